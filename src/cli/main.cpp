@@ -1,0 +1,61 @@
+// quorvelctl: the command-line companion of QuorvelPlayLite.
+#include "CliCommand.h"
+
+#include "AppFolders.h"
+#include "LogDebug.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <map>
+
+namespace {
+struct Entry {
+    QString usage;
+    TCliCommand::Run run;
+};
+std::map<QString, Entry>& registry() {
+    static std::map<QString, Entry> r;
+    return r;
+}
+
+int usage() {
+    cli::Err(QStringLiteral("usage: quorvelctl COMMAND [ARGS...]\n\ncommands:"));
+    for (const auto& [name, e] : registry())
+        cli::Err(QStringLiteral("  ") + e.usage);
+    return 2;
+}
+} // namespace
+
+TCliCommand::TCliCommand(const char* fName, const char* fUsage, Run fRun) {
+    registry()[QString::fromUtf8(fName)] = {QString::fromUtf8(fUsage), std::move(fRun)};
+}
+
+namespace cli {
+void Out(const QString& fText) {
+    std::fputs(fText.toUtf8().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+void Err(const QString& fText) {
+    std::fputs(fText.toUtf8().constData(), stderr);
+    std::fputc('\n', stderr);
+}
+} // namespace cli
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QString::fromLatin1(quorvel::kAppName));
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h"))
+        return usage();
+    const QString name = args.takeFirst();
+    const auto it = registry().find(name);
+    if (it == registry().end()) {
+        cli::Err(QStringLiteral("quorvelctl: unknown command \"%1\"").arg(name));
+        return usage();
+    }
+    TMyLogDebug trace(quorvel::StateFolder() + QStringLiteral("quorvelctl-Debug.txt"));
+    quorvel::InstallDebugTrace(&trace);
+    return it->second.run(args);
+}
