@@ -1,0 +1,137 @@
+#include "XMLIO.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+QString readAll(const QString& f) {
+    QFile file(f);
+    file.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(file.readAll());
+}
+void writeAll(const QString& f, const QString& text) {
+    QFile file(f);
+    file.open(QIODevice::WriteOnly);
+    file.write(text.toUtf8());
+}
+} // namespace
+
+TEST(XMLIO, PathsResolveFirstMatchInDocumentOrderAtAnyDepth) {
+    TXMLIO x;
+    ASSERT_TRUE(x.LoadFromString(QStringLiteral(
+        "<root><lng>2</lng><audio><deep><vol>7</vol></deep><vol>9</vol></audio>"
+        "<iosettings><libscan><path>/a|/b</path></libscan><path>other</path></iosettings>"
+        "<x><lng>nested</lng></x></root>")));
+    struct Case {
+        const char* path;
+        const char* value;
+        bool exists;
+    } cases[] = {
+        {"lng", "2", true},                              // one name: a child of root
+        {"audio//vol", "7", true},                       // any depth, first in document order
+        {"iosettings//libscan//path", "/a|/b", true},
+        {"iosettings//path", "/a|/b", true},             // first descendant named path
+        {"libscan//path", "", false},                    // first name must be a child of root
+        {"missing", "", false},
+    };
+    for (const Case& c : cases) {
+        bool exists = true;
+        EXPECT_EQ(x.CoreGetValue2(QString::fromLatin1(c.path), exists), QString::fromLatin1(c.value)) << c.path;
+        EXPECT_EQ(exists, c.exists) << c.path;
+    }
+    QStringList all;
+    x.CoreGetValues(QStringLiteral("iosettings//path"), all, false);
+    EXPECT_EQ(all, (QStringList{QStringLiteral("/a|/b"), QStringLiteral("other")}));
+}
+
+TEST(XMLIO, NotLoadedReadsEmptyAndWritesNothing) {
+    QTemporaryDir dir;
+    TXMLIO x;
+    EXPECT_FALSE(x.SetFilename(dir.path() + QStringLiteral("/missing.xml")));
+    EXPECT_FALSE(x.LoadFromString(QStringLiteral("<root><unclosed></root>")));
+    EXPECT_FALSE(x.LoadFromString(QString()));
+    EXPECT_TRUE(x.CoreGetValue(QStringLiteral("root")).isEmpty());
+    EXPECT_FALSE(x.CoreSetORCreateValue2(QStringLiteral("a"), QStringLiteral("b")));
+    EXPECT_FALSE(x.SaveFile());
+    EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/missing.xml")));
+}
+
+TEST(XMLIO, SetAndCreateFollowWriteModes) {
+    TXMLIO x;
+    ASSERT_TRUE(x.LoadFromString(QStringLiteral("<root><audio><vol>1</vol></audio></root>")));
+    EXPECT_TRUE(x.CoreSetValue(QStringLiteral("audio//vol"), QStringLiteral("5")));
+    EXPECT_FALSE(x.CoreSetValue(QStringLiteral("audio//bufferms"), QStringLiteral("5"))); // update only
+    EXPECT_FALSE(x.CoreCreateValue(QStringLiteral("iosettings//scr"), QStringLiteral("1"))); // no parent
+    EXPECT_TRUE(x.CoreSetORCreateValue2(QStringLiteral("audio//output"), QStringLiteral("W")));
+    EXPECT_TRUE(x.CoreSetORCreateValue2(QStringLiteral("explay"), QStringLiteral("vlc %1"))); // top level
+    EXPECT_EQ(x.CoreGetValue(QStringLiteral("audio//vol")), QStringLiteral("5"));
+    EXPECT_EQ(x.CoreGetValue(QStringLiteral("audio//output")), QStringLiteral("W"));
+    EXPECT_EQ(x.CoreGetValue(QStringLiteral("explay")), QStringLiteral("vlc %1"));
+}
+
+TEST(XMLIO, SpecialCharacterEncoding) {
+    const QString raw = QStringLiteral("a \"b\" & c/d <e>\r\nnext");
+    const QString enc = TXMLIO::EncodeSpecialChar(raw, true);
+    EXPECT_EQ(enc, QStringLiteral("a %22b%22 %26 c%2Fd %3Ce%3E%0D%0Anext"));
+    EXPECT_EQ(TXMLIO::DecodeSpecialChar(enc, true), raw);
+    EXPECT_EQ(TXMLIO::EncodeSpecialChar(QStringLiteral("x\r\ny"), false), QStringLiteral("x\r\ny"));
+    EXPECT_EQ(TXMLIO::DecodeSpecialChar(QStringLiteral("say %22hi%22 100%"), false), QStringLiteral("say \"hi\" 100%"));
+}
+
+TEST(XMLIO, AttributesKeepTheirSourceOrder) {
+    TXMLIO x;
+    ASSERT_TRUE(x.LoadFromString(QStringLiteral(
+        "<root><favorites><ROW zname=\"Lib %26 Co\" apath=\"/m/a.fdb\"/>\n<ROW zname=\"B\" apath=\"/b\"/></favorites></root>")));
+    QStringList texts, attrs;
+    x.CoreGetValuesAttributes(QStringLiteral("favorites//ROW"), texts, false, attrs);
+    EXPECT_EQ(attrs, (QStringList{QStringLiteral("Lib & Co"), QStringLiteral("/m/a.fdb"), QStringLiteral("B"),
+                                  QStringLiteral("/b")}));
+    QStringList pairs;
+    attrs.clear();
+    x.CoreGetValuesAttributes(QStringLiteral("favorites//ROW"), texts, true, pairs);
+    EXPECT_EQ(pairs.first(), QStringLiteral("zname=Lib & Co"));
+}
+
+TEST(XMLIO, UpdateXMLRewritesBlocks) {
+    QTemporaryDir dir;
+    const QString f = dir.path() + QStringLiteral("/s.xml");
+    const QStringList rows = {TXMLIO::RowLine(QStringLiteral("caption"), QStringLiteral("Baroque"),
+                                              QStringLiteral("hot"), QStringLiteral("1"))};
+    const QString block = QStringLiteral("<flavors>\r\n<ROW caption=\"Baroque\" hot=\"1\"/>\r\n</flavors>");
+    struct Case {
+        const char* before;
+        QString after;
+    } cases[] = {
+        // A full block, spanning lines, is replaced up to its last closing tag.
+        {"<root>\n<flavors>\n<ROW caption=\"x\" hot=\"0\"/>\n</flavors>\n<a/></root>",
+         QStringLiteral("<root>\n") + block + QStringLiteral("\n<a/></root>")},
+        // An empty element, with or without a blank, is replaced.
+        {"<root><flavors/><a/></root>", QStringLiteral("<root>") + block + QStringLiteral("<a/></root>")},
+        {"<root><flavors /></root>", QStringLiteral("<root>") + block + QStringLiteral("</root>")},
+        // Neither form: the file is not changed.
+        {"<root><a/></root>", QStringLiteral("<root><a/></root>")},
+    };
+    for (const Case& c : cases) {
+        writeAll(f, QString::fromLatin1(c.before));
+        EXPECT_TRUE(TXMLIO::UpdateXML(f, QStringLiteral("flavors"), rows));
+        EXPECT_EQ(readAll(f), c.after) << c.before;
+    }
+    EXPECT_FALSE(TXMLIO::UpdateXML(dir.path() + QStringLiteral("/none.xml"), QStringLiteral("flavors"), rows));
+    EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/none.xml")));
+}
+
+TEST(XMLIO, SaveKeepsValuesAndWritesUtf8) {
+    QTemporaryDir dir;
+    const QString f = dir.path() + QStringLiteral("/s.xml");
+    writeAll(f, QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><root><a>Dvořák &amp; Suk</a></root>"));
+    TXMLIO x;
+    ASSERT_TRUE(x.SetFilename(f));
+    x.CoreSetValue(QStringLiteral("a"), QStringLiteral("Dvořák & <Janáček>"));
+    ASSERT_TRUE(x.SaveFile());
+    TXMLIO y;
+    ASSERT_TRUE(y.SetFilename(f));
+    EXPECT_EQ(y.CoreGetValue(QStringLiteral("a")), QStringLiteral("Dvořák & <Janáček>"));
+}
