@@ -1,0 +1,84 @@
+#pragma once
+// TDBFirebirdIBDAC: the library connection over the Firebird 3 client library.
+// Local (embedded) paths open through the program's own Firebird root (see
+// FirebirdRoot.h); a path "host:/path/file.fdb" reaches a server unchanged.
+#include "DBObjectRoot.h"
+
+#include <memory>
+#include <vector>
+
+class TDBEventAlerter;
+
+// Body of the procedure that posts database events; part of every library.
+inline constexpr const char* kGenerateEventProcedureSQL =
+    "CREATE OR ALTER PROCEDURE GENERATE_EVENT (EVENTNAME VARCHAR(70)) AS BEGIN POST_EVENT :EVENTNAME; END";
+
+class TDBFirebirdIBDAC : public TDBObjectRoot {
+public:
+    TDBFirebirdIBDAC();
+    ~TDBFirebirdIBDAC() override;
+
+    // The database is a local file that must exist before connecting. Set
+    // false automatically for "host:path" names.
+    bool Local = true;
+    // Name of the stored procedure that posts events.
+    QString StoreProc = QStringLiteral("GENERATE_EVENT");
+
+    // Creates a new database file (page size 16384, character set UTF8,
+    // dialect 3) without connecting to it. False when it exists or on error.
+    bool CreateDatabase(const QString& fFileName, QString* fError = nullptr);
+    // The last error of the client library (for callers that report it).
+    QString LastError() const { return oLastError; }
+
+    bool GetConnected() override;
+    bool Connect() override;
+    void DisConnect() override;
+    void XMLConnect() override;
+    QString ConnectedDatabaseName() override;
+
+    QString SQLTRUE() override;
+    QString SQLFALSE() override;
+    QString SQLDate(double fdate) override;
+    using TDBObjectRoot::SQLDate;
+    QString SQLBool(bool fbool) override;
+
+    QString PrimaryKeyFieldsName(const QString& fTBname) override;
+    void Catalog(QStringList& aList, const TDBObjectSet& fShow) override;
+    bool TableExist(const QString& fTableName) override;
+    bool FieldExist(const QString& fTableName, const QString& FFieldName) override;
+    void ListFields(QStringList& aList, const QString& fTBname, bool fClear = true) override;
+    void ListIdexes(QStringList& aList, const QString& fTBname, bool fClear = true) override;
+
+    void GenerateEvent(const QString& fEventname) override;
+    TDBEventAlerter* CreateEventAlerter(QObject* Aowner) override;
+    void SetEventProc(TDBEventAlerter* fAlerter, const TMyAlertEvent& fproc, const QString& fEventname) override;
+    void AddEventName(TDBEventAlerter* fAlerter, const QString& fEventname, bool fClearList) override;
+
+    qint64 GetNextGenaratorValue(const QString& fGenName) override;
+    void ResetGenerator(const QString& fGenName, qint64 Value) override;
+    void OnOffTrigger(const QString& fTriggerName, bool fStatus) override;
+    void EmptyTable(const QString& fTBname, const QString& fGenaratorName = QString()) override;
+    void ActivateIndex(const QString& fIndexName, bool fOnOff, const QString& fTable = QString(),
+                       const QString& ffield = QString()) override;
+
+    bool BackUpTo(const QString& fDatabaseFileName, const QString& fBackUpFileName,
+                  bool fWithGarbageCollection = true) override;
+    bool BackUpFrom(const QString& fBackUpFileName, const QString& fDatabaseFileName,
+                    bool fCreateNew = false) override;
+
+    // True for "host:/path" and "host/port:/path" names (a server database).
+    static bool IsRemotePath(const QString& fPath);
+    // The installed server's administrator password (ISC_PASSWORD of
+    // /etc/firebird/3.0/SYSDBA.password when readable), else empty.
+    static QString DefaultAdminPassword();
+
+protected:
+    quorvel::db::IDriver* Driver() override;
+
+private:
+    friend class TDBEventAlerter;
+    struct TImpl;
+    std::unique_ptr<TImpl> d;
+    QString oLastError;
+    std::vector<TDBEventAlerter*> oAlerters; // not owned; they unregister themselves
+};

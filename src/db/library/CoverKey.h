@@ -1,0 +1,77 @@
+#pragma once
+// Cover key of a title: the upper-case hexadecimal MD5 digest of its cover
+// picture scaled to a longer side of 256 pixels, or "N/A" when the title has
+// no usable cover. The picture is taken from the first of three sources that
+// yields one: the cover embedded in (or loaded into) the track record, the
+// picture file the track names, and a cover file in the audio file's folder.
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+class TDBCovers;
+
+namespace quorvel::covers {
+
+inline constexpr int kCoverSide = 256;
+inline constexpr const char* kNoCoverKey = "N/A";
+
+// A picture ready for the cover store: encoded bytes and their kind as the
+// extension text "jpg", "png" or "bmp".
+struct TCoverPicture {
+    QByteArray Bytes;
+    QString Kind;
+};
+
+// What the key computation reads from a track record.
+struct TCoverSources {
+    QByteArray CoverBytes;   // cover bytes of the record (may be empty)
+    QString CoverKind;       // their kind: "jpg", "png", "bmp" or empty (no usable cover)
+    QString PictureFileName; // the track's picture file tag
+    QString AudioFolder;     // folder of the audio file
+    QString Album;           // the track's album tag
+};
+
+// Image kind of an extension ("jpg"/"jpeg" -> "jpg", "png", "bmp"); empty for
+// any other extension. Case-insensitive.
+QString KindFromExtension(const QString& fExtension);
+
+// 32 upper-case hexadecimal digits of the MD5 digest of fBytes.
+QString CoverDigest(const QByteArray& fBytes);
+
+// Decodes fBytes as fKind, scales the picture so that its longer side is
+// fMaxSide and encodes it again in the same kind. Bytes whose content is of
+// another of the three kinds than announced are taken as what they are.
+// Empty picture on any failure.
+TCoverPicture ScalePicture(const QByteArray& fBytes, const QString& fKind, int fMaxSide = kCoverSide);
+
+// Loads a picture file whose extension names a kind and scales it like
+// ScalePicture. Empty picture when the file is missing, of another kind or
+// cannot be decoded.
+TCoverPicture ScalePictureFile(const QString& fFileName, int fMaxSide = kCoverSide);
+
+// The cover store's folder search: the only picture of the folder (jpeg, jpg,
+// png, bmp; no subfolders), or with several pictures the first present of
+// <album>.jpg, cover/front/folder with the extensions jpeg, jpg, png, bmp.
+// Names compare without regard to case; the path returned is spelled as on
+// disk. Empty when none is found.
+QString FindFolderCover(const QString& fFolder, const QString& fAlbum);
+
+// Called with the digest and picture of each source that yields one, in
+// order; returns true to take that digest as the key.
+using TCoverAccept = std::function<bool(const QString& fDigest, const TCoverPicture& fPicture)>;
+
+// Tries the three sources in order. Returns the first accepted digest (its
+// kind in *fKind when given), or "N/A" (and an empty kind) when none is.
+QString ComputeCoverKey(const TCoverSources& fSources, const TCoverAccept& fAccept, QString* fKind = nullptr);
+
+// The digest of the first source that yields a picture, without touching the
+// cover store; "N/A" when none does. The library refresh compares it with the
+// stored key.
+QString ComputeResize_ComputeMD5(const TCoverSources& fSources, QString& fGraphicType);
+
+// The key to store with a title: the first picture that is in the cover store
+// already or can be stored there now. "N/A" when none.
+QString ComputeMD5_Insert(const TCoverSources& fSources, TDBCovers& fCovers);
+
+} // namespace quorvel::covers
