@@ -1,0 +1,40 @@
+#include "Translate.h"
+
+#include <QHash>
+
+#include <atomic>
+
+namespace quorvel {
+namespace {
+std::atomic<int> gLanguage{1};
+
+const QHash<QString, QString>& french() {
+    static const QHash<QString, QString> t = {
+        {QStringLiteral("Connected"), QStringLiteral("Connecté")},
+        {QStringLiteral("No libraries connected"), QStringLiteral("Aucune librairie connectée")},
+        {QStringLiteral("Librairies"), QStringLiteral("Librairies")},
+        {QStringLiteral("File"), QStringLiteral("Fichier")},
+        {QStringLiteral("Connect"), QStringLiteral("Connecter")},
+        {QStringLiteral("Exit"), QStringLiteral("Quitter")},
+        {QStringLiteral("Sorry !\rYou have to be connected to the libary to proceed."),
+         QStringLiteral("Désolé !\rVous devez être connecté à la librairie pour continuer.")},
+        {QStringLiteral("Audio files format not supported"), QStringLiteral("Format de fichiers audio non supporté")},
+        {QStringLiteral("Cannot Connect to %s"), QStringLiteral("Impossible de se connecter à %s")},
+    };
+    return t;
+}
+} // namespace
+
+void SetLanguage(int fLanguage) { gLanguage = (fLanguage == 2) ? 2 : 1; }
+int Language() { return gLanguage; }
+
+QString TrText(const char* fEnglish) {
+    const QString en = QString::fromUtf8(fEnglish);
+    if (gLanguage == 2) {
+        const auto it = french().constFind(en);
+        if (it != french().constEnd())
+            return *it;
+    }
+    return en;
+}
+} // namespace quorvel
