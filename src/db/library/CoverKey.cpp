@@ -17,6 +17,8 @@ namespace quorvel::covers {
 
 namespace {
 
+constexpr qint64 kMaxPictureFileSize = 32 * 1024 * 1024;
+
 const char* QtFormatOf(const QString& fKind) {
     if (fKind == QLatin1String("jpg"))
         return "JPG";
@@ -89,7 +91,8 @@ TCoverPicture ScalePicture(const QByteArray& fBytes, const QString& fKind, int f
 
 TCoverPicture ScalePictureFile(const QString& fFileName, int fMaxSide) {
     const QFileInfo info(fFileName);
-    if (fFileName.isEmpty() || !info.isFile())
+    // Only regular files of a sane size: never a device, FIFO or folder.
+    if (fFileName.isEmpty() || !info.isFile() || info.size() > kMaxPictureFileSize)
         return {};
     const QString kind = KindFromExtension(info.suffix());
     if (kind.isEmpty())

@@ -1,0 +1,238 @@
+#include "FTSLite.h"
+
+#include "DBObjectRoot.h"
+#include "DBSQLite.h"
+#include "DevartLiteDataModule.h"
+#include "LogDebug.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace {
+
+constexpr int kCommitEvery = 10000;
+
+const QString kCreateTable =
+    QStringLiteral("CREATE VIRTUAL TABLE Lib USING fts4(NDX AS INTEGER,  body, tokenize=unicode61);");
+// The title key is the row's docid, so writing a key replaces its row.
+const QString kWriteRow = QStringLiteral("INSERT OR REPLACE INTO Lib (docid, NDX, BODY) VALUES (:NDX, :NDX, :BODY)");
+const QString kDeleteRow = QStringLiteral("DELETE FROM Lib WHERE docid = :NDX");
+const QString kSearch = QStringLiteral("SELECT NDX FROM Lib WHERE BODY MATCH :MATCH");
+
+bool IsWordChar(char32_t c) { return QChar::isLetterOrNumber(c) || QChar::isMark(c); }
+
+} // namespace
+
+TFTSLite::TFTSLite(TDBObjectRoot* fFirebird, TDevartLiteDataModule* fSQlite)
+    : oFIBDBobj(fFirebird), oSQLiteDM(fSQlite) {
+    if (oSQLiteDM)
+        oSQLiteDM->VacuumOnExit = false;
+    if (oFIBDBobj)
+        oFIBDas = oFIBDBobj->CreateDataset();
+}
+
+TFTSLite::~TFTSLite() = default;
+
+TDBSQLite* TFTSLite::LiteDM() const { return oSQLiteDM ? oSQLiteDM->DBobj() : nullptr; }
+
+bool TFTSLite::IsFTSConnected() const { return LiteDM() && LiteDM()->GetConnected(); }
+
+QString TFTSLite::FTSFileNameOf(const QString& fLibraryFile) {
+    if (fLibraryFile.isEmpty())
+        return {};
+    const QFileInfo info(fLibraryFile);
+    const QString base = info.suffix().isEmpty() ? info.fileName() : info.completeBaseName();
+    return info.dir().filePath(base + QStringLiteral(".db3"));
+}
+
+QString TFTSLite::libraryFileName() const {
+    QString name = oFIBDBobj->ConnectedDatabaseName();
+    if (name.isEmpty())
+        name = oFIBDBobj->DBFileName;
+    return name;
+}
+
+bool TFTSLite::ConnectFTSDB() {
+    if (!oFIBDBobj || !oSQLiteDM || !oFIBDBobj->GetConnected())
+        return false;
+    oFTSFileName = FTSFileNameOf(libraryFileName());
+    if (oFTSFileName.isEmpty())
+        return false;
+    bool connected;
+    if (QFileInfo::exists(oFTSFileName))
+        connected = oSQLiteDM->Connect(oFTSFileName);
+    else
+        connected = oSQLiteDM->CreateDatabaseAndConnect(oFTSFileName);
+    if (connected)
+        CreateLibTable();
+    return connected && LiteDM()->TableExist(QStringLiteral("Lib"));
+}
+
+bool TFTSLite::CreateLibTable() {
+    if (!IsFTSConnected())
+        return false;
+    if (LiteDM()->TableExist(QStringLiteral("Lib")))
+        return true;
+    ssql = kCreateTable;
+    if (!LiteDM()->EXECQuery(ssql, true, true))
+        quorvel::DebugTrace(QStringLiteral("Full-text table not created in ") + oFTSFileName);
+    return false;
+}
+
+bool TFTSLite::ConnectFTSDB_Build(const QString& fSQL) {
+    if (!ConnectFTSDB())
+        return false;
+    auto ds = LiteDM()->CreateDataset();
+    ds->SetSQL(QStringLiteral("select ndx from lib limit 1"));
+    const bool empty = !ds->Open() || ds->IsEmpty();
+    ds->Close();
+    if (empty)
+        InsertReplaceFTSTable(fSQL, false, false);
+    return true;
+}
+
+bool TFTSLite::InsertReplaceFTSTable(const QString& fSQL, bool fWithEmpty, bool fWithVacuum) {
+    if (!oFIBDBobj || !oFIBDBobj->GetConnected() || !ConnectFTSDB())
+        return false;
+    if (fWithEmpty)
+        EmptyLibTable(fWithVacuum);
+
+    oFIBDas->SetSQL(fSQL);
+    QString error;
+    if (!oFIBDas->Open(&error)) {
+        quorvel::DebugTrace(QStringLiteral("Full-text fill: cannot read the titles: ") + error);
+        return false;
+    }
+    TDBSQLite* lite = LiteDM();
+    TDBQuery* write = oSQLiteDM->GenericQ();
+    write->SetAutoCommit(false);
+    write->SetSQL(kWriteRow);
+    if (!write->Prepare(&error)) {
+        quorvel::DebugTrace(QStringLiteral("Full-text fill: ") + error);
+        oFIBDas->Close();
+        return false;
+    }
+    lite->StartTransaction();
+    int count = 0;
+    for (oFIBDas->First(); !oFIBDas->Eof(); oFIBDas->Next()) {
+        const TDBField key = oFIBDas->Fields(0);
+        if (key.IsNull())
+            continue;
+        write->SetParam(QStringLiteral("NDX"), key.AsLargeInt());
+        write->SetParam(QStringLiteral("BODY"), oFIBDas->Fields(1).AsString().trimmed());
+        if (!write->Execute(&error)) {
+            quorvel::DebugTrace(QStringLiteral("Full-text fill: title %1 skipped: %2").arg(key.AsLargeInt()).arg(error));
+            continue;
+        }
+        if (++count % kCommitEvery == 0) {
+            lite->CommitQuery();
+            lite->StartTransaction();
+        }
+    }
+    lite->CommitQuery();
+    oFIBDas->Close();
+    return true;
+}
+
+bool TFTSLite::InsertReplace(int fNDX, const QString& fTxt) {
+    if (!IsFTSConnected())
+        return false;
+    TDBSQLite* lite = LiteDM();
+    TDBQuery* write = oSQLiteDM->GenericQ();
+    write->SetAutoCommit(false);
+    write->SetSQL(kWriteRow);
+    write->SetParam(QStringLiteral("NDX"), fNDX);
+    write->SetParam(QStringLiteral("BODY"), fTxt.trimmed());
+    lite->StartTransaction();
+    QString error;
+    if (!write->Execute(&error)) {
+        lite->Rollback();
+        quorvel::DebugTrace(QStringLiteral("Full-text row %1 not written: %2").arg(fNDX).arg(error));
+        return false;
+    }
+    return lite->CommitQuery();
+}
+
+bool TFTSLite::Delete(const QList<int>& fNDXs) {
+    if (!IsFTSConnected())
+        return false;
+    if (fNDXs.isEmpty())
+        return true;
+    TDBSQLite* lite = LiteDM();
+    TDBQuery* remove = oSQLiteDM->GenericQ();
+    remove->SetAutoCommit(false);
+    remove->SetSQL(kDeleteRow);
+    lite->StartTransaction();
+    QString error;
+    for (int key : fNDXs) {
+        remove->SetParam(QStringLiteral("NDX"), key);
+        if (!remove->Execute(&error)) {
+            lite->Rollback();
+            quorvel::DebugTrace(QStringLiteral("Full-text rows not removed: ") + error);
+            return false;
+        }
+    }
+    return lite->CommitQuery();
+}
+
+bool TFTSLite::EmptyLibTable(bool WithVacuum) {
+    if (!IsFTSConnected())
+        return false;
+    LiteDM()->EmptyTable(QStringLiteral("Lib"));
+    if (WithVacuum)
+        oSQLiteDM->Vacuum();
+    auto ds = LiteDM()->CreateDataset();
+    ds->SetSQL(QStringLiteral("select ndx from lib limit 1"));
+    return ds->Open() && ds->IsEmpty();
+}
+
+QString TFTSLite::MatchText(const QString& fwords) {
+    QStringList terms;
+    const QStringList words = fwords.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    for (const QString& word : words) {
+        QString cleaned;
+        bool hasWordChar = false;
+        for (char32_t c : word.toUcs4()) {
+            if (IsWordChar(c)) {
+                hasWordChar = hasWordChar || QChar::isLetterOrNumber(c);
+                cleaned += QString::fromUcs4(&c, 1);
+            } else {
+                cleaned += QLatin1Char(' ');
+            }
+        }
+        cleaned = cleaned.simplified();
+        if (!hasWordChar || cleaned.isEmpty())
+            continue;
+        terms << QLatin1Char('"') + cleaned + QStringLiteral("*\"");
+    }
+    return terms.join(QLatin1Char(' '));
+}
+
+bool TFTSLite::Search(const QString& fwords, QList<int>& fKeyList) {
+    fKeyList.clear();
+    oSQL.clear();
+    const QString match = MatchText(fwords);
+    if (match.isEmpty() || !IsFTSConnected())
+        return false;
+    auto ds = LiteDM()->CreateDataset();
+    ssql = kSearch;
+    ds->SetSQL(ssql);
+    ds->SetParam(QStringLiteral("MATCH"), match);
+    QString error;
+    if (!ds->Open(&error)) {
+        quorvel::DebugTrace(QStringLiteral("Full-text search failed: ") + error);
+        return false;
+    }
+    QSet<int> seen;
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        const int key = ds->Fields(0).AsInteger();
+        if (!seen.contains(key)) {
+            seen.insert(key);
+            fKeyList << key;
+        }
+    }
+    ds->Close();
+    return !fKeyList.isEmpty();
+}

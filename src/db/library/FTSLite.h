@@ -1,0 +1,76 @@
+#pragma once
+// TFTSLite: the full-text index of a library. An SQLite fts4 table Lib (NDX,
+// body; unicode61 tokenizer: case and accents folded) in a file beside the
+// library, same name with the extension ".db3". One row per title, keyed by
+// the title's NDX, which is also the row's docid. The index holds derived data
+// only: it can be emptied and rebuilt from TITLES at any time.
+#include "TextCallback.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class TDBObjectRoot;
+class TDBDataset;
+class TDBSQLite;
+class TDevartLiteDataModule;
+
+class TFTSLite {
+public:
+    // fFirebird: the library connection (read); fSQlite: the full-text data
+    // module (its connection carries the index). Neither is owned.
+    TFTSLite(TDBObjectRoot* fFirebird, TDevartLiteDataModule* fSQlite);
+    ~TFTSLite();
+    TFTSLite(const TFTSLite&) = delete;
+    TFTSLite& operator=(const TFTSLite&) = delete;
+
+    // Opens (creating it when missing) the index of the connected library and
+    // makes sure it has the table Lib. False when no library is connected or
+    // the index cannot be opened.
+    bool ConnectFTSDB();
+    // Creates Lib when missing; true when it existed already.
+    bool CreateLibTable();
+    // ConnectFTSDB, then fills the index from fSQL when it is empty.
+    bool ConnectFTSDB_Build(const QString& fSQL);
+    // Bulk fill from the rows of fSQL on the library connection (first column
+    // the title key, second its text), optionally after emptying the index.
+    // Rows that fail are skipped. False when the index or fSQL cannot be used.
+    bool InsertReplaceFTSTable(const QString& fSQL, bool fWithEmpty, bool fWithVacuum);
+    // Writes the text of one title, replacing its row.
+    bool InsertReplace(int fNDX, const QString& fTxt);
+    // Removes the rows of these keys.
+    bool Delete(const QList<int>& fNDXs);
+    // Removes every row (then VACUUM when asked).
+    bool EmptyLibTable(bool WithVacuum);
+    // Free-text search: every word is a prefix term, all words required. The
+    // keys found, in the order the index returns them; false (empty list)
+    // when nothing matches.
+    bool Search(const QString& fwords, QList<int>& fKeyList);
+
+    // The MATCH text of a search text: each word that holds a letter or digit
+    // as a quoted prefix term ("word*"), separated by blanks. Characters that
+    // fts4 would read as query syntax inside a word are taken as separators,
+    // so nothing the user types acts as an operator or column filter.
+    static QString MatchText(const QString& fwords);
+    // The index file of a library file.
+    static QString FTSFileNameOf(const QString& fLibraryFile);
+
+    bool IsFTSConnected() const;
+    TDBSQLite* LiteDM() const;
+    TDBObjectRoot* FIBDBobj() const { return oFIBDBobj; }
+    QString FTSFileName() const { return oFTSFileName; }
+
+    QString ssql;
+    TTextCallback CB_Progress;
+
+private:
+    QString libraryFileName() const;
+
+    QStringList oSQL;
+    std::unique_ptr<TDBDataset> oFIBDas;
+    TDBObjectRoot* oFIBDBobj = nullptr;
+    TDevartLiteDataModule* oSQLiteDM = nullptr;
+    QString oFTSFileName;
+};

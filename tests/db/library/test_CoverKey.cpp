@@ -1,0 +1,152 @@
+// Cover keys: scaling to 256 pixels, the digest, the folder search and the
+// order in which the three sources are tried.
+#include "CoverKey.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace quorvel::covers;
+
+namespace {
+
+QByteArray Encoded(int fW, int fH, const char* fFormat, QColor fColor = Qt::red) {
+    QImage img(fW, fH, QImage::Format_RGB32);
+    img.fill(fColor);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, fFormat);
+    return bytes;
+}
+
+QSize SizeOf(const QByteArray& fBytes) {
+    QImage img;
+    img.loadFromData(fBytes);
+    return img.size();
+}
+
+void WriteFile(const QString& fPath, const QByteArray& fBytes) {
+    QDir().mkpath(QFileInfo(fPath).absolutePath());
+    QFile f(fPath);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(fBytes);
+}
+
+TEST(CoverKeyTest, DigestIsUpperCaseHexMd5) {
+    EXPECT_EQ(CoverDigest("abc"), QStringLiteral("900150983CD24FB0D6963F7D28E17F72"));
+}
+
+TEST(CoverKeyTest, ScalesTheLongerSideTo256InTheSameKind) {
+    struct Case {
+        int w, h;
+        const char* format;
+        const char* kind;
+        QSize expected;
+    };
+    const Case cases[] = {
+        {600, 400, "PNG", "png", {256, 171}},
+        {400, 600, "JPG", "jpeg", {171, 256}},
+        {100, 50, "BMP", "bmp", {256, 128}}, // smaller pictures grow
+        {300, 300, "PNG", "png", {256, 256}},
+    };
+    for (const Case& c : cases) {
+        const TCoverPicture pic = ScalePicture(Encoded(c.w, c.h, c.format), QLatin1String(c.kind));
+        EXPECT_EQ(SizeOf(pic.Bytes), c.expected) << c.w << "x" << c.h;
+        EXPECT_EQ(pic.Kind, KindFromExtension(QLatin1String(c.kind)));
+    }
+    // PNG bytes announced as JPEG are taken for what they are.
+    EXPECT_EQ(ScalePicture(Encoded(10, 10, "PNG"), "jpg").Kind, QStringLiteral("png"));
+    EXPECT_TRUE(ScalePicture("not a picture", "png").Bytes.isEmpty());
+    EXPECT_TRUE(ScalePicture(Encoded(10, 10, "PNG"), "gif").Bytes.isEmpty());
+}
+
+TEST(CoverKeyTest, FolderSearchPicksTheOnlyOrTheFirstPreferredPicture) {
+    struct Case {
+        QStringList files;
+        QString album;
+        QString expected; // empty: none found
+    };
+    const Case cases[] = {
+        {{"scan01.png"}, "", "scan01.png"},
+        {{"notes.txt", "only.jpeg"}, "", "only.jpeg"},
+        {{"Cover.JPG", "back.jpg"}, "", "Cover.JPG"},
+        {{"a.png", "b.png"}, "", ""},
+        {{"Goldberg.jpg", "cover.jpg"}, "Goldberg", "Goldberg.jpg"},
+        // All names with the first extension come before the next extension.
+        {{"cover.bmp", "front.png"}, "", "front.png"},
+        {{"Folder.JPEG", "cover.jpg"}, "", "Folder.JPEG"},
+        {{}, "", ""},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        for (const QString& f : c.files)
+            WriteFile(dir.filePath(f), "x");
+        const QString found = FindFolderCover(dir.path(), c.album);
+        EXPECT_EQ(QFileInfo(found).fileName(), c.expected) << c.files.join(',').toStdString();
+        if (!c.expected.isEmpty()) {
+            EXPECT_TRUE(QFileInfo::exists(found));
+        }
+    }
+    EXPECT_TRUE(FindFolderCover("/no/such/folder", "x").isEmpty());
+}
+
+class CoverSourcesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(oDir.isValid());
+        oEmbedded = Encoded(500, 500, "PNG", Qt::blue);
+        oFileBytes = Encoded(500, 400, "JPG", Qt::green);
+        oFolderBytes = Encoded(400, 500, "PNG", Qt::yellow);
+        WriteFile(oDir.filePath("art/picture.jpg"), oFileBytes);
+        WriteFile(oDir.filePath("album/scan01.png"), oFolderBytes);
+        oAll.CoverBytes = oEmbedded;
+        oAll.CoverKind = "png";
+        oAll.PictureFileName = "  " + oDir.filePath("art/picture.jpg") + " ";
+        oAll.AudioFolder = oDir.filePath("album");
+        oAll.Album = "Album";
+    }
+    static QString Digest(const QByteArray& fBytes, const char* fKind) {
+        return CoverDigest(ScalePicture(fBytes, QLatin1String(fKind)).Bytes);
+    }
+    QTemporaryDir oDir;
+    QByteArray oEmbedded, oFileBytes, oFolderBytes;
+    TCoverSources oAll;
+};
+
+TEST_F(CoverSourcesTest, SourcesAreTriedInOrder) {
+    QString kind;
+    EXPECT_EQ(ComputeResize_ComputeMD5(oAll, kind), Digest(oEmbedded, "png"));
+    EXPECT_EQ(kind, "png");
+
+    TCoverSources noEmbedded = oAll;
+    noEmbedded.CoverBytes = "broken";
+    EXPECT_EQ(ComputeResize_ComputeMD5(noEmbedded, kind), Digest(oFileBytes, "jpg"));
+    EXPECT_EQ(kind, "jpg");
+
+    noEmbedded.PictureFileName = oDir.filePath("art/missing.jpg");
+    EXPECT_EQ(ComputeResize_ComputeMD5(noEmbedded, kind), Digest(oFolderBytes, "png"));
+
+    noEmbedded.AudioFolder = oDir.filePath("art-less");
+    EXPECT_EQ(ComputeResize_ComputeMD5(noEmbedded, kind), QStringLiteral("N/A"));
+    EXPECT_TRUE(kind.isEmpty());
+}
+
+TEST_F(CoverSourcesTest, ARefusedPictureFallsThroughToTheNextSource) {
+    QStringList offered;
+    const QString key = ComputeCoverKey(oAll, [&](const QString& fDigest, const TCoverPicture&) {
+        offered << fDigest;
+        return offered.size() == 2; // the store refuses the first picture
+    });
+    ASSERT_EQ(offered.size(), 2);
+    EXPECT_EQ(key, Digest(oFileBytes, "jpg"));
+
+    const QString none = ComputeCoverKey(oAll, [](const QString&, const TCoverPicture&) { return false; });
+    EXPECT_EQ(none, QStringLiteral("N/A"));
+}
+
+} // namespace
