@@ -1,0 +1,42 @@
+#pragma once
+// Base of the audio output engines: decoder library check, last error text
+// and code, and the error display shared with the converter.
+#include <QString>
+
+class TBassDevice {
+public:
+    // Error codes kept in LastErrorCode (the numbering of the stream error table).
+    enum : int {
+        errOk = 0, errMemory = 1, errFileOpen = 2, errDriver = 3, errHandle = 5, errFormat = 6,
+        errPosition = 7, errInit = 8, errNotPlaying = 24, errIllegalRate = 25, errFileForm = 41,
+        errCodec = 44, errEnded = 45, errUnknown = -1
+    };
+
+    explicit TBassDevice(void* fHandle = nullptr);
+    virtual ~TBassDevice() = default;
+    TBassDevice(const TBassDevice&) = delete;
+    TBassDevice& operator=(const TBassDevice&) = delete;
+
+    virtual bool InitBass() { return true; }
+
+    void* Handle() const { return oHandle; }
+    QString ErrorString() const { return ErrMsg; }
+    int LastErrorCode() const { return oErrorCode; }
+    void SetLastError(int fCode) { oErrorCode = fCode; }
+
+    // Shows ErrMsg and the last error code as an error message.
+    void ShowError();
+    // Turns the last error code into its text, keeps it in ErrMsg and shows it.
+    void ShowStreamError();
+    static QString StreamErrorText(int fCode);
+    // True when the decoding libraries loaded at run time are those the
+    // program was built with.
+    static bool LibraryVersionMatches();
+
+protected:
+    bool oWasInitialized = false;
+    QString ErrMsg;
+    void* oHandle = nullptr;
+    unsigned Frequency = 44100;
+    int oErrorCode = errOk;
+};

@@ -1,0 +1,191 @@
+// Reading and writing the queue as playlist files.
+#include "PlayListFiles.h"
+
+#include "AppFolders.h"
+#include "PlayLists.h"
+#include "Player.h"
+#include "UserMessages.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <cmath>
+
+QString DefaultPlayListFolder() {
+    const QString music = quorvel::MusicFolder();
+    const QString lists = music + QStringLiteral("QuorvelLists/");
+    return QDir().mkpath(lists) ? lists : music;
+}
+
+QString LastPlayFileName() {
+    return quorvel::DataFolder(QString::fromLatin1(quorvel::kAppName)) + QStringLiteral("LastPlay.xml");
+}
+
+QString DecodeWindows1252(const QByteArray& fBytes) {
+    // 0x80-0x9F differ from Latin-1; 0 marks the five unassigned codes.
+    static const char16_t high[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+    QString out;
+    out.reserve(fBytes.size());
+    for (const char c : fBytes) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        if (b >= 0x80 && b < 0xA0)
+            out += QChar(high[b - 0x80] ? high[b - 0x80] : b);
+        else
+            out += QChar(b);
+    }
+    return out;
+}
+
+QStringList DecodeM3ULines(const QByteArray& fBytes, bool fForceUtf8) {
+    QString text;
+    if (fBytes.startsWith("\xEF\xBB\xBF")) {
+        text = QString::fromUtf8(fBytes.mid(3));
+    } else if (!fForceUtf8 && (fBytes.startsWith("\xFF\xFE") || fBytes.startsWith("\xFE\xFF"))) {
+        QStringDecoder d(fBytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        text = d(fBytes.mid(2));
+    } else if (fForceUtf8) {
+        text = QString::fromUtf8(fBytes);
+    } else {
+        QStringDecoder d(QStringConverter::Utf8);
+        text = d(fBytes);
+        if (d.hasError())
+            text = DecodeWindows1252(fBytes);
+    }
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& l : lines)
+        if (l.endsWith(QLatin1Char('\r')))
+            l.chop(1);
+    return lines;
+}
+
+int TPlayer::LoadPlayList(const QString& fFileName, bool fClear) {
+    if (fFileName.isEmpty() || !QFileInfo::exists(fFileName)) {
+        quorvel::ShowError(fFileName + QStringLiteral("\rDoes not exists"));
+        return 0;
+    }
+    const QString ext = QFileInfo(fFileName).suffix().toLower();
+    if (ext == QLatin1String("xml"))
+        return LoadPlayListXML(fFileName, fClear, true);
+    if (ext == QLatin1String("m3u") || ext == QLatin1String("m3u8"))
+        return loadM3U(fFileName, fClear);
+    const QString shownExt = ext.isEmpty() ? QString() : QLatin1Char('.') + QFileInfo(fFileName).suffix();
+    quorvel::ShowError(fFileName + QLatin1Char('\r') + shownExt + QStringLiteral(" Audio format is not supported"));
+    return 0;
+}
+
+int TPlayer::loadM3U(const QString& fFileName, bool fClear) {
+    QFile f(fFileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const bool utf8 = QFileInfo(fFileName).suffix().compare(QLatin1String("m3u8"), Qt::CaseInsensitive) == 0;
+    const QDir listDir = QFileInfo(fFileName).absoluteDir();
+    QStringList taken;
+    for (const QString& line : DecodeM3ULines(f.readAll(), utf8)) {
+        if (line.left(4).compare(QLatin1String("#EXT"), Qt::CaseInsensitive) == 0 || line.trimmed().isEmpty())
+            continue;
+        const bool hasFolder = line.contains(QLatin1Char('/')) || line.contains(QLatin1Char('\\'));
+        QString candidate = hasFolder ? line : listDir.filePath(line);
+        if (!QFileInfo(candidate).isFile() && line.contains(QLatin1Char('\\'))) {
+            // A playlist made on Windows: try the path with forward slashes.
+            const QString slashed = QString(line).replace(QLatin1Char('\\'), QLatin1Char('/'));
+            candidate = slashed.contains(QLatin1Char('/')) ? slashed : listDir.filePath(slashed);
+        }
+        if (QFileInfo(candidate).isFile())
+            taken << candidate;
+    }
+    if (taken.isEmpty())
+        return 0;
+    if (fClear)
+        Empty();
+    AddFilesByPath(taken);
+    if (oPlayer->State() != bspPlaying)
+        oTable.First();
+    return int(taken.size());
+}
+
+int TPlayer::LoadPlayListXML(const QString& fFileName, bool fEmpty, bool fStop) {
+    if (fEmpty)
+        Empty();
+    if (fStop)
+        Stop();
+    const int remembered = oTable.Cursor();
+    const int before = oTable.Count();
+    TSmilPlayLists lists;
+    int current = -1;
+    const int count = lists.SetPlayList(fFileName, oTable, current);
+    for (TPlayerRow& r : oTable.Rows())
+        r.Thumbnail = ThumbnailFor(r);
+    // The file's current track is an ordinal among its own rows.
+    const std::vector<TPlayerRow>& rows = oTable.Rows();
+    if (current < 1 || current > count) {
+        if (!oTable.SetCursor(remembered))
+            ensureCursor();
+    } else if (fEmpty && current <= 1) {
+        oTable.First();
+    } else {
+        oTable.SetCursor(rows[size_t(before + current - 1)].RecNo);
+    }
+    notifyChanged();
+    return count;
+}
+
+bool TPlayer::saveM3U(const QString& fFileName, bool fClassical, bool fUtf8Bom) const {
+    const QString crlf = QStringLiteral("\r\n");
+    QString text = QStringLiteral("#EXTM3U") + crlf;
+    for (int recNo : oTable.Order()) {
+        const TPlayerRow& r = *oTable.Find(recNo);
+        const long long secs = std::llround(r.Duration * 86400.0);
+        QString name = fClassical ? r.Composer : r.Artist;
+        name.replace(QLatin1Char('-'), QLatin1Char('/'));
+        text += QStringLiteral("#EXTINF:%1,").arg(secs) + name + QStringLiteral(" - ") + r.Title + crlf;
+        text += r.FilePath + crlf;
+    }
+    if (!QDir().mkpath(QFileInfo(fFileName).absolutePath()))
+        return false;
+    QSaveFile f(fFileName);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray bytes = fUtf8Bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+    bytes += text.toUtf8();
+    if (f.write(bytes) != bytes.size())
+        return false;
+    return f.commit();
+}
+
+bool TPlayer::SavePlayList(const QString& fFileName, bool fClassical) {
+    const QString ext = QFileInfo(fFileName).suffix().toLower();
+    if (ext == QLatin1String("m3u"))
+        return saveM3U(fFileName, fClassical, false);
+    if (ext == QLatin1String("m3u8"))
+        return saveM3U(fFileName, fClassical, true);
+    TSmilPlayLists lists;
+    lists.GetPlayList(oTable, true);
+    return lists.WritePLayList(fFileName);
+}
+
+bool SavePlayListAs(TPlayer& fPlayer, const QString& fFileName, bool fClassical) {
+    if (QFileInfo::exists(fFileName) &&
+        !quorvel::AskQuestion(QStringLiteral("File ") + fFileName + QStringLiteral(" Exists\rDo you want to replace it?")))
+        return false;
+    // The old file is replaced only once the new one is complete.
+    if (fPlayer.SavePlayList(fFileName, fClassical)) {
+        quorvel::ShowInformation(fFileName + QStringLiteral("\rSaved"));
+        return true;
+    }
+    quorvel::ShowError(fFileName + QStringLiteral("\rCould not be saved"));
+    return false;
+}
+
+int LoadPlayListFrom(TPlayer& fPlayer, const QString& fFileName, bool fReplace) {
+    if (!QFileInfo::exists(fFileName)) {
+        quorvel::ShowError(fFileName + QStringLiteral("\rNot found"));
+        return 0;
+    }
+    return fPlayer.LoadPlayList(fFileName, fReplace);
+}

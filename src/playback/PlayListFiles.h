@@ -1,0 +1,24 @@
+#pragma once
+// Fixed places of playlists, M3U text encoding, and the menu flows of saving
+// and loading (questions and messages go through UserMessages).
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+class TPlayer;
+
+// Music folder + "QuorvelLists/", created when missing (the music folder
+// itself when it cannot be created).
+QString DefaultPlayListFolder();
+// Data folder + "LastPlay.xml".
+QString LastPlayFileName();
+
+// M3U bytes to lines: a byte-order mark decides; without one UTF-8 when the
+// bytes are valid UTF-8, else Windows-1252.
+QStringList DecodeM3ULines(const QByteArray& fBytes, bool fForceUtf8);
+QString DecodeWindows1252(const QByteArray& fBytes);
+
+// "Save as playlist": asks before replacing, then saves and reports.
+bool SavePlayListAs(TPlayer& fPlayer, const QString& fFileName, bool fClassical);
+// "Load playlist": reports a missing file, else loads it.
+int LoadPlayListFrom(TPlayer& fPlayer, const QString& fFileName, bool fReplace);

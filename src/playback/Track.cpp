@@ -1,0 +1,36 @@
+#include "Track.h"
+
+void TTrack::Reset() {
+    FilePath.clear();
+    ImageFilePath.clear();
+    Album.clear();
+    Artist.clear();
+    TrackNumber = 0;
+    Title.clear();
+    Composer.clear();
+    Composition.clear();
+    Interpreters.clear();
+    Rating.clear();
+    Duration = 0;
+    Samplerate = 0;
+    MD5 = QStringLiteral("N/A");
+}
+
+void TTrackRecNo::Reset() {
+    TTrack::Reset();
+    RecNo = 0;
+}
+
+TTrackArray& TrackBuffer() {
+    static TTrackArray buffer;
+    return buffer;
+}
+
+void SetTrackBufferLength(int fN) {
+    TTrackArray& b = TrackBuffer();
+    b.clear();
+    for (int i = 0; i < fN; ++i)
+        b.push_back(std::make_unique<TTrack>());
+}
+
+void ClearTrackBuffer() { TrackBuffer().clear(); }
