@@ -1,0 +1,41 @@
+#pragma once
+// Multi-valued tags (album artists, instruments): one lookup row per single
+// value and a cross table of (value key, title key) links, rebuilt from TITLES
+// through scratch tables in SQLite's in-memory database.
+#include "CustomAudioDBObjects.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class TDBSQLite;
+
+namespace quorvel::crosstable {
+
+struct TCrossTableDef {
+    QString Caption;     // "Album artists"
+    QString Table;       // ALBUMARTISTS
+    QString ValueColumn; // ALBUMARTIST
+    QString Generator;   // GEN_ALBUMARTISTS_ID
+    QString LinkTable;   // ALBUMARTIST_TITLES
+    QString LinkKey;     // ALBUMARTISTNDX
+    QString SelectSQL;   // (title key, multi-valued text) of the titles with a value
+};
+
+// The single values of a multi-valued text: split at line breaks and at every
+// character of fSeparators, trimmed, empty parts dropped, each value once.
+QStringList SplitMultiValue(const QString& fValue, const QString& fSeparators);
+
+// Rebuilds the value table and the link table of fDef from TITLES. Values get
+// keys 1..N in the order of their exact (case-sensitive) text; the link table
+// refers to those keys. fAfterValues runs once the values are stored and
+// before the links are written (instruments derive their codes there).
+// Progress lines go to fProgress. False when a step failed; the scratch
+// database is detached in every case.
+bool Rebuild(TDBObjectRoot* fLibrary, TDBSQLite* fMemory, const TCrossTableDef& fDef,
+             const QString& fSeparators, const TTextCallback& fProgress,
+             const std::function<bool()>& fAfterValues = {});
+
+} // namespace quorvel::crosstable

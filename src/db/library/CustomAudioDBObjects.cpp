@@ -1,0 +1,173 @@
+#include "CustomAudioDBObjects.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+TCustomAudioDBObjects::TCustomAudioDBObjects(TDBObjectRoot* fDBobj) : TDBLogicalObjectRoot(fDBobj) {
+    KeyFieldsName = QStringLiteral("NDX");
+}
+
+TCustomAudioDBObjects::~TCustomAudioDBObjects() = default;
+
+QString TCustomAudioDBObjects::SelectAllNoOrder(const QString& Fprefix) {
+    return QStringLiteral("SELECT ") + Fprefix + QStringLiteral(".* FROM ") + TableName + QLatin1Char(' ') +
+           Fprefix;
+}
+
+QString TCustomAudioDBObjects::SelectAllSQL(const QString& Fprefix) {
+    return SelectAllNoOrder(Fprefix) + QStringLiteral(" ORDER BY ") + Fprefix + QLatin1Char('.') + IndexOfField;
+}
+
+void TCustomAudioDBObjects::SelectAll(const QString& Fprefix) {
+    PrepareMasterDataset(SelectAllSQL(Fprefix), false);
+}
+
+QString TCustomAudioDBObjects::TitlesTableJoint() { return QString(); }
+
+QString TCustomAudioDBObjects::SelectPanelSQL(const QString&) { return QString(); }
+
+qint64 TCustomAudioDBObjects::IndexOf(const QString& fValue) {
+    const QVariant v = FirstValue(QStringLiteral("SELECT ") + KeyFieldsName + QStringLiteral(" FROM ") +
+                                  TableName + QStringLiteral(" WHERE ") + IndexOfField + QLatin1Char('=') +
+                                  SQLQuote(fValue));
+    bool ok = false;
+    const qint64 key = v.toLongLong(&ok);
+    return (v.isValid() && !v.isNull() && ok) ? key : -1;
+}
+
+qint64 TCustomAudioDBObjects::Insert(const QString& fValue) {
+    if (!oDBObj)
+        return -1;
+    const qint64 n = GetNextNDXNumber();
+    if (n < 0)
+        return -1;
+    const bool ok = Exec(QStringLiteral("INSERT INTO ") + TableName + QLatin1Char('(') + KeyFieldsName +
+                         QLatin1Char(',') + IndexOfField + QStringLiteral(") VALUES (") + QString::number(n) +
+                         QLatin1Char(',') + SQLQuote(fValue) + QLatin1Char(')'));
+    return ok ? n : -1;
+}
+
+void TCustomAudioDBObjects::DeleteStray() {
+    const QString& v = IndexOfField;
+    Exec(QStringLiteral("DELETE FROM ") + TableName + QStringLiteral(" AA WHERE AA.NDX in ") +
+         QStringLiteral("(SELECT A.NDX FROM ") + TableName + QStringLiteral(" A LEFT OUTER JOIN ") +
+         QStringLiteral("TITLES T ON (A.") + v + QStringLiteral(" = T.") + v + QStringLiteral(")") +
+         QStringLiteral(" WHERE T.") + v + QStringLiteral(" IS NULL)"));
+}
+
+void TCustomAudioDBObjects::AddEmptyLabel(const QString& fLabel) {
+    Exec(QStringLiteral("UPDATE OR INSERT INTO ") + TableName + QStringLiteral(" (NDX, ") + IndexOfField +
+         QStringLiteral(") VALUES (0,") + SQLQuote(QStringLiteral("( ") + fLabel + QStringLiteral(" )")) +
+         QLatin1Char(')'));
+}
+
+void TCustomAudioDBObjects::foo(const QString&) {}
+
+void TCustomAudioDBObjects::Clear() {
+    if (oDBObj)
+        oDBObj->EmptyTable(TableName, GeneratorNdxName);
+}
+
+void TCustomAudioDBObjects::ClearWithIOFeedBack() {
+    Clear();
+    Log(QStringLiteral("Empty ") + TableName, QStringLiteral("Done"), 2);
+}
+
+void TCustomAudioDBObjects::ActiveIndexes(bool fOnOff) {
+    if (!oDBObj)
+        return;
+    QStringList indexes;
+    oDBObj->ListIdexes(indexes, TableName, true);
+    for (const QString& raw : indexes) {
+        const QString name = raw.trimmed();
+        if (name.isEmpty())
+            continue;
+        oDBObj->ActivateIndex(name, fOnOff, TableName);
+        Log(QStringLiteral("Index ") + name,
+            fOnOff ? QStringLiteral("Activating ") : QStringLiteral("Deactivating "), fOnOff ? 0 : 1);
+    }
+}
+
+qint64 TCustomAudioDBObjects::GetNextNDXNumber() {
+    if (!oDBObj || GeneratorNdxName.isEmpty())
+        return -1;
+    return oDBObj->GetNextGenaratorValue(GeneratorNdxName);
+}
+
+void TCustomAudioDBObjects::CoreRemoveEOL(const QString& fSQL, QStringList& fOutput) {
+    TDBDataset* ds = Scratch();
+    if (!ds)
+        return;
+    oDBObj->PrepareDataset(ds, fSQL, true);
+    if (!ds->Active())
+        return;
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        const QString text = ds->Fields(0).AsString();
+        for (const QString& line : text.split(QRegularExpression(QStringLiteral("[\r\n]+")))) {
+            const QString t = line.trimmed();
+            if (!t.isEmpty())
+                fOutput.append(t);
+        }
+    }
+    ds->Close();
+}
+
+void TCustomAudioDBObjects::Close() {
+    if (oMasterDataset)
+        oMasterDataset->Close();
+}
+
+void TCustomAudioDBObjects::CheckMissingMetadata(const QString& fFieldName, const QString& fDesc,
+                                                 const bool* fToStopPtr) {
+    TDBDataset* ds = Scratch();
+    if (!ds)
+        return;
+    // fFieldName is a column name chosen by the program, never user text.
+    oDBObj->PrepareDataset(ds,
+                           QStringLiteral("SELECT  T.FILEDIR, T.FILENAME FROM TITLES T WHERE (T.") + fFieldName +
+                               QStringLiteral(" IS NULL) or (T.") + fFieldName + QStringLiteral("='')"),
+                           true);
+    if (!ds->Active())
+        return;
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        if (fToStopPtr && *fToStopPtr)
+            break;
+        const QString path = ds->Fields(0).AsString().trimmed() + QLatin1Char('/') +
+                             ds->Fields(1).AsString().trimmed();
+        if (CallBack_ErrLog)
+            CallBack_ErrLog({path, QStringLiteral("Field ") + fDesc + QStringLiteral(" is empty"),
+                             QStringLiteral("NULL")});
+        if (CallBack_Log)
+            CallBack_Log({QDateTime::currentDateTime(), path, fDesc + QStringLiteral(" is empty"), 3});
+    }
+    ds->Close();
+}
+
+void TCustomAudioDBObjects::Log(const QString& fMessage, const QString& fStatus, int fLevel) {
+    if (CallBack_Log)
+        CallBack_Log({QDateTime::currentDateTime(), fMessage, fStatus, fLevel});
+}
+
+bool TCustomAudioDBObjects::Exec(const QString& fSQL, bool fCommit) {
+    return oDBObj && oDBObj->EXECQuery(fSQL, true, fCommit);
+}
+
+QVariant TCustomAudioDBObjects::FirstValue(const QString& fSQL) {
+    TDBDataset* ds = Scratch();
+    if (!ds)
+        return QVariant();
+    oDBObj->PrepareDataset(ds, fSQL, true);
+    QVariant result;
+    if (ds->Active() && ds->First() && !ds->Eof())
+        result = ds->Fields(0).AsVariant();
+    ds->Close();
+    return result;
+}
+
+TDBDataset* TCustomAudioDBObjects::Scratch() {
+    if (!oDBObj)
+        return nullptr;
+    if (!oScratch || oScratch->DBObject() != oDBObj)
+        oScratch = oDBObj->CreateDataset();
+    return oScratch.get();
+}

@@ -1,0 +1,224 @@
+// TDBTitles: construction, the bulk import and single-record writes, cover keys.
+#include "DBTitles.h"
+
+#include "AudioData.h"
+#include "CoverKey.h"
+#include "DBCovers.h"
+#include "DayCount.h"
+#include "FTSLite.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// Insert columns in statement order.
+const char* const kInsertColumns[] = {
+    "FILENAME",  "FILEDIR",  "ARTIST",     "ALBUM",    "TRACKNUMBER",     "INSTRUMENTS", "PERIOD",
+    "COMPOSER",  "FYEAR",    "GENRE",      "ALBUMARTIST", "COMMENT",      "COMPOSITION", "TITLE",
+    "FILETYPE",  "ISRC",     "RATING",     "GROUPING", "TRACKCOUNT",      "CDNUMBER",    "CDCOUNT",
+    "PICTUREFILENAME", "BITRATE", "SAMPLERATE", "DURATION", "PUBLISHER", "DATECREATED", "DATEMODIFIED",
+    "TECH",      "CUST1",    "CUST2",      "CUST3",    "CUST4",           "CUST5",       "CUST6",
+    "MD5"};
+
+// Text columns bound from a tag, with the NULL-for-empty test.
+struct TTagColumn {
+    const char* Column;
+    TEnumTags Tag;
+};
+const TTagColumn kTagColumns[] = {
+    {"ARTIST", etArtist},       {"ALBUM", etAlbum},         {"INSTRUMENTS", etInstruments},
+    {"PERIOD", etEpoque},       {"COMPOSER", etComposer},   {"FYEAR", etYear},
+    {"GENRE", etGenre},         {"ALBUMARTIST", etAlbumArtists}, {"COMMENT", etComments},
+    {"COMPOSITION", etComposition}, {"TITLE", etTitle},     {"ISRC", etISRC},
+    {"RATING", etRating},       {"GROUPING", etGrouping},   {"PICTUREFILENAME", etPictureFileName},
+    {"PUBLISHER", etPublisher}, {"TECH", ettech},           {"CUST1", etcust1},
+    {"CUST2", etcust2},         {"CUST3", etcust3},         {"CUST4", etcust4},
+    {"CUST5", etcust5},         {"CUST6", etcust6}};
+
+int numberOf(const QString& fText) {
+    bool ok = false;
+    const int n = fText.trimmed().toInt(&ok);
+    return ok ? n : 0;
+}
+
+QString kindOf(TGraphicType fType) {
+    switch (fType) {
+    case TGraphicType::JPEG:
+        return QStringLiteral("jpg");
+    case TGraphicType::PNG:
+        return QStringLiteral("png");
+    case TGraphicType::BMP:
+        return QStringLiteral("bmp");
+    default:
+        return QString();
+    }
+}
+
+quorvel::covers::TCoverSources coverSources(const TAudioDataRead& fdata) {
+    quorvel::covers::TCoverSources s;
+    s.CoverBytes = fdata.CoverInMem;
+    s.CoverKind = kindOf(fdata.GraphicType);
+    s.PictureFileName = fdata.Tag(etPictureFileName).trimmed();
+    s.AudioFolder = QFileInfo(fdata.FilePath).path();
+    s.Album = fdata.Tag(etAlbum);
+    return s;
+}
+
+} // namespace
+
+TDBTitles::TDBTitles(TDBObjectRoot* fDBobj) : TCustomAudioDBObjects(fDBobj) {
+    TableName = QStringLiteral("TITLES");
+    KeyFieldsName = QStringLiteral("NDX");
+    GeneratorNdxName = QStringLiteral("GEN_TITLES_ID");
+    if (oDBObj)
+        oPickDas = oDBObj->CreateDataset();
+}
+
+TDBTitles::~TDBTitles() = default;
+
+QString TDBTitles::InsertSQl(bool fWithUpdate) {
+    QStringList columns, params;
+    if (fWithUpdate) {
+        columns << QStringLiteral(" NDX");
+        params << QStringLiteral(" :NDX");
+    }
+    for (const char* c : kInsertColumns) {
+        columns << QLatin1String(c);
+        params << QLatin1Char(':') + QLatin1String(c);
+    }
+    return (fWithUpdate ? QStringLiteral("UPDATE OR ") : QString()) + QStringLiteral("INSERT INTO TITLES (") +
+           columns.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") + params.join(QLatin1Char(',')) +
+           QLatin1Char(')');
+}
+
+void TDBTitles::readColumnSizes() {
+    oColumnSizes.clear();
+    if (!oPickDas)
+        return;
+    oDBObj->PrepareDataset(oPickDas.get(), QStringLiteral("SELECT FIRST 1 * FROM TITLES"), true);
+    if (!oPickDas->Active())
+        return;
+    for (int i = 0; i < oPickDas->FieldCount(); ++i) {
+        const TDBField f = oPickDas->Fields(i);
+        if (f.Size() > 0)
+            oColumnSizes.insert(f.FieldName().trimmed().toUpper(), f.Size());
+    }
+}
+
+QString TDBTitles::fitted(const QString& fColumn, const QString& fValue, const QString& fFilename,
+                          const TAudioDataRead& fdata, bool fReport) {
+    const int max = oColumnSizes.value(fColumn, 0);
+    if (max <= 0 || fValue.size() <= max)
+        return fValue;
+    if (fReport && CallBack_ErrLog)
+        CallBack_ErrLog({QStringLiteral("(Tr.") + fdata.Tag(etTrackNumber) + QStringLiteral("CD.") +
+                             fdata.Tag(etCDNumber) + QStringLiteral(") ") + fFilename,
+                         QStringLiteral("Field ") + fColumn + QStringLiteral(" truncation (length ") +
+                             QString::number(fValue.size()) + QStringLiteral(" of max. allowed ") +
+                             QString::number(max) + QLatin1Char(')'),
+                         fValue});
+    QString cut = fValue.left(max);
+    // Never leave half of a surrogate pair at the end.
+    if (!cut.isEmpty() && cut.back().isHighSurrogate())
+        cut.chop(1);
+    return cut;
+}
+
+bool TDBTitles::bindRecord(const QString& fFilename, const TAudioDataRead& fdata, bool fReportCuts) {
+    TDBQuery* q = oInsert.get();
+    const QFileInfo fi(fFilename);
+    auto text = [&](const char* fColumn, const QString& fValue) {
+        const QString c = QLatin1String(fColumn);
+        oDBObj->SetQueryParameter(q, c, fitted(c, fValue, fFilename, fdata, fReportCuts));
+    };
+    auto textOrNull = [&](const char* fColumn, const QString& fValue) {
+        const QString c = QLatin1String(fColumn);
+        oDBObj->SetQueryParameterNullTest(q, c, fitted(c, fValue, fFilename, fdata, fReportCuts), QString());
+    };
+    auto integer = [&](const char* fColumn, qint64 fValue) {
+        oDBObj->SetQueryParameter(q, QLatin1String(fColumn), QVariant(fValue));
+    };
+    text("FILENAME", fi.fileName());
+    text("FILEDIR", fi.path());
+    for (const TTagColumn& tc : kTagColumns)
+        textOrNull(tc.Column, fdata.Tag(tc.Tag));
+    integer("TRACKNUMBER", numberOf(fdata.Tag(etTrackNumber)));
+    integer("TRACKCOUNT", numberOf(fdata.Tag(etTrackCount)));
+    integer("CDNUMBER", numberOf(fdata.Tag(etCDNumber)));
+    integer("CDCOUNT", numberOf(fdata.Tag(etCDCount)));
+    integer("BITRATE", fdata.BitRate);
+    integer("SAMPLERATE", fdata.SampleRate);
+    text("FILETYPE", fdata.AudioType);
+    text("DURATION", fdata.StrDuration);
+    oDBObj->SetQueryParameter(q, QStringLiteral("DATECREATED"),
+                              fdata.DateCreated.isValid() ? QVariant(fdata.DateCreated) : QVariant());
+    oDBObj->SetQueryParameter(q, QStringLiteral("DATEMODIFIED"), QVariant(quorvel::ToDayCount(fdata.DateModified)));
+    text("MD5", ComputeMD5_Insert(fdata));
+    return true;
+}
+
+void TDBTitles::ImportDataStart(bool fWithUpdate) {
+    if (!oDBObj)
+        return;
+    if (DBCovers)
+        DBCovers->_InsertNoCoverPicture();
+    ImportRecCC = 1;
+    readColumnSizes();
+    oInsert = oDBObj->CreateQuery(nullptr, false);
+    oDBObj->EXECQuery(oInsert.get(), InsertSQl(fWithUpdate), false, false);
+}
+
+bool TDBTitles::CB_InsertaRecord(const QString& fFilename, const TAudioDataRead& fdata) {
+    if (!oDBObj || !oInsert)
+        return false;
+    bindRecord(fFilename, fdata, true);
+    const bool ok = oDBObj->EXECQuery(oInsert.get(), false);
+    if (ImportRecCC % 1000 == 0)
+        oDBObj->CommitQuery(oInsert.get());
+    ++ImportRecCC;
+    return ok;
+}
+
+void TDBTitles::ImportDataFinish() {
+    if (oDBObj && oInsert)
+        oDBObj->CommitQuery(oInsert.get());
+    oInsert.reset();
+    if (oPickDas)
+        oPickDas->Close();
+}
+
+bool TDBTitles::EditARecord(qint64 fRecNdx, const QString& fFilename, const TAudioDataRead& fAudioData) {
+    if (!oDBObj)
+        return false;
+    readColumnSizes();
+    std::unique_ptr<TDBQuery> saved = std::move(oInsert);
+    oInsert = oDBObj->CreateQuery(nullptr, false);
+    bool ok = oDBObj->EXECQuery(oInsert.get(), InsertSQl(true), false, false);
+    if (ok) {
+        oDBObj->SetQueryParameter(oInsert.get(), QStringLiteral("NDX"), QVariant(fRecNdx));
+        bindRecord(fFilename, fAudioData, false);
+        ok = oDBObj->EXECQuery(oInsert.get(), false);
+        ok = oDBObj->CommitQuery(oInsert.get()) && ok;
+    }
+    oInsert = std::move(saved);
+    if (oPickDas)
+        oPickDas->Close();
+    return ok;
+}
+
+QString TDBTitles::ComputeResize_ComputeMD5(const TAudioDataRead& fdata, QString& fGraphicType) {
+    return quorvel::covers::ComputeResize_ComputeMD5(coverSources(fdata), fGraphicType);
+}
+
+QString TDBTitles::ComputeMD5_Insert(const TAudioDataRead& fdata) {
+    if (!DBCovers)
+        return QLatin1String(quorvel::covers::kNoCoverKey);
+    return quorvel::covers::ComputeMD5_Insert(coverSources(fdata), *DBCovers);
+}
+
+void TDBTitles::Clear() {
+    TCustomAudioDBObjects::Clear();
+    // Stale index rows would name titles that no longer exist.
+    if (FTS && (FTS->IsFTSConnected() || FTS->ConnectFTSDB()))
+        FTS->EmptyLibTable(false);
+}

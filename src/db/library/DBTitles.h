@@ -1,0 +1,159 @@
+#pragma once
+// TDBTitles: the table object of TITLES, one row per audio file. Bulk import
+// and single-record writes, the statements behind the titles grid, the panels
+// and the searches, the steps of the lookup rebuilds, maintenance statements
+// and text dumps.
+#include "CustomAudioDBObjects.h"
+#include "TagTypes.h"
+
+#include <QHash>
+#include <QList>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QTextStream;
+class TAudioDataRead;
+class TDBCovers;
+class TFTSLite;
+
+// A file listed by ListLibFiles: its path, title key and DATEMODIFIED.
+struct TFileRec {
+    QString Path;
+    qint64 Ndx = 0;
+    double TS = 0;
+};
+
+class TDBTitles : public TCustomAudioDBObjects {
+public:
+    explicit TDBTitles(TDBObjectRoot* fDBobj);
+    ~TDBTitles() override;
+
+    // The full column list of the titles grid, "SELECT T.NDX, ... FROM TITLES T".
+    static QString ColumnList();
+
+    int ImportRecCC = 0;
+    QStringList oSearchFields;
+    QString oSearchString; // trimmed, upper-cased, quoted
+    QStringList SQLFromSearch;
+    TDBCovers* DBCovers = nullptr; // set by the owner
+    TFTSLite* FTS = nullptr;       // set by the owner; emptied with TITLES
+    bool IsDesktop = true;
+    QString PortableDriveLetter;
+    TTextCallback ShowProgressCallBack;
+    TDBDataset* PickDas() const { return oPickDas.get(); }
+
+    // --- Import and update ---
+    void ImportDataStart(bool fWithUpdate);
+    // Inserts one file's record (the tag reader's per-file callback).
+    bool CB_InsertaRecord(const QString& fFilename, const TAudioDataRead& fdata);
+    void ImportDataFinish();
+    static QString InsertSQl(bool fWithUpdate);
+    // Writes one record under the key fRecNdx (replaced or inserted).
+    bool EditARecord(qint64 fRecNdx, const QString& fFilename, const TAudioDataRead& fAudioData);
+    void UpDateDATEMODIFIED(qint64 fndx, double fTS);
+    // Not committed: the caller commits.
+    void UpdatePictureFilemame(qint64 fndx, const QString& fPictureFilemame);
+    void UpdateRating(const QString& fFilename, const QString& fRating);
+    void SQLUpdateAlbumArtist(const QString& fFullname, const QString& fFullnameAndRole);
+    void ChangeKeys(TEnumTags fTag, qint64 fNewKey, const QList<qint64>& fRecordNDXs);
+    void DeleteRecord(const QString& fFolderName, QList<qint64>* fNdxs = nullptr);
+    void DeleteRecordFromKey(qint64 fndx);
+    void ChangePathToRelative(const QString& fSource, const QString& fTarget);
+    void PortablePicturesFinal();
+    // Cover key of a track record (see CoverKey.h).
+    QString ComputeResize_ComputeMD5(const TAudioDataRead& fdata, QString& fGraphicType);
+    QString ComputeMD5_Insert(const TAudioDataRead& fdata);
+    // Empties TITLES (generator restarted) and the full-text index with it.
+    void Clear() override;
+
+    // --- Queries ---
+    QString SelectAllSQL(const QString& Fprefix) override;
+    QString SelectAllNoOrder(const QString& Fprefix) override;
+    QString TitlesWhereSQL(const QString& fKey, const QString& fcaption, bool& fuseTableJoin) override;
+    void SetSearchParameters(const QString& fSearchString, const QStringList& fSearchFields);
+    void PrepareSQLFromSearch();
+    QString PrepareSQLFromSearch2();
+    QString PrepareSQLFromSearchFavorites(const QString& fFavoriteNdx, QString& fCondition);
+    QString RequeryLastEntries(int Flast, QString& fCondition);
+    void foo(const QString& fsearch) override;
+    void foo2(const QString& aField, const QString& fsearch);
+    TDBDataset* Multi(const QList<qint64>& fndx);
+    TDBDataset* MultiCompositionsOrAlbums(TEnumTags fFixed, const QList<qint64>& fndx);
+    void CorrectSort(TDBDataset* fDataset, TEnumTags fFixed);
+    void RemoveSort(TDBDataset* fDataset);
+    void SelectManyRecords(qint64 fndx, const QString& fField, const QString& fMD5);
+    bool FindFirstFileForAlbumOrCompo(QChar fAlbumORComp, qint64 fndx, QString& fAudioFilePath);
+    qint64 FindNdxFromFile(const QString& fFilename);
+    bool DirInLib(const QString& fDir);
+    QString FocusedFileName();
+    qint64 CountRecords();
+    int CheckDuplicates(QStringList& FList);
+    bool ListLibFiles(QList<TFileRec>& fLibFiles);
+    using TRecordCallback = std::function<void(const TAudioDataRead& fData, qint64 fNdx)>;
+    bool ListAndTagLibFiles(const bool* fToStop, const TRecordCallback& fCB_AudioDataWrite,
+                            const QStringList& fFilesToProcess);
+    // Rows stored for one file: their number, and the last row's key, cover
+    // key and values.
+    int GetFromFileName(const QString& fDir, const QString& fFile, TAudioDataRead& fdata, qint64& fRefcordNDX,
+                        QString& fMD5);
+    // Fills a track record from the current row of a result set on TITLES.
+    static void RecordFromRow(TDBDataset* fDataset, TAudioDataRead& fdata);
+    void DumpToTextFile(QTextStream& fstr, const TTextCallback& fProg);
+    void DumpAlbumToTextFile(QTextStream& fstr, const TTextCallback& fProg);
+
+    // --- Lookup support ---
+    static QString ExtractArtists();
+    static QString ExtractAlbums();
+    static QString ExtractComposers();
+    static QString ExtractCompositions();
+    static QString ExtractGenres();
+    static QString ExtractGroupings();
+    static QString ExtractTechs();
+    static QString ExtractCusts1();
+    static QString ExtractCusts2();
+    static QString ExtractCusts3();
+    static QString ExtractPeriods();
+    // The extraction statement of a lookup tag; empty for other tags.
+    static QString ExtractSQL(TEnumTags fTag);
+    static QString SelectAlbumArtists();
+    static QString SelectInstruments();
+    void ActivateIndex(TEnumTags fTag, bool fOnOff);
+    void ActivateStringIndexes(bool fOnOff);
+    void CleanIndexesWithNullValues(TEnumTags fTopic);
+    bool HaveEmptyArtists();
+    bool HaveEmptyAlbums();
+    bool HaveEmptyComposers();
+    bool HaveEmptyCompositions();
+    bool HaveEmptyGroupings();
+    bool HaveEmptyGenres();
+    bool HaveEmptyCustom1();
+    bool HaveEmptyCustom2();
+    bool HaveEmptyCustom3();
+    bool HaveEmptyTechSpecs();
+    bool HaveEmptyPeriods();
+    bool HaveEmpty(TEnumTags fTag);
+    bool HaveEmptyAlbumArtists(const QString& fLabel);
+    bool HaveEmptyInstruments(const QString& fLabel);
+
+    // --- Full-text support ---
+    static QString SqlDumpToFTS();
+    static QString SQLFTS_Record(qint64 fndx);
+    QString FTSText(qint64 fndx);
+
+    static QString SQLSelectCovers();
+    static QString SQLSelectFilesAndCovers();
+
+private:
+    bool bindRecord(const QString& fFilename, const TAudioDataRead& fdata, bool fReportCuts);
+    QString fitted(const QString& fColumn, const QString& fValue, const QString& fFilename,
+                   const TAudioDataRead& fdata, bool fReport);
+    void readColumnSizes();
+    bool haveEmpty(const QString& fColumn, const QString& fKeyColumn);
+
+    std::unique_ptr<TDBDataset> oPickDas;
+    std::unique_ptr<TDBQuery> oInsert;
+    std::unique_ptr<TDBDataset> oFileLookup;
+    QHash<QString, int> oColumnSizes;
+};

@@ -1,0 +1,456 @@
+// TDBTitles: statements of the grid, the panels and the searches; look-ups,
+// listings and text dumps.
+#include "DBTitles.h"
+
+#include "AudioData.h"
+#include "DayCount.h"
+
+#include <QDate>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTextStream>
+
+namespace {
+
+QString joinKeys(const QList<qint64>& fKeys) {
+    QStringList parts;
+    for (qint64 k : fKeys)
+        parts << QString::number(k);
+    return parts.join(QLatin1Char(','));
+}
+
+// Column names handed in by callers are used as identifiers: keep only plain ones.
+bool isColumnName(const QString& fName) {
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return re.match(fName).hasMatch();
+}
+
+QString pathOf(const QString& fDir, const QString& fFile) {
+    return fDir.trimmed() + QLatin1Char('/') + fFile.trimmed();
+}
+
+} // namespace
+
+QString TDBTitles::ColumnList() {
+    return QStringLiteral(
+        "SELECT T.NDX, T.FILENAME, T.FILEDIR, T.ARTIST, T.ALBUM, T.TRACKNUMBER, T.INSTRUMENTS, T.PERIOD, "
+        "T.COMPOSER, T.ALBUMARTIST, T.FYEAR, T.GENRE, T.COMMENT, T.COMPOSITION, T.TITLE, T.FILETYPE, T.ISRC, "
+        "T.RATING, T.GROUPING, T.TRACKCOUNT, T.CDNUMBER, T.CDCOUNT, T.PICTUREFILENAME, T.BITRATE, T.DURATION, "
+        "T.PUBLISHER, T.SAMPLERATE, T.DATECREATED, T.DATEMODIFIED, T.TECH, T.CUST1, T.CUST2, T.CUST3, T.CUST4, "
+        "T.CUST5, T.CUST6, T.MD5 FROM TITLES T");
+}
+
+QString TDBTitles::SelectAllSQL(const QString&) { return ColumnList(); }
+QString TDBTitles::SelectAllNoOrder(const QString&) { return ColumnList(); }
+
+QString TDBTitles::TitlesWhereSQL(const QString&, const QString&, bool& fuseTableJoin) {
+    fuseTableJoin = false;
+    return QString();
+}
+
+void TDBTitles::SetSearchParameters(const QString& fSearchString, const QStringList& fSearchFields) {
+    oSearchFields = fSearchFields;
+    oSearchString = SQLQuote(fSearchString.trimmed().toUpper());
+}
+
+void TDBTitles::PrepareSQLFromSearch() {
+    if (oSearchString.isEmpty() || oSearchString == QStringLiteral("''"))
+        return;
+    SQLFromSearch.clear();
+    QString head = ColumnList();
+    head.replace(QStringLiteral("FROM TITLES T"), QStringLiteral("FROM  TITLES T"));
+    SQLFromSearch << head << QStringLiteral(" WHERE");
+    QStringList fields;
+    for (const QString& f : oSearchFields)
+        if (isColumnName(f.trimmed()))
+            fields << f.trimmed();
+    for (int i = 0; i < fields.size(); ++i) {
+        QString line = QStringLiteral("(T.") + fields[i] + QStringLiteral(" CONTAINING ") + oSearchString +
+                       QLatin1Char(')');
+        line.replace(QRegularExpression(QStringLiteral("T\\.YEAR\\b"),
+                                        QRegularExpression::CaseInsensitiveOption),
+                     QStringLiteral("T.FYEAR"));
+        if (i + 1 < fields.size())
+            line += QStringLiteral(" OR ");
+        SQLFromSearch << line;
+    }
+}
+
+QString TDBTitles::PrepareSQLFromSearch2() {
+    return ColumnList() + kCRLF + QStringLiteral("INNER JOIN SBUFFER ON (T.NDX = SBUFFER.TITLESNDX)");
+}
+
+QString TDBTitles::PrepareSQLFromSearchFavorites(const QString& fFavoriteNdx, QString& fCondition) {
+    if (fFavoriteNdx == QStringLiteral("NULL"))
+        fCondition = QStringLiteral("(T.RATING IS NULL) OR (T.RATING='')");
+    else if (fFavoriteNdx == QStringLiteral("All"))
+        fCondition = QStringLiteral("(T.RATING IS NOT NULL)");
+    else if (fFavoriteNdx == QStringLiteral("No0"))
+        fCondition = QStringLiteral("(T.RATING >") + SQLQuote(QStringLiteral("0")) + QLatin1Char(')');
+    else
+        fCondition = QStringLiteral("(T.RATING = ") + SQLQuote(fFavoriteNdx) + QLatin1Char(')');
+    return ColumnList() + QStringLiteral(" WHERE") + fCondition;
+}
+
+QString TDBTitles::RequeryLastEntries(int Flast, QString& fCondition) {
+    QDate oldest = QDate::currentDate();
+    TDBDataset* ds = oPickDas.get();
+    if (ds && Flast > 0) {
+        oDBObj->PrepareDataset(ds,
+                               QStringLiteral("SELECT FIRST ") + QString::number(Flast) +
+                                   QStringLiteral(" DISTINCT T.DATECREATED, T.ALBUM") +
+                                   QStringLiteral(" FROM TITLES T ORDER BY T.DATECREATED DESC"),
+                               true);
+        if (ds->Active() && ds->Last() && !ds->IsEmpty()) {
+            const QDateTime d = ds->Fields(0).AsDateTime();
+            if (d.isValid())
+                oldest = d.date();
+        }
+        ds->Close();
+    }
+    fCondition = QStringLiteral(" (T.DATECREATED>=") + oDBObj->SQLDate(oldest) + QLatin1Char(')');
+    return ColumnList() + QStringLiteral(" WHERE") + fCondition;
+}
+
+void TDBTitles::foo(const QString& fsearch) {
+    Exec(QStringLiteral("INSERT INTO SBUFFER (TITLESNDX) SELECT T.NDX FROM TITLES T WHERE (T.TITLE CONTAINING ") +
+         SQLQuote(fsearch) + QStringLiteral(");"));
+}
+
+void TDBTitles::foo2(const QString& aField, const QString& fsearch) {
+    if (!isColumnName(aField))
+        return;
+    Exec(QStringLiteral("INSERT INTO SBUFFER (TITLESNDX) SELECT T.NDX FROM TITLES T WHERE (T.") + aField +
+         QStringLiteral(" CONTAINING ") + SQLQuote(fsearch) + QStringLiteral(");"));
+}
+
+TDBDataset* TDBTitles::Multi(const QList<qint64>& fndx) {
+    if (!oPickDas)
+        return nullptr;
+    oDBObj->PrepareDataset(oPickDas.get(),
+                           ColumnList() + QStringLiteral(" WHERE T.NDX IN (") + joinKeys(fndx) + QLatin1Char(')') +
+                               QStringLiteral(" ORDER BY T.CDNUMBER,T.TRACKNUMBER"),
+                           true);
+    return oPickDas.get();
+}
+
+TDBDataset* TDBTitles::MultiCompositionsOrAlbums(TEnumTags fFixed, const QList<qint64>& fndx) {
+    if (!oPickDas)
+        return nullptr;
+    const bool album = fFixed == etAlbum;
+    oDBObj->PrepareDataset(oPickDas.get(),
+                           ColumnList() + QStringLiteral(" WHERE T.") +
+                               (album ? QStringLiteral("ALBUMNDX") : QStringLiteral("COMPOSITIONNDX")) +
+                               QStringLiteral(" IN (") + joinKeys(fndx) + QLatin1Char(')') +
+                               QStringLiteral(" ORDER BY T.") +
+                               (album ? QStringLiteral("ALBUM") : QStringLiteral("COMPOSITION")) +
+                               QStringLiteral(",T.CDNUMBER,T.TRACKNUMBER"),
+                           true);
+    return oPickDas.get();
+}
+
+void TDBTitles::CorrectSort(TDBDataset* fDataset, TEnumTags fFixed) {
+    if (!fDataset)
+        return;
+    oDBObj->SetOrderBy(fDataset, (fFixed == etAlbum ? QStringLiteral("ALBUMNDX") : QStringLiteral("COMPOSITIONNDX")) +
+                                     QStringLiteral(";CDNUMBER;TRACKNUMBER"));
+}
+
+void TDBTitles::RemoveSort(TDBDataset* fDataset) {
+    if (fDataset)
+        oDBObj->RestoreSQL(fDataset);
+}
+
+void TDBTitles::SelectManyRecords(qint64 fndx, const QString& fField, const QString& fMD5) {
+    const QString field = fField.trimmed().toUpper();
+    if (field != QStringLiteral("ALBUM") && field != QStringLiteral("COMPOSITION"))
+        return;
+    QString head = ColumnList();
+    head.replace(QStringLiteral("FROM TITLES T"), QStringLiteral("FROM  TITLES T"));
+    PrepareMasterDataset(head + QStringLiteral(" WHERE T.MD5=") + SQLQuote(fMD5) + QStringLiteral(" AND T.") +
+                             field + QStringLiteral("NDX=") + QString::number(fndx),
+                         true);
+}
+
+bool TDBTitles::FindFirstFileForAlbumOrCompo(QChar fAlbumORComp, qint64 fndx, QString& fAudioFilePath) {
+    if (!oDBObj || !oDBObj->Connected() || !oPickDas)
+        return false;
+    const QChar c = fAlbumORComp.toUpper();
+    if (c != QLatin1Char('A') && c != QLatin1Char('C'))
+        return false;
+    oDBObj->PrepareDataset(oPickDas.get(),
+                           QStringLiteral("SELECT FIRST 1 T.FILEDIR,T.FILENAME FROM TITLES T WHERE ") +
+                               (c == QLatin1Char('A') ? QStringLiteral("T.ALBUMNDX = ")
+                                                      : QStringLiteral("T.COMPOSITIONNDX = ")) +
+                               QString::number(fndx) + QStringLiteral(" ORDER BY NDX"),
+                           true);
+    bool found = false;
+    if (oPickDas->Active() && oPickDas->First() && !oPickDas->Eof()) {
+        fAudioFilePath = pathOf(oPickDas->Fields(0).AsString(), oPickDas->Fields(1).AsString());
+        found = true;
+    }
+    oPickDas->Close();
+    return found;
+}
+
+qint64 TDBTitles::FindNdxFromFile(const QString& fFilename) {
+    const QFileInfo fi(fFilename);
+    const QVariant v = FirstValue(QStringLiteral("SELECT NDX FROM TITLES T WHERE (T.FILENAME = ") +
+                                  SQLQuote(fi.fileName()) + QStringLiteral(") AND ") +
+                                  QStringLiteral("(T.FILEDIR = ") + SQLQuote(fi.path()) + QLatin1Char(')'));
+    return (v.isValid() && !v.isNull()) ? v.toLongLong() : -1;
+}
+
+bool TDBTitles::DirInLib(const QString& fDir) {
+    const QVariant v = FirstValue(QStringLiteral("SELECT FIRST 1 T.NDX FROM TITLES T WHERE T.FILEDIR=") +
+                                  SQLQuote(fDir));
+    return v.isValid() && !v.isNull();
+}
+
+QString TDBTitles::FocusedFileName() {
+    TDBDataset* m = MasterDataset();
+    if (!m || !m->Active() || m->IsEmpty() || m->Eof())
+        return QString();
+    return pathOf(m->FieldByName(QStringLiteral("FILEDIR")).AsString(),
+                  m->FieldByName(QStringLiteral("FILENAME")).AsString());
+}
+
+qint64 TDBTitles::CountRecords() {
+    const QVariant v = FirstValue(QStringLiteral("select count(*) from titles;"));
+    return v.isValid() ? v.toLongLong() : 0;
+}
+
+int TDBTitles::CheckDuplicates(QStringList& FList) {
+    TDBDataset* ds = Scratch();
+    if (!ds)
+        return 0;
+    oDBObj->PrepareDataset(
+        ds,
+        QStringLiteral("SELECT T.FILEDIR || '/' || T.FILENAME as FILEAME, Count(*) AS DUPLICATE FROM TITLES T "
+                       "Group by T.FILEDIR || '/' || T.FILENAME HAVING Count(*)>1"),
+        true);
+    int n = 0;
+    if (ds->Active())
+        for (ds->First(); !ds->Eof(); ds->Next()) {
+            FList << ds->Fields(0).AsString().trimmed() + QStringLiteral(" (X ") + ds->Fields(1).AsString() +
+                         QLatin1Char(')');
+            ++n;
+        }
+    ds->Close();
+    return n;
+}
+
+bool TDBTitles::ListLibFiles(QList<TFileRec>& fLibFiles) {
+    TDBDataset* ds = Scratch();
+    if (!ds)
+        return false;
+    oDBObj->PrepareDataset(ds, QStringLiteral("SELECT T.FILEDIR, T.FILENAME, T.NDX , T.DATEMODIFIED FROM TITLES T"),
+                           true);
+    if (!ds->Active())
+        return false;
+    int i = 0;
+    for (ds->First(); !ds->Eof(); ds->Next(), ++i) {
+        TFileRec r;
+        r.Path = pathOf(ds->Fields(0).AsString(), ds->Fields(1).AsString());
+        r.Ndx = ds->Fields(2).AsLargeInt();
+        r.TS = ds->Fields(3).AsFloat();
+        if (i % 200 == 0)
+            CallText(ShowProgressCallBack, QString::number(i) + QLatin1Char(' ') + r.Path);
+        fLibFiles << r;
+    }
+    ds->Close();
+    return true;
+}
+
+void TDBTitles::RecordFromRow(TDBDataset* fDataset, TAudioDataRead& fdata) {
+    auto s = [&](const char* fName) { return fDataset->FieldByName(QLatin1String(fName)).AsString(); };
+    fdata.blank();
+    fdata.FilePath = pathOf(s("FILEDIR"), s("FILENAME"));
+    const struct {
+        const char* Column;
+        TEnumTags Tag;
+    } map[] = {{"ARTIST", etArtist},        {"ALBUM", etAlbum},
+               {"INSTRUMENTS", etInstruments}, {"PERIOD", etEpoque},
+               {"COMPOSER", etComposer},    {"FYEAR", etYear},
+               {"GENRE", etGenre},          {"ALBUMARTIST", etAlbumArtists},
+               {"COMMENT", etComments},     {"COMPOSITION", etComposition},
+               {"TITLE", etTitle},          {"ISRC", etISRC},
+               {"RATING", etRating},        {"GROUPING", etGrouping},
+               {"PICTUREFILENAME", etPictureFileName}, {"PUBLISHER", etPublisher},
+               {"TECH", ettech},            {"CUST1", etcust1},
+               {"CUST2", etcust2},          {"CUST3", etcust3},
+               {"CUST4", etcust4},          {"CUST5", etcust5},
+               {"CUST6", etcust6},          {"TRACKNUMBER", etTrackNumber},
+               {"TRACKCOUNT", etTrackCount}, {"CDNUMBER", etCDNumber},
+               {"CDCOUNT", etCDCount}};
+    for (const auto& m : map)
+        fdata.Tag(m.Tag) = s(m.Column);
+    fdata.AudioType = s("FILETYPE");
+    fdata.StrDuration = s("DURATION");
+    fdata.BitRate = fDataset->FieldByName(QStringLiteral("BITRATE")).AsInteger();
+    fdata.SampleRate = fDataset->FieldByName(QStringLiteral("SAMPLERATE")).AsInteger();
+    fdata.DateModified = quorvel::FromDayCount(fDataset->FieldByName(QStringLiteral("DATEMODIFIED")).AsFloat());
+    fdata.DateCreated = fDataset->FieldByName(QStringLiteral("DATECREATED")).AsDateTime();
+}
+
+static const char* const kFileLookupSQL =
+    "SELECT T.* FROM TITLES T WHERE (T.FILENAME = :FILENAME) AND (T.FILEDIR = :FILEDIR)";
+
+bool TDBTitles::ListAndTagLibFiles(const bool* fToStop, const TRecordCallback& fCB_AudioDataWrite,
+                                   const QStringList& fFilesToProcess) {
+    if (!oDBObj)
+        return false;
+    if (!oFileLookup)
+        oFileLookup = oDBObj->CreateDataset();
+    oDBObj->PrepareDataset(oFileLookup.get(), QLatin1String(kFileLookupSQL), false);
+    for (const QString& path : fFilesToProcess) {
+        if (fToStop && *fToStop)
+            return false;
+        const QFileInfo fi(path);
+        oDBObj->SetParameter(oFileLookup.get(), QStringLiteral("FILENAME"), fi.fileName());
+        oDBObj->SetParameter(oFileLookup.get(), QStringLiteral("FILEDIR"), fi.path());
+        oFileLookup->Close();
+        if (!oFileLookup->Open())
+            continue;
+        for (oFileLookup->First(); !oFileLookup->Eof(); oFileLookup->Next()) {
+            TAudioDataRead data;
+            RecordFromRow(oFileLookup.get(), data);
+            if (fCB_AudioDataWrite && QFileInfo::exists(data.FilePath))
+                fCB_AudioDataWrite(data, oFileLookup->FieldByName(QStringLiteral("NDX")).AsLargeInt());
+        }
+        oFileLookup->Close();
+    }
+    return true;
+}
+
+int TDBTitles::GetFromFileName(const QString& fDir, const QString& fFile, TAudioDataRead& fdata,
+                               qint64& fRefcordNDX, QString& fMD5) {
+    if (!oDBObj)
+        return 0;
+    if (!oFileLookup)
+        oFileLookup = oDBObj->CreateDataset();
+    if (oFileLookup->SQL() != QLatin1String(kFileLookupSQL))
+        oDBObj->PrepareDataset(oFileLookup.get(), QLatin1String(kFileLookupSQL), false);
+    oFileLookup->Close();
+    oDBObj->SetParameter(oFileLookup.get(), QStringLiteral("FILENAME"), fFile);
+    oDBObj->SetParameter(oFileLookup.get(), QStringLiteral("FILEDIR"), fDir);
+    if (!oFileLookup->Open())
+        return 0;
+    int n = 0;
+    for (oFileLookup->First(); !oFileLookup->Eof(); oFileLookup->Next()) {
+        ++n;
+        RecordFromRow(oFileLookup.get(), fdata);
+        fRefcordNDX = oFileLookup->FieldByName(QStringLiteral("NDX")).AsLargeInt();
+        fMD5 = oFileLookup->FieldByName(QStringLiteral("MD5")).AsString().trimmed();
+    }
+    oFileLookup->Close();
+    return n;
+}
+
+void TDBTitles::DumpToTextFile(QTextStream& fstr, const TTextCallback& fProg) {
+    TDBDataset* m = MasterDataset();
+    if (!m)
+        m = CreateMasterDataset();
+    const bool wasOpen = m->Active();
+    if (!wasOpen)
+        PrepareMasterDataset(ColumnList(), true);
+    if (!m->Active())
+        return;
+    const TEnumTags headerTags[] = {etTitle,    etTrackNumber, etArtist,     etAlbum,        etTrackCount,
+                                    etCDNumber, etCDCount,     etYear,       etISRC,         etPublisher,
+                                    etComposer, etComposition, etGenre,      etRating,       etGrouping,
+                                    etComments, etEpoque,      etAlbumArtists, etInstruments, ettech,
+                                    etcust1,    etcust2,       etcust3,      etcust4,        etcust5,
+                                    etcust6,    etPictureFileName};
+    QStringList header{QStringLiteral("Index")};
+    for (TEnumTags t : headerTags)
+        header << quorvel::TagCaption(t, 1);
+    header << QStringLiteral("Audio type") << QStringLiteral("Time") << QStringLiteral("Bit rate")
+           << QStringLiteral("Sample rate") << QStringLiteral("File path");
+    fstr << header.join(QLatin1Char('\t')) << "\r\n";
+    const char* const columns[] = {"TITLE",     "TRACKNUMBER", "ARTIST",   "ALBUM",     "TRACKCOUNT", "CDNUMBER",
+                                   "CDCOUNT",   "FYEAR",       "ISRC",     "PUBLISHER", "COMPOSER",   "COMPOSITION",
+                                   "GENRE",     "RATING",      "GROUPING", "COMMENT",   "PERIOD",     "ALBUMARTIST",
+                                   "INSTRUMENTS", "TECH",      "CUST1",    "CUST2",     "CUST3",      "CUST4",
+                                   "CUST5",     "CUST6",       "PICTUREFILENAME", "FILETYPE", "DURATION", "BITRATE",
+                                   "SAMPLERATE"};
+    int n = 0;
+    for (m->First(); !m->Eof(); m->Next()) {
+        ++n;
+        QString line = QString::number(n) + QLatin1Char('\t');
+        for (const char* c : columns) {
+            QString v = m->FieldByName(QLatin1String(c)).AsString().trimmed();
+            const QLatin1String name(c);
+            if (name == QLatin1String("COMMENT") || name == QLatin1String("ALBUMARTIST") ||
+                name == QLatin1String("INSTRUMENTS")) {
+                v.replace(QStringLiteral("\r\n"), QStringLiteral(";"));
+                v.replace(QLatin1Char('\r'), QLatin1Char(';')).replace(QLatin1Char('\n'), QLatin1Char(';'));
+            }
+            line += v + QLatin1Char('\t');
+        }
+        const QString path = pathOf(m->FieldByName(QStringLiteral("FILEDIR")).AsString(),
+                                    m->FieldByName(QStringLiteral("FILENAME")).AsString());
+        fstr << line << path << "\r\n";
+        if (n % 100 == 0)
+            CallText(fProg, QLatin1Char('(') + QString::number(n) + QStringLiteral(") ") + path);
+    }
+    if (!wasOpen)
+        m->Close();
+}
+
+void TDBTitles::DumpAlbumToTextFile(QTextStream& fstr, const TTextCallback& fProg) {
+    TDBDataset* ds = Scratch();
+    if (!ds)
+        return;
+    oDBObj->PrepareDataset(ds, QStringLiteral("SELECT DISTINCT ALBUM FROM ALBUMS ORDER BY 1"), true);
+    if (!ds->Active())
+        return;
+    int n = 0;
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        ++n;
+        const QString album = ds->Fields(0).AsString();
+        fstr << album << "\r\n";
+        if (n == 1 || n % 100 == 0)
+            CallText(fProg, QLatin1Char('(') + QString::number(n) + QStringLiteral(") ") + album);
+    }
+    ds->Close();
+}
+
+QString TDBTitles::SqlDumpToFTS() {
+    const char* const columns[] = {"ARTIST",   "ALBUM",    "INSTRUMENTS", "PERIOD", "COMPOSER",   "FYEAR",
+                                   "GENRE",    "COMMENT",  "COMPOSITION", "TITLE",  "ALBUMARTIST", "FILETYPE",
+                                   "GROUPING", "PUBLISHER", "SAMPLERATE", "TECH",   "CUST1",      "CUST2",
+                                   "CUST3",    "CUST4",    "CUST5"};
+    QString sql = QStringLiteral("SELECT") + kCRLF + QStringLiteral("NDX,") + kCRLF;
+    for (const char* c : columns)
+        sql += QStringLiteral("COALESCE (%1,'')||' '||").arg(QLatin1String(c)) + kCRLF;
+    sql += QStringLiteral("COALESCE (CUST6,'') AS TXT") + kCRLF;
+    sql += QStringLiteral("FROM TITLES") + kCRLF;
+    return sql;
+}
+
+QString TDBTitles::SQLFTS_Record(qint64 fndx) {
+    return SqlDumpToFTS() + QStringLiteral("WHERE NDX =") + QString::number(fndx);
+}
+
+QString TDBTitles::FTSText(qint64 fndx) {
+    TDBDataset* ds = Scratch();
+    if (!ds)
+        return QString();
+    oDBObj->PrepareDataset(ds, SQLFTS_Record(fndx), true);
+    QString text;
+    if (ds->Active() && ds->First() && !ds->Eof())
+        text = ds->Fields(1).AsString();
+    ds->Close();
+    return text;
+}
+
+QString TDBTitles::SQLSelectCovers() {
+    return QStringLiteral(
+        "SELECT T.NDX, T.FILEDIR, T.FILENAME, T.PICTUREFILENAME FROM TITLES T WHERE (T.PICTUREFILENAME IS NOT NULL)");
+}
+
+QString TDBTitles::SQLSelectFilesAndCovers() {
+    return QStringLiteral(
+        "SELECT T.FILEDIR, T.FILENAME, T.PICTUREFILENAME FROM TITLES T WHERE T.PICTUREFILENAME IS NOT NULL");
+}
