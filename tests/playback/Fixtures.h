@@ -22,3 +22,7 @@ struct TWavData {
 };
 bool ReadWav(const QString& fFile, TWavData& fOut);
 } // namespace fixtures
+
+#include <ostream>
+// Readable QString values in test failure messages.
+inline void PrintTo(const QString& fText, std::ostream* fOut) { *fOut << '"' << fText.toStdString() << '"'; }
