@@ -1,13 +1,66 @@
 #include "LibCoreManager.h"
 
 #include "AppFolders.h"
+#include "AudioData.h"
+#include "CodeTables.h"
+#include "DBCovers.h"
 #include "DBObjectRoot.h"
+#include "DBSQLite.h"
+#include "DBTitles.h"
+#include "DevartLiteDataModule.h"
+#include "FTSLite.h"
+#include "LibLookups.h"
 #include "LogDebug.h"
+#include "Translate.h"
+#include "UserMessages.h"
 #include "XMLIO.h"
 
-TLibCoreManager::TLibCoreManager(TDBObjectRoot* fDBObj) : oDBObj(fDBObj) {}
+#include <QFileInfo>
+
+using quorvel::library::TagsOf;
+
+TLibCoreManager::TLibCoreManager(TDBObjectRoot* fDBObj, TDevartLiteDataModule* fFTSModule)
+    : ToStopPtr(&oStop), oDBObj(fDBObj), oFTSModule(fFTSModule) {
+    if (!oFTSModule) {
+        oOwnFTSModule = std::make_unique<TDevartLiteDataModule>();
+        oOwnFTSModule->VacuumOnExit = false;
+        oFTSModule = oOwnFTSModule.get();
+    }
+    oCovers = std::make_unique<TDBCovers>(fDBObj);
+    oTitles = std::make_unique<TDBTitles>(fDBObj);
+    oTitles->DBCovers = oCovers.get();
+    oLookups = std::make_unique<quorvel::library::TLibLookups>(fDBObj);
+    oFTS = std::make_unique<TFTSLite>(fDBObj, oFTSModule);
+    oTitles->FTS = oFTS.get();
+    wireTables();
+}
 
 TLibCoreManager::~TLibCoreManager() = default;
+
+void TLibCoreManager::wireTables() {
+    const TTextCallback prog = [this](const QString& fText) { progress(fText); };
+    oTitles->ShowProgressCallBack = prog;
+    oTitles->CallBack_Progress = prog;
+    oLookups->SetCallbacks(prog);
+    oFTS->CB_Progress = prog;
+    auto log = [this](const QVariantList& fValues) {
+        if (CallBack_Log)
+            CallBack_Log(fValues);
+    };
+    auto err = [this](const QVariantList& fValues) {
+        if (CallBack_ErrLog)
+            CallBack_ErrLog(fValues);
+    };
+    oTitles->CallBack_Log = log;
+    oTitles->CallBack_ErrLog = err;
+    for (TEnumTags t : TagsOf(quorvel::library::SelectableTags())) {
+        TCustomAudioDBObjects* o = oLookups->Object(t);
+        o->CallBack_Log = log;
+        o->CallBack_ErrLog = err;
+    }
+}
+
+TCustomAudioDBObjects* TLibCoreManager::LookupObject(TEnumTags fTag) const { return oLookups->Object(fTag); }
 
 bool TLibCoreManager::Connected() const { return oDBObj && oDBObj->GetConnected(); }
 
@@ -31,9 +84,199 @@ bool TLibCoreManager::ConnectToLib(const QString& fFile) {
         quorvel::DebugTrace(QStringLiteral("ConnectToLib: cannot connect to %1").arg(fFile));
         return false;
     }
+    oLookups->ForgetCache();
     SaveLastFDBToXMLSettingFile(oDBObj->AppName.isEmpty() ? QString::fromLatin1(quorvel::kAppName) : oDBObj->AppName,
                                 fFile);
+    RedoSbuffer();
     return OpenFullTextIndex();
 }
 
-bool TLibCoreManager::OpenFullTextIndex() { return true; }
+bool TLibCoreManager::OpenFullTextIndex() {
+    if (!Connected())
+        return false;
+    return oFTS->ConnectFTSDB_Build(TDBTitles::SqlDumpToFTS());
+}
+
+QString TLibCoreManager::UnassignedText() { return quorvel::TrText("Unassigned"); }
+
+// --- Lookup maintenance ---
+
+void TLibCoreManager::ReCrossIndexLibrary(TSetEnumTags fTags) {
+    if (!Connected())
+        return;
+    const TSetEnumTags tags =
+        fTags.IsEmpty() ? quorvel::library::SelectableTags() : quorvel::library::CutToSelectable(fTags);
+    TDBSQLite* mem = oFTSModule ? oFTSModule->DBobj() : nullptr;
+    if (mem && !mem->GetConnected())
+        OpenFullTextIndex();
+    oLookups->SetScratch(mem);
+    const QString label = UseNoDataLabel() ? UnassignedText() : QString();
+    for (TEnumTags t : quorvel::library::RebuildOrder()) {
+        if (!tags.Contains(t))
+            continue;
+        if (StopRequested())
+            break;
+        progress(quorvel::TagCaption(t, quorvel::Language()));
+        oLookups->Rebuild(t, *oTitles, mem && mem->GetConnected() ? mem : nullptr, label);
+        pump();
+    }
+}
+
+void TLibCoreManager::RefreshSelectablesPartial(const QList<qint64>& fKeys, TSetEnumTags fTags,
+                                                const TAudioDataRead& fNewValues) {
+    if (!Connected())
+        return;
+    for (TEnumTags t : TagsOf(fTags)) {
+        progress(quorvel::TagCaption(t, quorvel::Language()));
+        oLookups->Patch(t, *oTitles, fKeys, fNewValues.Tag(t));
+    }
+}
+
+void TLibCoreManager::DeleteStray(TSetEnumTags fTags) {
+    if (!Connected())
+        return;
+    for (TEnumTags t : TagsOf(fTags)) {
+        if (quorvel::library::IsMultiValued(t))
+            continue;
+        progress(quorvel::TagCaption(t, quorvel::Language()));
+        oLookups->DeleteStray(t);
+    }
+}
+
+void TLibCoreManager::UnassignedLabel(TSetEnumTags fTags) {
+    if (!Connected() || !UseNoDataLabel())
+        return;
+    const QString label = UnassignedText();
+    for (TEnumTags t : TagsOf(fTags)) {
+        progress(quorvel::TagCaption(t, quorvel::Language()));
+        oLookups->AddUnassigned(t, *oTitles, label);
+    }
+}
+
+void TLibCoreManager::RefreshSelectablePanels(TSetEnumTags fTags) {
+    if (!Connected())
+        return;
+    for (TEnumTags t : TagsOf(fTags)) {
+        TCustomAudioDBObjects* o = oLookups->Object(t);
+        if (o && o->MasterDataset() && o->MasterDataset()->Active())
+            o->MasterDataset()->Refresh();
+    }
+}
+
+void TLibCoreManager::RefreshSelectables(const QList<qint64>& fKeys, TSetEnumTags fTags,
+                                         const TAudioDataRead& fNewValues) {
+    RefreshSelectablesPartial(fKeys, fTags, fNewValues);
+    DeleteStray(fTags);
+    UnassignedLabel(fTags);
+    RefreshSelectablePanels(fTags);
+}
+
+void TLibCoreManager::UpDateFTSRecord(qint64 fKey) {
+    if (!oFTS->IsFTSConnected())
+        return;
+    const QString text = oTitles->FTSText(fKey);
+    if (text.trimmed().isEmpty())
+        return;
+    oFTS->InsertReplace(int(fKey), text);
+}
+
+void TLibCoreManager::DbObjectsCloseAll() {
+    if (!Connected())
+        return;
+    progress(QStringLiteral("Begin Closing tables"));
+    for (TEnumTags t : TagsOf(quorvel::library::SelectableTags()))
+        oLookups->Object(t)->Close();
+    oTitles->Close();
+    progress(QStringLiteral("End Closing tables"));
+}
+
+void TLibCoreManager::DbObjectsSQLAll() {
+    if (!Connected())
+        return;
+    for (TEnumTags t : TagsOf(quorvel::library::SelectableTags())) {
+        TCustomAudioDBObjects* o = oLookups->Object(t);
+        if (!o->MasterDataset())
+            o->CreateMasterDataset(nullptr, true);
+        o->PrepareMasterDataset(o->SelectAllSQL(QStringLiteral("T")), true);
+    }
+    if (!oTitles->MasterDataset())
+        oTitles->CreateMasterDataset(nullptr, true);
+    oTitles->PrepareMasterDataset(TDBTitles::ColumnList(), true);
+}
+
+QString TLibCoreManager::CheckForDuplicateCodes() {
+    if (!Connected())
+        return QString();
+    const QString genres = static_cast<TDBGenres*>(oLookups->Object(etGenre))->CheckDuplicateCodes();
+    const QString instruments = static_cast<TDBInstruments*>(oLookups->Object(etInstruments))->CheckDuplicateCodes();
+    if (genres.isEmpty() && instruments.isEmpty())
+        return QString();
+    QString text = quorvel::TrText("Warning!") + QStringLiteral("\n\n");
+    if (!genres.isEmpty())
+        text += quorvel::TagCaption(etGenre, quorvel::Language()) + QLatin1Char('\n') + genres;
+    if (!instruments.isEmpty())
+        text += quorvel::TagCaption(etInstruments, quorvel::Language()) + QLatin1Char('\n') + instruments;
+    quorvel::ShowWarning(text);
+    return text;
+}
+
+// --- Events ---
+
+QString TLibCoreManager::LibraryEventName() const {
+    return QFileInfo(LastConnectedDB()).completeBaseName().toUpper();
+}
+
+void TLibCoreManager::SendEventOpen() {
+    if (Connected())
+        oDBObj->GenerateEvent(QStringLiteral("O@") + LibraryEventName());
+}
+
+void TLibCoreManager::SendEventClose() {
+    if (Connected())
+        oDBObj->GenerateEvent(QStringLiteral("C@") + LibraryEventName());
+}
+
+void TLibCoreManager::SendEventToPlayerLoadLib() {
+    if (Connected())
+        oDBObj->GenerateEvent(QStringLiteral("LOADLIB"));
+}
+
+// --- Free-text filter ---
+
+void TLibCoreManager::SetFilteringMode(bool fOn) {
+    oFilteringMode = fOn;
+    if (Connected())
+        oDBObj->EXECQuery(QStringLiteral("DELETE from SBUFFER"), true, true);
+}
+
+int TLibCoreManager::SetSearchParametersNew2(const QString& fText) {
+    SetFilteringMode(true);
+    if (!Connected())
+        return 0;
+    if (!oFTS->IsFTSConnected())
+        OpenFullTextIndex();
+    QList<int> keys;
+    if (!oFTS->Search(fText, keys) || keys.isEmpty())
+        return 0;
+    oDBObj->EXECQuery(QStringLiteral("DELETE from SBUFFER"), true, true);
+    auto q = oDBObj->CreateQuery(nullptr, false);
+    if (!oDBObj->EXECQuery(q.get(), QStringLiteral("UPDATE OR INSERT INTO SBUFFER (TITLESNDX) VALUES (:TITLESNDX)"),
+                           false, false))
+        return 0;
+    for (int k : keys) {
+        oDBObj->SetQueryParameter(q.get(), QStringLiteral("TITLESNDX"), QVariant(k));
+        oDBObj->EXECQuery(q.get(), false);
+    }
+    oDBObj->CommitQuery(q.get());
+    return int(keys.size());
+}
+
+void TLibCoreManager::RedoSbuffer() {
+    if (!Connected())
+        return;
+    if (!oDBObj->PrimaryKeyFieldsName(QStringLiteral("SBUFFER")).trimmed().isEmpty())
+        return;
+    oDBObj->EXECQuery(QStringLiteral("DROP INDEX SBUFFER_IDX1"), true, true);
+    oDBObj->EXECQuery(QStringLiteral("ALTER TABLE SBUFFER ADD CONSTRAINT PK_SBUFFER PRIMARY KEY (TITLESNDX)"), true,
+                      true);
+}

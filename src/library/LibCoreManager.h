@@ -1,14 +1,34 @@
 #pragma once
-// TLibCoreManager: the library manager's connection to a library file.
+// TLibCoreManager: the library manager's connection to a library file, its
+// table objects, the lookup-table maintenance shared by scans and tag edits,
+// the full-text index, the search buffer and the database events.
+#include "TagTypes.h"
 #include "TextCallback.h"
 
+#include <QList>
 #include <QString>
+#include <QVariantList>
 
+#include <functional>
+#include <memory>
+
+class TAudioDataRead;
+class TCustomAudioDBObjects;
+class TDBCovers;
 class TDBObjectRoot;
+class TDBTitles;
+class TDevartLiteDataModule;
+class TFTSLite;
+
+namespace quorvel::library {
+class TLibLookups;
+}
 
 class TLibCoreManager {
 public:
-    explicit TLibCoreManager(TDBObjectRoot* fDBObj);
+    // fFTSModule: the full-text data module (the SQLite connection); when
+    // absent the manager makes its own.
+    explicit TLibCoreManager(TDBObjectRoot* fDBObj, TDevartLiteDataModule* fFTSModule = nullptr);
     virtual ~TLibCoreManager();
     TLibCoreManager(const TLibCoreManager&) = delete;
     TLibCoreManager& operator=(const TLibCoreManager&) = delete;
@@ -25,11 +45,85 @@ public:
     // the element exists).
     static bool SaveLastFDBToXMLSettingFile(const QString& fAppName, const QString& fFile);
 
-    TTextCallback CB_Progress;
+    // --- Table objects ---
+    TDBTitles* Titles() const { return oTitles.get(); }
+    TDBCovers* Covers() const { return oCovers.get(); }
+    TFTSLite* FTS() const { return oFTS.get(); }
+    // The lookup object of a selectable tag, nullptr for others.
+    TCustomAudioDBObjects* LookupObject(TEnumTags fTag) const;
+
+    // --- Callbacks and flags ---
+    TTextCallback CB_Progress;      // progress lines (CallBack_Progress)
+    TTextCallback CB_ProgressTitle; // progress captions
+    std::function<void(const QVariantList&)> CallBack_Log;
+    std::function<void(const QVariantList&)> CallBack_ErrLog;
+    // Lets the caller's event loop run between files (repaint, "Cancel").
+    std::function<void()> CB_ProcessEvents;
+    // The shared stop flag; by default the manager's own.
+    bool* ToStopPtr;
+    // "Display ( Unassigned )"; absent means on.
+    const bool* UseNoDataLabelPtr = nullptr;
+    QList<qint64> oNDXList;
+
+    void InteruptScan() { oStop = true; }
+    bool StopRequested() const { return ToStopPtr && *ToStopPtr; }
+    void ResetStop() {
+        if (ToStopPtr)
+            *ToStopPtr = false;
+    }
+
+    // --- Lookup maintenance (tag sets are cut to the selectable tags) ---
+    void ReCrossIndexLibrary(TSetEnumTags fTags = {});
+    void RefreshSelectablesPartial(const QList<qint64>& fKeys, TSetEnumTags fTags, const TAudioDataRead& fNewValues);
+    void DeleteStray(TSetEnumTags fTags);
+    void UnassignedLabel(TSetEnumTags fTags);
+    void RefreshSelectablePanels(TSetEnumTags fTags);
+    void RefreshSelectables(const QList<qint64>& fKeys, TSetEnumTags fTags, const TAudioDataRead& fNewValues);
+    // Replaces the full-text entry of one title.
+    void UpDateFTSRecord(qint64 fKey);
+    void DbObjectsCloseAll();
+    void DbObjectsSQLAll();
+    // Genre and instrument codes used more than once (shown as a warning).
+    QString CheckForDuplicateCodes();
+
+    // --- Events ---
+    // "C@" / "O@" + the library file's base name in upper case; "LOADLIB".
+    QString LibraryEventName() const;
+    void SendEventOpen();
+    void SendEventClose();
+    void SendEventToPlayerLoadLib();
+
+    // --- Free-text filter ---
+    bool FilteringMode() const { return oFilteringMode; }
+    void SetFilteringMode(bool fOn);
+    // Fills SBUFFER with the titles the full-text index finds for fText.
+    // Returns the number of titles found.
+    int SetSearchParametersNew2(const QString& fText);
+    void RedoSbuffer();
+
+    // "Unassigned" in the active language.
+    static QString UnassignedText();
+    bool UseNoDataLabel() const { return !UseNoDataLabelPtr || *UseNoDataLabelPtr; }
 
 protected:
     // Opens or builds the full-text index of the connected library.
     virtual bool OpenFullTextIndex();
+    void progress(const QString& fText) const { CallText(CB_Progress, fText); }
+    void caption(const QString& fText) const { CallText(CB_ProgressTitle, fText); }
+    void pump() const {
+        if (CB_ProcessEvents)
+            CB_ProcessEvents();
+    }
+    // Wires callbacks into the table objects.
+    void wireTables();
 
     TDBObjectRoot* oDBObj; // not owned
+    bool oStop = false;
+    bool oFilteringMode = false;
+    std::unique_ptr<TDevartLiteDataModule> oOwnFTSModule;
+    TDevartLiteDataModule* oFTSModule = nullptr;
+    std::unique_ptr<TDBCovers> oCovers;
+    std::unique_ptr<TDBTitles> oTitles;
+    std::unique_ptr<quorvel::library::TLibLookups> oLookups;
+    std::unique_ptr<TFTSLite> oFTS;
 };

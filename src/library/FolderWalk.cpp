@@ -1,0 +1,84 @@
+#include "FolderWalk.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace quorvel::library {
+
+namespace {
+
+struct TWalker {
+    const TFileVisitor& Visitor;
+    bool Recursive;
+    QSet<QString> Visited; // canonical paths of the folders walked
+
+    // False when the visitor asked to stop.
+    bool walk(const QString& fFolder) {
+        const QByteArray native = QFile::encodeName(fFolder);
+        DIR* dir = ::opendir(native.constData());
+        if (!dir)
+            return true;
+        QStringList files;
+        QStringList folders;
+        while (dirent* e = ::readdir(dir)) {
+            const char* n = e->d_name;
+            if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
+                continue;
+            const QString name = QFile::decodeName(n);
+            bool isDir = false;
+            if (e->d_type == DT_DIR) {
+                isDir = true;
+            } else if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+                struct stat st {};
+                const QByteArray full = native + '/' + QByteArray(n);
+                if (::stat(full.constData(), &st) != 0)
+                    continue; // dangling link
+                isDir = S_ISDIR(st.st_mode);
+                if (!isDir && !S_ISREG(st.st_mode))
+                    continue;
+            } else if (e->d_type != DT_REG) {
+                continue; // devices, FIFOs, sockets
+            }
+            (isDir ? folders : files).append(name);
+        }
+        ::closedir(dir);
+        const QString prefix = fFolder.endsWith(QLatin1Char('/')) ? fFolder : fFolder + QLatin1Char('/');
+        for (const QString& f : files)
+            if (!Visitor(prefix, f))
+                return false;
+        if (!Recursive)
+            return true;
+        folders.sort();
+        for (const QString& d : folders) {
+            const QString path = prefix + d;
+            const QString canonical = QFileInfo(path).canonicalFilePath();
+            if (canonical.isEmpty() || Visited.contains(canonical))
+                continue;
+            Visited.insert(canonical);
+            if (!walk(path))
+                return false;
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+TWalkResult WalkFolder(const QString& fRoot, bool fRecursive, const TFileVisitor& fVisitor) {
+    const QFileInfo info(fRoot);
+    if (fRoot.isEmpty() || !info.isDir() || !info.isReadable() || !QDir(fRoot).isReadable())
+        return TWalkResult::Unreadable;
+    DIR* probe = ::opendir(QFile::encodeName(fRoot).constData());
+    if (!probe)
+        return TWalkResult::Unreadable;
+    ::closedir(probe);
+    TWalker w{fVisitor, fRecursive, {}};
+    w.Visited.insert(info.canonicalFilePath());
+    return w.walk(QDir::cleanPath(fRoot)) ? TWalkResult::Done : TWalkResult::Stopped;
+}
+
+} // namespace quorvel::library

@@ -1,0 +1,176 @@
+#include "LibLookups.h"
+
+#include "AlbumArtists.h"
+#include "CodeTables.h"
+#include "CrossTable.h"
+#include "DBSQLite.h"
+#include "DBTitles.h"
+#include "FlatLookups.h"
+
+#include <QHash>
+
+#include <map>
+
+namespace quorvel::library {
+
+namespace {
+
+constexpr TEnumTags kSelectable[] = {etArtist,    etAlbum,       etAlbumArtists, etGenre,    etComposer,
+                                     etComposition, etInstruments, etEpoque,      etGrouping, ettech,
+                                     etcust1,     etcust2,       etcust3};
+
+} // namespace
+
+TSetEnumTags SelectableTags() {
+    TSetEnumTags s;
+    for (TEnumTags t : kSelectable)
+        s.Include(t);
+    return s;
+}
+
+bool IsMultiValued(TEnumTags fTag) { return fTag == etAlbumArtists || fTag == etInstruments; }
+
+TSetEnumTags CutToSelectable(TSetEnumTags fTags) {
+    return TSetEnumTags::FromBits(fTags.Bits() & SelectableTags().Bits());
+}
+
+QList<TEnumTags> TagsOf(TSetEnumTags fTags) {
+    QList<TEnumTags> out;
+    const TSetEnumTags s = CutToSelectable(fTags);
+    for (int t = 0; t < kTagKindCount; ++t)
+        if (s.Contains(TEnumTags(t)))
+            out << TEnumTags(t);
+    return out;
+}
+
+QList<TEnumTags> RebuildOrder() {
+    return {etComposer, etArtist, etAlbum,  etComposition, etEpoque,       etGenre,      etGrouping,
+            ettech,     etcust1,  etcust2,  etcust3,       etAlbumArtists, etInstruments};
+}
+
+struct TLibLookups::TImpl {
+    TDBObjectRoot* DB = nullptr;
+    std::map<int, std::unique_ptr<TCustomAudioDBObjects>> Objects;
+    // value -> key of the flat tables, filled as Patch looks values up.
+    QHash<int, QHash<QString, qint64>> Cache;
+};
+
+TLibLookups::TLibLookups(TDBObjectRoot* fDB) : d(std::make_unique<TImpl>()) {
+    d->DB = fDB;
+    d->Objects[etArtist] = std::make_unique<TDBArtists>(fDB);
+    d->Objects[etAlbum] = std::make_unique<TDBAlbums>(fDB);
+    d->Objects[etComposer] = std::make_unique<TDBComposers>(fDB);
+    d->Objects[etComposition] = std::make_unique<TDBCompositions>(fDB);
+    d->Objects[etGrouping] = std::make_unique<TDBGroupings>(fDB);
+    d->Objects[ettech] = std::make_unique<TDBTechs>(fDB);
+    d->Objects[etcust1] = std::make_unique<TDBCusts1>(fDB);
+    d->Objects[etcust2] = std::make_unique<TDBCusts2>(fDB);
+    d->Objects[etcust3] = std::make_unique<TDBCusts3>(fDB);
+    d->Objects[etGenre] = std::make_unique<TDBGenres>(fDB);
+    d->Objects[etEpoque] = std::make_unique<TDBPeriods>(fDB);
+    d->Objects[etAlbumArtists] = std::make_unique<TAlbumArtists>(fDB);
+    d->Objects[etInstruments] = std::make_unique<TDBInstruments>(fDB);
+    oAlbumArtistsTitles = std::make_unique<TAlbumArtistsTitles>(fDB);
+    oInstrumentsTitles = std::make_unique<TInstrumentsTitles>(fDB);
+}
+
+TLibLookups::~TLibLookups() = default;
+
+TCustomAudioDBObjects* TLibLookups::Object(TEnumTags fTag) const {
+    auto it = d->Objects.find(fTag);
+    return it == d->Objects.end() ? nullptr : it->second.get();
+}
+
+void TLibLookups::SetCallbacks(const TTextCallback& fProgress) {
+    for (auto& [tag, obj] : d->Objects)
+        obj->CallBack_Progress = fProgress;
+}
+
+void TLibLookups::SetScratch(TDBSQLite* fMem) {
+    for (auto& [tag, obj] : d->Objects)
+        obj->DM_MEM = fMem;
+}
+
+void TLibLookups::ForgetCache() { d->Cache.clear(); }
+
+bool TLibLookups::Rebuild(TEnumTags fTag, TDBTitles& fTitles, TDBSQLite* fMem, const QString& fUnassigned) {
+    d->Cache.remove(fTag);
+    TCustomAudioDBObjects* obj = Object(fTag);
+    if (!obj)
+        return false;
+    if (IsMultiValued(fTag)) {
+        obj->ClearWithIOFeedBack();
+        (fTag == etAlbumArtists ? oAlbumArtistsTitles : oInstrumentsTitles)->ClearWithIOFeedBack();
+        obj->DM_MEM = fMem;
+        bool ok = false;
+        if (fMem)
+            ok = fTag == etAlbumArtists ? static_cast<TAlbumArtists*>(obj)->FillData2(fTitles, QString())
+                                        : static_cast<TDBInstruments*>(obj)->FillData2(fTitles);
+        if (!fUnassigned.isEmpty()) {
+            CallText(obj->CallBack_Progress, fUnassigned);
+            if (fTag == etAlbumArtists)
+                fTitles.HaveEmptyAlbumArtists(fUnassigned);
+            else
+                fTitles.HaveEmptyInstruments(fUnassigned);
+        }
+        return ok;
+    }
+    auto* flat = dynamic_cast<TDBFlatLookup*>(obj);
+    return flat && flat->RebuildFromTitles(fTitles, fUnassigned);
+}
+
+void TLibLookups::Patch(TEnumTags fTag, TDBTitles& fTitles, const QList<qint64>& fKeys, const QString& fNewValue) {
+    TCustomAudioDBObjects* obj = Object(fTag);
+    if (!obj || fKeys.isEmpty())
+        return;
+    if (fTag == etAlbumArtists) {
+        static_cast<TAlbumArtists*>(obj)->RefreshColumn(fNewValue, fKeys);
+        return;
+    }
+    if (fTag == etInstruments) {
+        static_cast<TDBInstruments*>(obj)->RefreshColumn(fNewValue, fKeys);
+        return;
+    }
+    // An empty value points to key 0, the "( Unassigned )" row.
+    const QString value = fNewValue.trimmed().isEmpty() ? QString() : fNewValue;
+    qint64 key = 0;
+    if (!value.isEmpty()) {
+        QHash<QString, qint64>& cache = d->Cache[fTag];
+        auto it = cache.constFind(value);
+        if (it != cache.constEnd()) {
+            key = *it;
+        } else {
+            key = obj->IndexOf(value);
+            if (key < 0)
+                key = obj->Insert(value);
+            if (key >= 0)
+                cache.insert(value, key);
+        }
+    }
+    if (key >= 0)
+        fTitles.ChangeKeys(fTag, key, fKeys);
+}
+
+void TLibLookups::DeleteStray(TEnumTags fTag) {
+    if (IsMultiValued(fTag))
+        return;
+    d->Cache.remove(fTag);
+    if (TCustomAudioDBObjects* obj = Object(fTag))
+        obj->DeleteStray();
+}
+
+void TLibLookups::AddUnassigned(TEnumTags fTag, TDBTitles& fTitles, const QString& fLabel) {
+    if (fTag == etAlbumArtists) {
+        fTitles.HaveEmptyAlbumArtists(fLabel);
+        return;
+    }
+    if (fTag == etInstruments) {
+        fTitles.HaveEmptyInstruments(fLabel);
+        return;
+    }
+    if (TCustomAudioDBObjects* obj = Object(fTag))
+        if (fTitles.HaveEmpty(fTag))
+            obj->AddEmptyLabel(fLabel);
+}
+
+} // namespace quorvel::library

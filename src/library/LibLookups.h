@@ -1,0 +1,68 @@
+#pragma once
+// The lookup tables of a library as one set: one table object per selectable
+// tag, with the operations the library manager runs on each (rebuild from
+// TITLES, patch for edited titles, stray removal, the "( Unassigned )" row).
+#include "TagTypes.h"
+#include "TextCallback.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class TCustomAudioDBObjects;
+class TDBObjectRoot;
+class TDBSQLite;
+class TDBTitles;
+
+namespace quorvel::library {
+
+// The tags with a lookup table and a selection panel.
+TSetEnumTags SelectableTags();
+// Album artists and instruments: several values per title, in link tables.
+bool IsMultiValued(TEnumTags fTag);
+TSetEnumTags CutToSelectable(TSetEnumTags fTags);
+// The selectable tags of a set in TEnumTags order.
+QList<TEnumTags> TagsOf(TSetEnumTags fTags);
+// Order of the lookup rebuild: composers, artists, albums, compositions,
+// periods, genres, groupings, techs, custom 1 to 3, album artists, instruments.
+QList<TEnumTags> RebuildOrder();
+
+class TLibLookups {
+public:
+    explicit TLibLookups(TDBObjectRoot* fDB);
+    ~TLibLookups();
+    TLibLookups(const TLibLookups&) = delete;
+    TLibLookups& operator=(const TLibLookups&) = delete;
+
+    // The table object of a selectable tag (nullptr for others).
+    TCustomAudioDBObjects* Object(TEnumTags fTag) const;
+    // The link tables (emptied with their value tables).
+    TCustomAudioDBObjects* AlbumArtistsTitles() const { return oAlbumArtistsTitles.get(); }
+    TCustomAudioDBObjects* InstrumentsTitles() const { return oInstrumentsTitles.get(); }
+
+    void SetCallbacks(const TTextCallback& fProgress);
+    void SetScratch(TDBSQLite* fMem);
+
+    // Rebuilds the table of fTag from TITLES; fUnassigned empty: no
+    // "( Unassigned )" row.
+    bool Rebuild(TEnumTags fTag, TDBTitles& fTitles, TDBSQLite* fMem, const QString& fUnassigned);
+    // Links titles fKeys to fNewValue: multi-valued tags rebuild their link
+    // rows; others look the value up, insert it when absent and set the key
+    // column of those titles.
+    void Patch(TEnumTags fTag, TDBTitles& fTitles, const QList<qint64>& fKeys, const QString& fNewValue);
+    // Forgets the values remembered by Patch (the tables were changed otherwise).
+    void ForgetCache();
+    void DeleteStray(TEnumTags fTag);
+    // Adds the "( label )" entry when some title has no value for fTag.
+    void AddUnassigned(TEnumTags fTag, TDBTitles& fTitles, const QString& fLabel);
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> d;
+    std::unique_ptr<TCustomAudioDBObjects> oAlbumArtistsTitles;
+    std::unique_ptr<TCustomAudioDBObjects> oInstrumentsTitles;
+};
+
+} // namespace quorvel::library

@@ -1,0 +1,208 @@
+#include "LibManager.h"
+
+#include "AudioFile.h"
+#include "DBCovers.h"
+#include "DBObjectRoot.h"
+#include "DBTitles.h"
+#include "FTSLite.h"
+#include "LibLookups.h"
+#include "LibRefresh.h"
+#include "Tagger.h"
+#include "UserMessages.h"
+#include "XMLClassic.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+TLibManager::TLibManager(TDBObjectRoot* fDBObj, TDevartLiteDataModule* fFTSModule)
+    : TLibCoreManager(fDBObj, fFTSModule), oTagger(std::make_unique<TTagger>()) {
+    oTagger->AppName = fDBObj && !fDBObj->AppName.isEmpty() ? fDBObj->AppName : QStringLiteral("QuorvelLite");
+}
+
+TLibManager::~TLibManager() = default;
+
+bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage) {
+    oSummary = TScanSummary();
+    SendEventClose();
+    if (StopRequested() || !Connected())
+        return false;
+    DbObjectsCloseAll();
+    oTagger->ToStopPtr = ToStopPtr;
+    oTagger->ReadThreads = ReadThreads;
+    oTagger->ShowProgressCallBack = [this](const QString& fText) {
+        progress(fText);
+        pump();
+    };
+    oTagger->ShowProgressCallBackTitle = [this](const QString& fText) { caption(fText); };
+
+    bool readStarted = !fComplete;
+    bool interrupted = false;
+    if (fComplete) {
+        caption(QStringLiteral("Importing Titles"));
+        progress(QStringLiteral("Patience Reading files"));
+        oTitles->ActivateStringIndexes(false);
+        for (TEnumTags t : quorvel::library::TagsOf(quorvel::library::SelectableTags()))
+            if (!quorvel::library::IsMultiValued(t))
+                oTitles->ActivateIndex(t, false);
+        if (fEmptyTitles && !StopRequested()) {
+            oTitles->ClearWithIOFeedBack();
+            oCovers->DeleteAll();
+            oNDXList.clear();
+        }
+        int inserted = 0;
+        if (!StopRequested()) {
+            oTitles->ImportDataStart(false);
+            oTagger->DisplayTagDataCallBack = [this, &inserted](const QString& fPath, const TAudioDataRead& fData) {
+                if (oTitles->CB_InsertaRecord(fPath, fData))
+                    ++inserted;
+            };
+            // False when stopped (or nothing listed) before the files were read.
+            readStarted = oTagger->ReadAllFilesFromXML(TenumTaggerReadSet{etrReadCover});
+            oTagger->DisplayTagDataCallBack = nullptr;
+            // What was read is kept even when the reading was cancelled.
+            oTitles->ImportDataFinish();
+        }
+        interrupted = StopRequested();
+        oTitles->ActivateStringIndexes(true);
+        oSummary.FilesSeen = int(oTagger->Files.size());
+        oSummary.Inserted = inserted;
+        // The full-text index follows TITLES.
+        if (oFTS->IsFTSConnected() || OpenFullTextIndex())
+            oFTS->InsertReplaceFTSTable(TDBTitles::SqlDumpToFTS(), true, false);
+    }
+    // The lookup tables are rebuilt for whatever TITLES now holds, even after
+    // a cancel, so that they never point to titles that are gone. A second
+    // cancel stops the rebuild before the next table.
+    ResetStop();
+    caption(QStringLiteral("Importing other tables"));
+    ReCrossIndexLibrary(quorvel::library::SelectableTags());
+    const bool rebuildStopped = StopRequested();
+    progress(QString());
+    SendEventOpen();
+    oSummary.Completed = readStarted && !interrupted && !rebuildStopped;
+    if (oSummary.Completed) {
+        if (fWithMessage)
+            quorvel::ShowInformation(QStringLiteral("Done!"));
+    } else if (!readStarted) {
+        quorvel::ShowError(QStringLiteral("Scanning interrupted\rThe library is useless"));
+    } else if (fWithMessage || interrupted || rebuildStopped) {
+        quorvel::ShowWarning(QStringLiteral("Scanning interrupted\rThe library holds the files read before the "
+                                            "interruption"));
+    }
+    return oSummary.Completed;
+}
+
+bool TLibManager::ScanFiles2(bool) {
+    oSummary = TScanSummary();
+    TLibRefresh refresh(this, LastConnectedDB());
+    refresh.CB_Progress = CB_Progress;
+    refresh.CB_ProgressTitle = CB_ProgressTitle;
+    refresh.CB_ProcessEvents = CB_ProcessEvents;
+    refresh.ExternalStop = ToStopPtr;
+    if (!refresh.EnsureConnected()) {
+        quorvel::ShowError(QStringLiteral("Cannot connect to library\r") + refresh.LibraryFile());
+        return false;
+    }
+    if (!oFTS->IsFTSConnected())
+        OpenFullTextIndex();
+    refresh.ProcessInitiate();
+    oTagger->ToStopPtr = ToStopPtr;
+    oTagger->ShowProgressCallBack = CB_Progress;
+    oTagger->ShowProgressCallBackTitle = CB_ProgressTitle;
+    const int threads = ReadThreads > 0 ? ReadThreads : oTagger->EffectiveReadThreads();
+    int seen = 0;
+    oTagger->ReadAllFilesFromXMLByFolder([&](const QStringList& fFiles) {
+        seen += int(fFiles.size());
+        refresh.ProcessFiles(fFiles, threads);
+    });
+    // Runs after a cancel too: what was written stays consistent.
+    refresh.ProcessStop();
+    oSummary.Completed = !StopRequested();
+    oSummary.FilesSeen = seen;
+    oSummary.Inserted = refresh.Inserted();
+    oSummary.Updated = refresh.Updated();
+    oSummary.Unchanged = refresh.Unchanged();
+    oSummary.Duplicates = refresh.Duplicates();
+    return oSummary.Completed;
+}
+
+QStringList TLibManager::NormaliseFolderList(const QStringList& fEntries) {
+    static const QRegularExpression count(QStringLiteral("\\(X \\d{1,3}\\)\\s*$"));
+    static const QStringList audio = quorvel::SupportedExtensions();
+    QStringList out;
+    for (QString e : fEntries) {
+        e.remove(count);
+        e = e.trimmed();
+        if (e.isEmpty())
+            continue;
+        const QFileInfo fi(e);
+        // A file stands for its folder; a folder stays itself even when its
+        // name looks like it has an extension ("Vol.1"). A file that is gone
+        // is recognised by its audio extension.
+        if (fi.isFile() || (!fi.exists() && audio.contains(fi.suffix(), Qt::CaseInsensitive)))
+            e = fi.path();
+        out << e;
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+QStringList TLibManager::FoldersOfFiles(const QStringList& fPaths) {
+    QStringList out;
+    for (const QString& p : fPaths)
+        out << QFileInfo(p).path();
+    std::sort(out.begin(), out.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    out.erase(std::unique(out.begin(), out.end(),
+                          [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }),
+              out.end());
+    return out;
+}
+
+QStringList TLibManager::Duplicates() {
+    QStringList list;
+    if (Connected())
+        oTitles->CheckDuplicates(list);
+    return list;
+}
+
+bool TLibManager::RefreshFolders(const QStringList& fFolders) {
+    if (!Connected())
+        return false;
+    const QStringList folders = NormaliseFolderList(fFolders);
+    DbObjectsCloseAll();
+    if (!oFTS->IsFTSConnected())
+        OpenFullTextIndex();
+    for (const QString& folder : folders) {
+        QList<qint64> keys;
+        oTitles->DeleteRecord(folder, &keys);
+        if (keys.isEmpty())
+            continue;
+        QList<int> ftsKeys;
+        QStringList text;
+        for (qint64 k : keys) {
+            ftsKeys << int(k);
+            text << QString::number(k);
+        }
+        oFTS->Delete(ftsKeys);
+        // Links of the deleted titles go with them.
+        for (qsizetype i = 0; i < text.size(); i += 500) {
+            const QString in = text.mid(i, 500).join(QLatin1Char(','));
+            oDBObj->EXECQuery(QStringLiteral("DELETE FROM ALBUMARTIST_TITLES WHERE TITLENDX IN (") + in +
+                                  QLatin1Char(')'),
+                              true, true);
+            oDBObj->EXECQuery(QStringLiteral("DELETE FROM INSTRUMENT_TITLES WHERE TITLENDX IN (") + in +
+                                  QLatin1Char(')'),
+                              true, true);
+        }
+    }
+    DeleteStray(quorvel::library::SelectableTags());
+    for (TEnumTags t : {etAlbumArtists, etInstruments})
+        if (TCustomAudioDBObjects* o = LookupObject(t))
+            o->DeleteStray();
+    TXMLClassic::WriteScanPathsToXML(oTagger->AppName, folders, false);
+    return ScanFiles2(false);
+}

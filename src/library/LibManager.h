@@ -1,0 +1,54 @@
+#pragma once
+// TLibManager: the library scans. The full import (ScanFiles) empties TITLES
+// and reads every file of the scan folders again; the incremental scan
+// (ScanFiles2) writes only new and changed files.
+#include "LibCoreManager.h"
+
+#include <QStringList>
+
+#include <memory>
+
+class TTagger;
+
+// What a scan did, for the caller's summary.
+struct TScanSummary {
+    bool Completed = false;   // not interrupted
+    int FilesSeen = 0;
+    int Inserted = 0;
+    int Updated = 0;
+    int Unchanged = 0;
+    QStringList Duplicates;
+};
+
+class TLibManager : public TLibCoreManager {
+public:
+    explicit TLibManager(TDBObjectRoot* fDBObj, TDevartLiteDataModule* fFTSModule = nullptr);
+    ~TLibManager() override;
+
+    TTagger* Tagger() const { return oTagger.get(); }
+
+    // Full import. Returns true when the library is complete (not interrupted).
+    bool ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage);
+    // Incremental scan of the scan folders of the settings file.
+    bool ScanFiles2(bool fWithMessage);
+    const TScanSummary& LastSummary() const { return oSummary; }
+
+    // "Refresh folders from the library", steps after the question: the
+    // titles directly in each folder are deleted (with their full-text
+    // entries), stray lookups removed, then the scan folders are rescanned.
+    bool RefreshFolders(const QStringList& fFolders);
+    // The folder list of "Refresh folders": "(X n)" suffixes removed, files
+    // replaced by their folder, sorted case-sensitively without duplicates.
+    static QStringList NormaliseFolderList(const QStringList& fEntries);
+    // Files present more than once in TITLES ("path (X n)").
+    QStringList Duplicates();
+    // Folders of titles, sorted and unique ignoring case.
+    static QStringList FoldersOfFiles(const QStringList& fPaths);
+
+    // Number of reader threads (0: by the machine).
+    int ReadThreads = 0;
+
+private:
+    std::unique_ptr<TTagger> oTagger;
+    TScanSummary oSummary;
+};

@@ -1,0 +1,266 @@
+#include "LibManagerPlayer.h"
+
+#include "CustomAudioDBObjects.h"
+#include "DBObjectRoot.h"
+#include "DBTitles.h"
+#include "LibLookups.h"
+
+namespace {
+const QString kBufferJoin = QStringLiteral("INNER JOIN SBUFFER ON (T.NDX = SBUFFER.TITLESNDX)");
+const QString kBufferExists = QStringLiteral("AND EXISTS(SELECT Z.TITLESNDX FROM SBUFFER Z WHERE Z.TITLESNDX = T.NDX)");
+} // namespace
+
+TLibManagerPlayer::TLibManagerPlayer(TDBObjectRoot* fDBObj, TDevartLiteDataModule* fFTSModule)
+    : TLibManager(fDBObj, fFTSModule) {}
+
+TLibManagerPlayer::~TLibManagerPlayer() = default;
+
+void TLibManagerPlayer::ClearInputs() {
+    Panels.clear();
+    SelectedValues.clear();
+    SelectedKeyValues.clear();
+}
+
+void TLibManagerPlayer::PanelSelected(bool fSelected, TEnumTags fTag) {
+    oIsSelected = fSelected;
+    oSelectedPanelTag = fTag;
+}
+
+void TLibManagerPlayer::SelectInPanel(TEnumTags fTag, const QString& fKey, const QString& fCaption) {
+    qsizetype i = Panels.indexOf(fTag);
+    if (i < 0) {
+        Panels << fTag;
+        i = Panels.size() - 1;
+    }
+    while (SelectedValues.size() < Panels.size())
+        SelectedValues << QString();
+    while (SelectedKeyValues.size() < Panels.size())
+        SelectedKeyValues << QString();
+    SelectedValues[i] = fCaption;
+    SelectedKeyValues[i] = fKey;
+    PanelSelected(true, fTag);
+}
+
+QString TLibManagerPlayer::RatingCode(int fItem) {
+    if (fItem >= 0 && fItem <= 5)
+        return QString::number(5 - fItem);
+    switch (fItem) {
+    case 6:
+        return QStringLiteral("All");
+    case 7:
+        return QStringLiteral("No0");
+    case 8:
+        return QStringLiteral("NULL");
+    default:
+        return QString();
+    }
+}
+
+QString TLibManagerPlayer::RatingCondition(const QString& fCode) {
+    // The two alternatives of "not rated" are kept together in parentheses,
+    // so that the condition narrows along with the conditions joined to it.
+    if (fCode == QLatin1String("NULL"))
+        return QStringLiteral("((T.RATING IS NULL) OR (T.RATING=''))");
+    if (fCode == QLatin1String("All"))
+        return QStringLiteral("(T.RATING IS NOT NULL)");
+    if (fCode == QLatin1String("No0"))
+        return QStringLiteral("(T.RATING >") + SQLQuote(QStringLiteral("0")) + QLatin1Char(')');
+    return QStringLiteral("(T.RATING = ") + SQLQuote(fCode) + QLatin1Char(')');
+}
+
+TDBDataset* TLibManagerPlayer::TitlesDataset() const { return oTitles->MasterDataset(); }
+
+TDBDataset* TLibManagerPlayer::PanelDataset(TEnumTags fTag) const {
+    TCustomAudioDBObjects* o = LookupObject(fTag);
+    return o ? o->MasterDataset() : nullptr;
+}
+
+void TLibManagerPlayer::openTitles(const QString& fSQL, bool fWithExtra) {
+    if (!Connected())
+        return;
+    if (!oTitles->MasterDataset())
+        oTitles->CreateMasterDataset(nullptr, true);
+    oTitles->PrepareMasterDataset(fSQL, true);
+    if (fWithExtra && oOTHERConditions && !oOtherConditionsSQL.isEmpty())
+        oTitles->MasterDataset()->AddWhere(oOtherConditionsSQL);
+}
+
+bool TLibManagerPlayer::openPanel(TEnumTags fTag, const QString& fConditions) {
+    TCustomAudioDBObjects* o = LookupObject(fTag);
+    if (!o || !Connected())
+        return false;
+    const QString sql = o->SelectPanelSQL(fConditions);
+    auto probe = oDBObj->CreateDataset();
+    probe->SetSQL(sql);
+    QString error;
+    if (!probe->Open(&error))
+        return false; // a panel whose query fails keeps its content
+    probe->Close();
+    if (!o->MasterDataset())
+        o->CreateMasterDataset(nullptr, true);
+    o->PrepareMasterDataset(sql, true);
+    if (Call_BackDisplayPanels)
+        Call_BackDisplayPanels(fTag);
+    return true;
+}
+
+void TLibManagerPlayer::requeryPanelsFrom(int fFirst, const QString& fConditions) {
+    const TSetEnumTags selectable = quorvel::library::SelectableTags();
+    for (int i = fFirst < 0 ? 0 : fFirst; i < Panels.size(); ++i)
+        if (selectable.Contains(Panels.at(i)))
+            openPanel(Panels.at(i), fConditions);
+}
+
+QString TLibManagerPlayer::PanelConditions() const {
+    QString text = TitleSQL.mid(1).join(kCRLF);
+    if (oOTHERConditions && !oOtherConditionsSQL.isEmpty()) {
+        // Without a WHERE of its own the extra condition starts one.
+        const bool hasWhere = TitleSQL.contains(QStringLiteral("WHERE"));
+        text += (hasWhere ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ")) + oOtherConditionsSQL;
+    }
+    return text;
+}
+
+void TLibManagerPlayer::RequeryAllData() {
+    oWhereConditions.clear();
+    oTITLESTableJoints.clear();
+    oUseTableJoint.clear();
+    for (int i = 0; i < Panels.size(); ++i) {
+        TCustomAudioDBObjects* o = LookupObject(Panels.at(i));
+        bool use = false;
+        QString where, join;
+        if (o) {
+            where = o->TitlesWhereSQL(SelectedKeyValues.value(i), SelectedValues.value(i), use);
+            join = o->TitlesTableJoint();
+        }
+        oWhereConditions << where;
+        oTITLESTableJoints << join;
+        oUseTableJoint << use;
+    }
+    TitleSQL = QStringList{TDBTitles::ColumnList()};
+    QStringList joined;
+    for (int i = 0; i < Panels.size(); ++i)
+        if (oUseTableJoint.at(i) && !oTITLESTableJoints.at(i).isEmpty() &&
+            !joined.contains(oTITLESTableJoints.at(i))) {
+            TitleSQL << oTITLESTableJoints.at(i);
+            joined << oTITLESTableJoints.at(i);
+        }
+    QStringList fragments;
+    for (const QString& w : std::as_const(oWhereConditions))
+        if (!w.isEmpty())
+            fragments << w + QStringLiteral(" AND");
+    const bool hasWhere = !fragments.isEmpty();
+    if (hasWhere) {
+        fragments.last().chop(4);
+        TitleSQL << QStringLiteral("WHERE") << fragments;
+    }
+    if (oFilteringMode) {
+        if (hasWhere)
+            TitleSQL << kBufferExists;
+        else
+            TitleSQL = QStringList{TDBTitles::ColumnList(), kBufferJoin};
+    }
+    if (!Connected())
+        return;
+    openTitles(TitleSQL.join(kCRLF), true);
+    const int selected = int(Panels.indexOf(oSelectedPanelTag));
+    requeryPanelsFrom(selected < 0 ? 0 : selected + 1, PanelConditions());
+}
+
+void TLibManagerPlayer::RequeryFromSearch2() {
+    oOTHERConditions = false;
+    oOtherConditionsSQL.clear();
+    TitleSQL = QStringList{TDBTitles::ColumnList(), kBufferJoin};
+    if (!Connected())
+        return;
+    openTitles(TitleSQL.join(kCRLF), false);
+    requeryPanelsFrom(0, kBufferJoin);
+}
+
+void TLibManagerPlayer::RequeryFromSearchFavorite(const QString& fCode) {
+    const QString condition = RatingCondition(fCode);
+    oOTHERConditions = true;
+    oOtherConditionsSQL = condition;
+    TitleSQL = QStringList{TDBTitles::ColumnList() + QStringLiteral(" WHERE") + condition};
+    if (!Connected())
+        return;
+    openTitles(TitleSQL.first(), false);
+    requeryPanelsFrom(0, QStringLiteral(" WHERE") + condition + QStringLiteral(" AND ") + condition);
+}
+
+void TLibManagerPlayer::RequeryLastEntries(int fCount) {
+    if (!Connected())
+        return;
+    QString condition;
+    const QString sql = oTitles->RequeryLastEntries(fCount, condition);
+    oOTHERConditions = true;
+    oOtherConditionsSQL = condition;
+    TitleSQL = QStringList{sql};
+    openTitles(sql, false);
+    requeryPanelsFrom(0, QStringLiteral(" WHERE") + condition);
+    SetFilteringMode(false);
+}
+
+void TLibManagerPlayer::FixedSearchPanel(TEnumTags fTag) {
+    if (TitleSQL.isEmpty())
+        TitleSQL = QStringList{TDBTitles::ColumnList()};
+    openPanel(fTag, PanelConditions());
+}
+
+void TLibManagerPlayer::ReloadLibraryData() {
+    SetFilteringMode(false);
+    oOTHERConditions = false;
+    oOtherConditionsSQL.clear();
+    for (QString& v : SelectedValues)
+        v.clear();
+    for (QString& k : SelectedKeyValues)
+        k.clear();
+    oIsSelected = false;
+    TitleSQL = QStringList{TDBTitles::ColumnList()};
+    if (!Connected())
+        return;
+    openTitles(TitleSQL.first(), false);
+    requeryPanelsFrom(0, QString());
+}
+
+void TLibManagerPlayer::FilterLibrary(const QString& fText) {
+    if (FilterFields.isEmpty())
+        return;
+    if (fText.trimmed().isEmpty()) {
+        ReloadLibraryData();
+        return;
+    }
+    SetSearchParametersNew2(fText);
+    // The panels drop their selections and list everything again.
+    for (QString& v : SelectedValues)
+        v.clear();
+    for (QString& k : SelectedKeyValues)
+        k.clear();
+    oIsSelected = false;
+    RequeryFromSearch2();
+}
+
+QList<qint64> TLibManagerPlayer::TitleKeys() const {
+    QList<qint64> out;
+    TDBDataset* ds = TitlesDataset();
+    if (!ds || !ds->Active())
+        return out;
+    const int col = ds->FieldIndex(QStringLiteral("NDX"));
+    for (int r = 0; r < ds->RecordCount(); ++r)
+        out << ds->Value(r, col).toLongLong();
+    return out;
+}
+
+QStringList TLibManagerPlayer::PanelValues(TEnumTags fTag) const {
+    QStringList out;
+    TDBDataset* ds = PanelDataset(fTag);
+    TCustomAudioDBObjects* o = LookupObject(fTag);
+    if (!ds || !ds->Active() || !o)
+        return out;
+    int col = ds->FieldIndex(o->IndexOfField);
+    if (col < 0)
+        col = ds->FieldCount() > 1 ? 1 : 0;
+    for (int r = 0; r < ds->RecordCount(); ++r)
+        out << ds->Value(r, col).toString();
+    return out;
+}

@@ -1,0 +1,136 @@
+#include "LibRefresh.h"
+
+#include "CoverKey.h"
+#include "DBObjectRoot.h"
+#include "DBTitles.h"
+#include "LibCoreManager.h"
+#include "LibLookups.h"
+#include "TagReadAhead.h"
+
+#include <QFileInfo>
+
+using quorvel::library::TReadItem;
+
+namespace {
+
+QString kindOf(TGraphicType fType) {
+    switch (fType) {
+    case TGraphicType::JPEG:
+        return QStringLiteral("jpg");
+    case TGraphicType::PNG:
+        return QStringLiteral("png");
+    case TGraphicType::BMP:
+        return QStringLiteral("bmp");
+    default:
+        return QString();
+    }
+}
+
+// The cover digest the titles object stores for a record (same sources).
+QString coverDigest(const TAudioDataRead& fData) {
+    quorvel::covers::TCoverSources s;
+    s.CoverBytes = fData.CoverInMem;
+    s.CoverKind = kindOf(fData.GraphicType);
+    s.PictureFileName = fData.Tag(etPictureFileName).trimmed();
+    s.AudioFolder = QFileInfo(fData.FilePath).path();
+    s.Album = fData.Tag(etAlbum);
+    QString kind;
+    return quorvel::covers::ComputeResize_ComputeMD5(s, kind);
+}
+
+} // namespace
+
+TLibRefresh::TLibRefresh(TLibCoreManager* fManager, const QString& fLibraryFile)
+    : oManager(fManager), oLibraryFile(fLibraryFile) {}
+
+bool TLibRefresh::IsConnected() const { return oManager && oManager->Connected(); }
+
+bool TLibRefresh::EnsureConnected() {
+    TDBObjectRoot* db = oManager ? oManager->DBObj() : nullptr;
+    if (!db)
+        return false;
+    if (db->DBFileName != oLibraryFile || !db->GetConnected())
+        oManager->ConnectToLib(oLibraryFile);
+    return IsConnected();
+}
+
+void TLibRefresh::ProcessInitiate() {
+    oFirstFile = true;
+    oTagChangedOverall = TSetEnumTags();
+    oCounter = 0;
+}
+
+void TLibRefresh::ProcessFile(const QString& fFullPath) {
+    if (stopped() || fFullPath.isEmpty())
+        return;
+    TReadItem item;
+    item.Path = fFullPath;
+    item.Ok = quorvel::library::ReadOneFile(fFullPath, item.Data, true);
+    if (item.Ok)
+        item.CoverDigest = coverDigest(item.Data);
+    ProcessRecord(item);
+}
+
+void TLibRefresh::ProcessFiles(const QStringList& fFiles, int fThreads) {
+    if (fFiles.isEmpty() || stopped())
+        return;
+    quorvel::library::TTagReadAhead reader(fFiles, true, fThreads, 64, [](TReadItem& fItem) {
+        fItem.CoverDigest = coverDigest(fItem.Data);
+        // The picture is not needed any more unless the row is written, which
+        // reads it again; keep memory flat.
+    });
+    TReadItem item;
+    while (!stopped() && reader.Next(item)) {
+        ProcessRecord(item);
+        if (CB_ProcessEvents)
+            CB_ProcessEvents();
+    }
+}
+
+void TLibRefresh::ProcessRecord(const TReadItem& fItem) {
+    if (stopped() || fItem.Path.isEmpty())
+        return;
+    CallText(CB_Progress, QStringLiteral("[%1] %2").arg(oCounter).arg(fItem.Path));
+    CallText(CB_ProgressTitle, fItem.Path);
+    ++oCounter;
+    if (!fItem.Ok)
+        return;
+    oFirstFile = false;
+    TDBTitles* titles = oManager->Titles();
+    const QFileInfo fi(fItem.Path);
+    qint64 key = -1;
+    QString storedMD5;
+    const int rows = titles->GetFromFileName(fi.path(), fi.fileName(), oStored, key, storedMD5);
+    TSetEnumTags changed;
+    if (rows > 1) {
+        oDuplicates << fItem.Path;
+        CallText(CB_Progress, fItem.Path + QStringLiteral(" has duplicate entries"));
+        return;
+    }
+    if (rows == 1) {
+        const bool tagChanged = fItem.Data.HasChanged(oStored, changed, oNewValues);
+        changed = quorvel::library::CutToSelectable(changed);
+        if (!tagChanged && storedMD5 == fItem.CoverDigest) {
+            ++oUnchanged;
+            return;
+        }
+        ++oUpdated;
+    } else {
+        key = titles->GetNextNDXNumber();
+        if (key < 0)
+            return;
+        changed = quorvel::library::SelectableTags();
+        oNewValues = fItem.Data;
+        ++oInserted;
+    }
+    if (!titles->EditARecord(key, fItem.Path, fItem.Data))
+        return;
+    oManager->UpDateFTSRecord(key);
+    oManager->RefreshSelectablesPartial({key}, changed, oNewValues);
+    oTagChangedOverall = TSetEnumTags::FromBits(oTagChangedOverall.Bits() | changed.Bits());
+}
+
+void TLibRefresh::ProcessStop() {
+    oManager->DeleteStray(oTagChangedOverall);
+    oManager->UnassignedLabel(oTagChangedOverall);
+}

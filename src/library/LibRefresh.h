@@ -1,0 +1,66 @@
+#pragma once
+// TLibRefresh: one incremental scan. Each file is compared with its TITLES row
+// and written only when it is new or its tags or cover changed; the lookup
+// tables are patched for the written titles.
+#include "AudioData.h"
+#include "TagTypes.h"
+#include "TextCallback.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class TLibCoreManager;
+
+namespace quorvel::library {
+struct TReadItem;
+}
+
+class TLibRefresh {
+public:
+    TLibRefresh(TLibCoreManager* fManager, const QString& fLibraryFile);
+
+    QString LibraryFile() const { return oLibraryFile; }
+    bool IsConnected() const;
+    // Reconnects the manager's database object to LibraryFile when needed.
+    bool EnsureConnected();
+
+    void ProcessInitiate();
+    // Reads one file and brings its row in line.
+    void ProcessFile(const QString& fFullPath);
+    // The same for a file already read (on a reader thread) with its cover digest.
+    void ProcessRecord(const quorvel::library::TReadItem& fItem);
+    // Reads a list ahead on worker threads and processes it in order.
+    void ProcessFiles(const QStringList& fFiles, int fThreads);
+    void ProcessStop();
+    void KillProcess() { oStop = true; }
+
+    TTextCallback CB_Progress;
+    TTextCallback CB_ProgressTitle;
+    std::function<void()> CB_ProcessEvents;
+    // Also tested between files (the manager's shared flag).
+    const bool* ExternalStop = nullptr;
+
+    int Counter() const { return oCounter; }
+    TSetEnumTags TagChangedOverall() const { return oTagChangedOverall; }
+    // Files written as new rows, as changed rows, and skipped as duplicates.
+    int Inserted() const { return oInserted; }
+    int Updated() const { return oUpdated; }
+    int Unchanged() const { return oUnchanged; }
+    QStringList Duplicates() const { return oDuplicates; }
+
+private:
+    bool stopped() const { return oStop || (ExternalStop && *ExternalStop); }
+
+    TLibCoreManager* oManager;
+    QString oLibraryFile;
+    bool oStop = false;
+    bool oFirstFile = true;
+    int oCounter = 0;
+    int oInserted = 0, oUpdated = 0, oUnchanged = 0;
+    QStringList oDuplicates;
+    TAudioDataRead oStored;
+    TAudioDataRead oNewValues;
+    TSetEnumTags oTagChangedOverall;
+};

@@ -1,0 +1,100 @@
+#pragma once
+// TTagger: every read or write of the tags of a list of audio files. Holds the
+// file list, one working record and one format object per audio format, the
+// undo log, and the listing-and-reading loops of the library scans.
+#include "AudioData.h"
+#include "TextCallback.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class TAudioFile;
+
+// Read options: bit 0 etrBackup (append the record to the undo log), bit 1
+// etrReadCover (load the cover into the record).
+enum TenumTaggerRead { etrBackup = 0, etrReadCover = 1 };
+struct TenumTaggerReadSet {
+    unsigned Bits = 0;
+    constexpr TenumTaggerReadSet() = default;
+    constexpr TenumTaggerReadSet(std::initializer_list<TenumTaggerRead> fItems) {
+        for (TenumTaggerRead r : fItems)
+            Bits |= 1u << r;
+    }
+    constexpr bool Contains(TenumTaggerRead fItem) const { return (Bits & (1u << fItem)) != 0; }
+};
+
+class TTagger {
+public:
+    using TDisplayTagData = std::function<void(const QString& fPath, const TAudioDataRead& fData)>;
+    using TProcessFile = std::function<void(const QString& fPath)>;
+    // One scan folder's accepted files, once its listing is complete.
+    using TProcessFolder = std::function<void(const QStringList& fFiles)>;
+
+    TTagger();
+    ~TTagger();
+    TTagger(const TTagger&) = delete;
+    TTagger& operator=(const TTagger&) = delete;
+
+    QStringList Files;
+    TAudioDataWrite AudioData;
+    QByteArray oUndoStrm;
+    QString AppName;
+    const bool* ToStopPtr = nullptr;
+    TTextCallback ShowProgressCallBack;
+    TTextCallback ShowProgressCallBackTitle;
+    TDisplayTagData DisplayTagDataCallBack;
+    // Receives the text of the unreadable-folders window (absent: shown as a warning).
+    TTextCallback ShowFolderErrors;
+    // Number of threads that read files ahead of the list loops (1: none).
+    int ReadThreads = 0; // 0: as many as the machine has cores, at most 8
+
+    bool ReadAFile(const QString& fFilePath, TAudioDataRead& fAudioData, TenumTaggerReadSet fOptions);
+    bool ReadAFile(int fndx, TenumTaggerReadSet fOptions);
+    bool ReadFirstFile(TenumTaggerReadSet fOptions) { return ReadAFile(0, fOptions); }
+    bool ReadFirstFileEmbeddedCover(QImage& fPicture);
+
+    bool FindCommonTags();
+
+    bool SaveFile(const QString& fFilePath, const TAudioDataWrite& fAudioData);
+    void SaveFile(int fndx);
+    bool SaveFirstFile();
+
+    bool SetRating(const QString& fFileName, const QString& fRating);
+
+    void BackUpStart();
+    void BackUpEnd();
+
+    void GetLinks(const QString& fAudioFilePath, QStringList& fLinks);
+    // Links of one text, in order (the pattern of GetLinks).
+    static QStringList LinksOfText(const QString& fText);
+
+    // 0 all listed, 1 empty list or missing file, 2 unknown or mixed tagging model.
+    quint16 ListAudioAllTags(QStringList& fListTags, QStringList& fListValue, TEnumTaggingModel& fTagModel);
+
+    // The incremental scan's walk: each accepted file of the scan folders to fCB.
+    bool ReadAllFilesFromXML(const TProcessFile& fCB);
+    // The same, one scan folder at a time.
+    bool ReadAllFilesFromXMLByFolder(const TProcessFolder& fCB);
+    // Full import: list the scan folders into Files, then ReadAllFromFiles.
+    bool ReadAllFilesFromXML(TenumTaggerReadSet fOptions);
+    bool ReadAllFromFiles(TenumTaggerReadSet fOptions);
+
+    // Scan folders and masks of the settings file of AppName.
+    QStringList ScanFolders() const;
+    QStringList ScanMasks() const;
+
+    static QString FolderErrorText(const QString& fLog);
+    int EffectiveReadThreads() const;
+
+private:
+    bool stopped() const { return ToStopPtr && *ToStopPtr; }
+    TAudioFile* fileObject(TEnumAudioFormats fFormat);
+
+    std::array<std::unique_ptr<TAudioFile>, 9> oAudioFiles; // indexed by TEnumAudioFormats
+};
