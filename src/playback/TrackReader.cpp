@@ -1,5 +1,7 @@
 #include "TrackReader.h"
 
+#include "AudioFile.h"
+
 extern "C" {
 #include <libavformat/avformat.h>
 }
@@ -32,7 +34,30 @@ void SetTrackFileReader(TTrackFileReader fReader) { customReader() = std::move(f
 bool ReadTrackFromFile(const QString& fPath, TTrack& fTrack) {
     if (customReader())
         return customReader()(fPath, fTrack);
-    return ReadTrackWithFFmpeg(fPath, fTrack);
+    return ReadTrackWithTagLibrary(fPath, fTrack);
+}
+
+bool ReadTrackWithTagLibrary(const QString& fPath, TTrack& fTrack) {
+    TAudioDataRead rec;
+    if (!quorvel::GetTags(fPath, rec, false))
+        return false;
+    fTrack.Reset();
+    fTrack.MD5.clear();
+    fTrack.FilePath = fPath;
+    fTrack.ImageFilePath = rec.Tag(etPictureFileName);
+    fTrack.Album = rec.Tag(etAlbum);
+    fTrack.Artist = rec.Tag(etArtist);
+    fTrack.Title = rec.Tag(etTitle);
+    fTrack.Composer = rec.Tag(etComposer);
+    fTrack.Composition = rec.Tag(etComposition);
+    fTrack.Rating = rec.Tag(etRating);
+    fTrack.Interpreters = rec.Tag(etAlbumArtists);
+    bool ok = false;
+    const int n = rec.Tag(etTrackNumber).trimmed().toInt(&ok);
+    fTrack.TrackNumber = ok ? n : 0;
+    fTrack.Duration = DurationFromMinutesText(rec.StrDuration);
+    fTrack.Samplerate = rec.SampleRate;
+    return true;
 }
 
 double DurationFromMinutesText(const QString& fText) {

@@ -1,7 +1,7 @@
 #pragma once
 // Reading an audio file into a queue track (tags and audio properties, no
-// cover). The default reader uses FFmpeg's metadata; the tag library can be
-// put in its place with SetTrackFileReader.
+// cover). The default reader is the tag library; FFmpeg's metadata reader is
+// there for files the tag library does not know.
 #include "Track.h"
 
 #include <QByteArray>
@@ -14,6 +14,7 @@ using TTrackFileReader = std::function<bool(const QString& fPath, TTrack& fTrack
 // Fills fTrack from the file; false when the file cannot be read.
 bool ReadTrackFromFile(const QString& fPath, TTrack& fTrack);
 void SetTrackFileReader(TTrackFileReader fReader); // empty: back to the default
+bool ReadTrackWithTagLibrary(const QString& fPath, TTrack& fTrack);
 bool ReadTrackWithFFmpeg(const QString& fPath, TTrack& fTrack);
 
 // The picture embedded in the file, as stored; empty when none.

@@ -26,7 +26,7 @@ protected:
         QDir().mkpath(gDir->path() + "/música");
         ASSERT_TRUE(fixtures::MakeAudio(file("Café.flac"), 1.0, 44100, 2, 16, {},
                                         {"title=Chaconne", "composer=Bach-Busoni", "artist=Hélène Grimaud",
-                                         "COMPOSITION=Partita 2", "track=5/12", "ALBUMARTIST=Grimaud"}));
+                                         "COMPOSITION=Partita 2", "track=5/12", "ALBUMARTISTS=Grimaud"}));
         ASSERT_TRUE(fixtures::MakeAudio(file("b.flac"), 2.0, 48000, 2, 16, {},
                                         {"title=Gigue", "composer=Bach", "artist=Jean-Guihen Queyras"}));
     }
