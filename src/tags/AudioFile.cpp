@@ -79,7 +79,12 @@ void TAudioFile::readFileProperties(TAudioDataRead& fValue) const {
     fValue.FileSizeInKB = std::round(static_cast<double>(fi.size()) / 1024.0);
 }
 
-bool TAudioFile::isUsable(TagLib::File&) const { return true; }
+// A file is taken as audio of its format when the tag library finds its audio
+// stream; a zero-byte, cut or foreign file is not read and never written.
+bool TAudioFile::isUsable(TagLib::File& fFile) const {
+    const TagLib::AudioProperties* p = fFile.audioProperties();
+    return p && p->sampleRate() > 0;
+}
 
 void TAudioFile::readAudioProperties(TagLib::File& fFile, TAudioDataRead& fValue) {
     const TagLib::AudioProperties* p = fFile.audioProperties();
@@ -150,12 +155,12 @@ bool TAudioFile::GetAll(TAudioDataRead& fValue, bool fGetCover) {
     return true;
 }
 
-TagLib::File* TAudioFile::readSession(std::unique_ptr<TagLib::File>& fHold, bool fWithProperties) {
+TagLib::File* TAudioFile::readSession(std::unique_ptr<TagLib::File>& fHold, bool) {
     if (oEdit)
         return oEdit.get();
     if (!QFileInfo(oFileName).isFile())
         return nullptr;
-    fHold = openFile(oFileName, true, fWithProperties);
+    fHold = openFile(oFileName, true, true);
     if (!fHold || !fHold->isValid() || !isUsable(*fHold)) {
         fHold.reset();
         return nullptr;
@@ -197,7 +202,7 @@ TagLib::File* TAudioFile::editSession() {
         return nullptr;
     }
     QFile::setPermissions(tmpName, QFile::permissions(real.absoluteFilePath()));
-    std::unique_ptr<TagLib::File> file = openFile(tmpName, false, false);
+    std::unique_ptr<TagLib::File> file = openFile(tmpName, false, true);
     if (!file || !file->isValid() || file->readOnly() || !isUsable(*file)) {
         QFile::remove(tmpName);
         setError(QStringLiteral("not a writable %1 file").arg(quorvel::FileTypeCaption(oTypeCode)));
