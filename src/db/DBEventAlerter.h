@@ -40,6 +40,7 @@ private:
     explicit TDBEventAlerter(TDBFirebirdIBDAC* fDB, QObject* fParent);
     Q_INVOKABLE void deliver(quint64 fGeneration, const QByteArray& fCounts);
     void detachFromConnection();
+    bool rearm(); // queues the registration from the current counts
 
     struct TImpl;
     std::unique_ptr<TImpl> d;

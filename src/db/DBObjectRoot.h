@@ -16,6 +16,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <vector>
 
 class QObject;
 class TDBEventAlerter;
@@ -168,8 +169,15 @@ protected:
     // an invalid QVariant when no row comes back.
     QVariant SelectFirstValue(const QString& fsql, const QVariantList& fParams = {});
     void traceError(const QString& fWhere, const QString& fError) const;
+    // Closes every result set and unprepares every statement of this object
+    // (before the driver goes away).
+    void ReleaseStatements();
 
     std::unique_ptr<TDBDataset> oDataset;
     std::unique_ptr<TDBQuery> oOwnQuery;
     TDBQuery* oQuery = nullptr;
+
+private:
+    std::vector<TDBDataset*> oLiveDatasets;
+    std::vector<TDBQuery*> oLiveQueries;
 };

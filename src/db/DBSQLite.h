@@ -12,6 +12,8 @@ public:
 
     // Creates a missing database file on the next Connect only.
     bool CreateOnConnect = false;
+    // Whether a failed Connect shows "Cannot Connect to %s".
+    bool ReportConnectFailure = true;
 
     bool GetConnected() override;
     bool Connect() override;

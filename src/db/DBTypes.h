@@ -27,3 +27,5 @@ QString SQLQuoteIdentifier(const QString& fName);
 struct TDBBlob {
     QByteArray Data;
 };
+
+Q_DECLARE_METATYPE(TDBBlob)

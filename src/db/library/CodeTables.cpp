@@ -295,8 +295,7 @@ QString TDBPeriods::SelectAllSQL(const QString&) {
 QString TDBPeriods::SelectPanelSQL(const QString& fConditions) {
     if (fConditions.trimmed().isEmpty())
         return SelectAllSQL(QString());
-    // PERIOD is selected too: a DISTINCT query can only be ordered by what it selects.
-    return QStringLiteral("SELECT DISTINCT PP.NDX AS NDX, PP.PERIODIO, PP.PERIOD FROM PERIODS PP") + kCRLF +
+    return QStringLiteral("SELECT DISTINCT PP.NDX AS NDX, PP.PERIODIO FROM PERIODS PP") + kCRLF +
            QStringLiteral("INNER JOIN TITLES T ON (T.PERIODNDX = PP.NDX)") + kCRLF + fConditions +
            QStringLiteral(" ORDER BY PP.PERIOD");
 }

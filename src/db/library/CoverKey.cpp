@@ -1,5 +1,7 @@
 #include "CoverKey.h"
 
+#include "AudioData.h"
+#include "CoverImages.h"
 #include "DBCovers.h"
 
 #include <QBuffer>
@@ -86,6 +88,9 @@ TCoverPicture ScalePicture(const QByteArray& fBytes, const QString& fKind, int f
     const QString actual = SniffKind(fBytes);
     if (!actual.isEmpty() && actual != kind && image.loadFromData(fBytes, QtFormatOf(actual)))
         return Encode(image, actual, fMaxSide);
+    // Any other picture the decoders know is encoded in the kind announced.
+    if (actual.isEmpty() && image.loadFromData(fBytes))
+        return Encode(image, kind, fMaxSide);
     return {};
 }
 
@@ -175,6 +180,29 @@ QString ComputeMD5_Insert(const TCoverSources& fSources, TDBCovers& fCovers) {
     return ComputeCoverKey(fSources, [&fCovers](const QString& fDigest, const TCoverPicture& fPicture) {
         return fCovers.CoverExist(fDigest) || fCovers.Insert(fDigest, fPicture.Kind, fPicture.Bytes);
     });
+}
+
+TCoverSources CoverSourcesOf(const TAudioDataRead& fdata) {
+    TCoverSources sources;
+    if (fdata.GraphicType != TGraphicType::None && !fdata.CoverInMem.isEmpty()) {
+        sources.CoverBytes = fdata.CoverInMem;
+        sources.CoverKind = quorvel::ExtFromGraphicType(fdata.GraphicType);
+        if (sources.CoverKind.isEmpty()) // GIF and other decodable kinds
+            sources.CoverKind = QStringLiteral("png");
+    }
+    sources.PictureFileName = fdata.Tag(etPictureFileName);
+    if (!fdata.FilePath.isEmpty())
+        sources.AudioFolder = QFileInfo(fdata.FilePath).absolutePath();
+    sources.Album = fdata.Tag(etAlbum);
+    return sources;
+}
+
+QString ComputeResize_ComputeMD5(const TAudioDataRead& fdata, QString& fGraphicType) {
+    return ComputeResize_ComputeMD5(CoverSourcesOf(fdata), fGraphicType);
+}
+
+QString ComputeMD5_Insert(const TAudioDataRead& fdata, TDBCovers& fCovers) {
+    return ComputeMD5_Insert(CoverSourcesOf(fdata), fCovers);
 }
 
 } // namespace quorvel::covers

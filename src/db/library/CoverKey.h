@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class TAudioDataRead;
 class TDBCovers;
 
 namespace quorvel::covers {
@@ -73,5 +74,12 @@ QString ComputeResize_ComputeMD5(const TCoverSources& fSources, QString& fGraphi
 // The key to store with a title: the first picture that is in the cover store
 // already or can be stored there now. "N/A" when none.
 QString ComputeMD5_Insert(const TCoverSources& fSources, TDBCovers& fCovers);
+
+// The sources of a track record read with its cover: the record's cover bytes
+// (a GIF or other decodable picture is taken as PNG), its picture file tag,
+// the folder of its file and its album tag.
+TCoverSources CoverSourcesOf(const TAudioDataRead& fdata);
+QString ComputeResize_ComputeMD5(const TAudioDataRead& fdata, QString& fGraphicType);
+QString ComputeMD5_Insert(const TAudioDataRead& fdata, TDBCovers& fCovers);
 
 } // namespace quorvel::covers

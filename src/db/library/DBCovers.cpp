@@ -24,9 +24,10 @@ const char* QtFormatOf(const QString& fKind) {
 }
 } // namespace
 
-TDBCovers::TDBCovers(TDBObjectRoot* fDBobj) : TDBLogicalObjectRoot(fDBobj) {
+TDBCovers::TDBCovers(TDBObjectRoot* fDBobj) : TCustomAudioDBObjects(fDBobj) {
     TableName = QStringLiteral("COVERS");
     KeyFieldsName = QStringLiteral("MD5");
+    IndexOfField = QStringLiteral("MD5");
     if (oDBObj) {
         oPickDas = oDBObj->CreateDataset();
         oQuery = oDBObj->CreateQuery(nullptr, true);
@@ -164,6 +165,11 @@ bool TDBCovers::FillUpAlbumCompoNDX(TDBDataset* fDataset) {
             fDataset->SetRecNo(current);
     }
     return ok;
+}
+
+QString TDBCovers::TitlesWhereSQL(const QString& fKey, const QString&, bool& fuseTableJoin) {
+    fuseTableJoin = false;
+    return QStringLiteral("(T.MD5 = ") + SQLQuote(fKey) + QLatin1Char(')');
 }
 
 bool TDBCovers::DeleteAll() {

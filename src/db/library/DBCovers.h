@@ -4,7 +4,7 @@
 // scaled to 256 pixels, see CoverKey.h); the row "N/A" holds the picture shown
 // for titles without a cover. Also fills IDS with the album or composition
 // keys the cover gallery lists.
-#include "DBLogicalObjectRoot.h"
+#include "CustomAudioDBObjects.h"
 
 #include <QByteArray>
 #include <QString>
@@ -13,7 +13,7 @@
 
 class QImage;
 
-class TDBCovers : public TDBLogicalObjectRoot {
+class TDBCovers : public TCustomAudioDBObjects {
 public:
     explicit TDBCovers(TDBObjectRoot* fDBobj);
     ~TDBCovers() override;
@@ -26,6 +26,7 @@ public:
     // error message, when the picture cannot be loaded or stored.
     bool _InsertNoCoverPicture();
     bool CoverExist(const QString& fNDX);
+    using TCustomAudioDBObjects::Insert;
     // Stores a new cover. False for empty bytes and when the statement fails
     // (a digest that is already stored included).
     bool Insert(const QString& fNDX, const QString& fGT, const QByteArray& fMemStream);
@@ -36,6 +37,8 @@ public:
     // Replaces the content of IDS by the integer keys of the first column of
     // fDataset (every row); the current row of fDataset is kept.
     bool FillUpAlbumCompoNDX(TDBDataset* fDataset);
+    // Titles showing cover fKey.
+    QString TitlesWhereSQL(const QString& fKey, const QString& fcaption, bool& fuseTableJoin) override;
     // Removes every cover (a scan that starts from empty titles).
     bool DeleteAll();
 

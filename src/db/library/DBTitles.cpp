@@ -172,7 +172,10 @@ bool TDBTitles::CB_InsertaRecord(const QString& fFilename, const TAudioDataRead&
     if (!oDBObj || !oInsert)
         return false;
     bindRecord(fFilename, fdata, true);
-    const bool ok = oDBObj->EXECQuery(oInsert.get(), false);
+    QString error;
+    const bool ok = oInsert->Execute(&error);
+    if (!ok && CallBack_ErrLog)
+        CallBack_ErrLog({fFilename, QStringLiteral("Not imported"), error});
     if (ImportRecCC % 1000 == 0)
         oDBObj->CommitQuery(oInsert.get());
     ++ImportRecCC;

@@ -1,7 +1,9 @@
 #pragma once
-// A library made from the template in a temporary home, connected through the
-// embedded engine, plus the full-text data module beside it. HOME and the XDG
-// folders point into the temporary folder so the user's files are never used.
+// A library made from the template in a temporary folder, connected through
+// the embedded engine. HOME and the XDG folders point at one temporary home per
+// test process (the Firebird client keeps the root it started with), so the
+// user's files are never used.
+#include "../../app/TestEnv.h"
 #include "DBFirebirdIBDAC.h"
 #include "DevartLiteDataModule.h"
 #include "TemplateLibrary.h"
@@ -18,15 +20,16 @@
 
 class ScratchLibrary {
 public:
-    ScratchLibrary() {
-        qputenv("XDG_DATA_HOME", (oHome.path() + "/data").toUtf8());
-        qputenv("XDG_STATE_HOME", (oHome.path() + "/state").toUtf8());
-        qputenv("HOME", oHome.path().toUtf8());
+    ScratchLibrary() { ProcessHome(); }
+
+    static TTestHome& ProcessHome() {
+        static TTestHome home;
+        return home;
     }
 
     // Creates fName from the template and connects to it.
     bool Open(const QString& fName = QStringLiteral("LIB.FDB")) {
-        File = oHome.path() + "/music/" + fName;
+        File = oDir.path() + "/music/" + fName;
         QString error;
         if (!quorvel::CreateLibraryFromTemplate(File, &error)) {
             ADD_FAILURE() << "template copy: " << error.toStdString();
@@ -55,13 +58,13 @@ public:
     }
 
     // Inserts a title under key fNdx with the given text columns.
-    void AddTitle(int fNdx, const QMap<QString, QVariant>& fColumns) {
-        QStringList names{QStringLiteral("NDX")}, params{QStringLiteral(":NDX")};
-        QMap<QString, QVariant> values = fColumns;
-        values.insert(QStringLiteral("NDX"), fNdx);
+    void AddTitle(int fNdx, const QMap<QString, QString>& fColumns) {
+        QStringList names{QStringLiteral("NDX")}, params{QString::number(fNdx)};
+        QMap<QString, QVariant> values;
         for (auto it = fColumns.begin(); it != fColumns.end(); ++it) {
             names << it.key();
             params << ":" + it.key();
+            values.insert(it.key(), it.value());
         }
         Exec(QStringLiteral("INSERT INTO TITLES (%1) VALUES (%2)").arg(names.join(','), params.join(',')), values);
     }
@@ -78,11 +81,11 @@ public:
         return out;
     }
 
-    QString Path(const QString& fName) const { return oHome.path() + "/" + fName; }
+    QString Path(const QString& fName) const { return oDir.path() + "/" + fName; }
 
     QString File;
     std::unique_ptr<TDBFirebirdIBDAC> DB;
 
 private:
-    QTemporaryDir oHome;
+    QTemporaryDir oDir;
 };

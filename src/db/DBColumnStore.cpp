@@ -1,0 +1,130 @@
+#include "DBColumnStore.h"
+
+namespace quorvel::db {
+
+namespace {
+bool usesInts(TDBFieldType t) {
+    return t == TDBFieldType::Integer || t == TDBFieldType::Boolean || t == TDBFieldType::DateTime ||
+           t == TDBFieldType::Date || t == TDBFieldType::Time;
+}
+} // namespace
+
+void TColumnStore::SetColumns(const std::vector<TColumnInfo>& fInfo) {
+    Columns.clear();
+    Columns.resize(fInfo.size());
+    for (size_t i = 0; i < fInfo.size(); ++i)
+        Columns[i].Info = fInfo[i];
+    Rows = 0;
+}
+
+void TColumnStore::AppendFrom(const IStatement& fStatement) {
+    for (size_t c = 0; c < Columns.size(); ++c) {
+        TColumn& col = Columns[c];
+        const int i = int(c);
+        const bool null = fStatement.IsNull(i);
+        col.Nulls.push_back(null);
+        switch (col.Info.Type) {
+        case TDBFieldType::Float:
+            col.Floats.push_back(null ? 0.0 : fStatement.Float(i));
+            break;
+        case TDBFieldType::Text:
+            col.Texts.push_back(null ? QString() : fStatement.Text(i));
+            break;
+        case TDBFieldType::Blob:
+            col.Blobs.push_back(null ? QByteArray() : fStatement.Bytes(i));
+            break;
+        case TDBFieldType::Null:
+            break;
+        case TDBFieldType::DateTime:
+        case TDBFieldType::Date:
+        case TDBFieldType::Time:
+            col.Ints.push_back(null ? 0 : fStatement.Stamp(i));
+            break;
+        default:
+            col.Ints.push_back(null ? 0 : fStatement.Int(i));
+        }
+    }
+    ++Rows;
+}
+
+QVariant TColumnStore::Get(int fRow, int fColumn) const {
+    const TColumn& col = Columns[fColumn];
+    if (col.Nulls[fRow])
+        return QVariant();
+    switch (col.Info.Type) {
+    case TDBFieldType::Float:
+        return col.Floats[fRow];
+    case TDBFieldType::Text:
+        return col.Texts[fRow];
+    case TDBFieldType::Blob:
+        return col.Blobs[fRow];
+    case TDBFieldType::Boolean:
+        return col.Ints[fRow] != 0;
+    case TDBFieldType::DateTime:
+    case TDBFieldType::Date:
+    case TDBFieldType::Time:
+        return StampToVariant(col.Info.Type, col.Ints[fRow]);
+    case TDBFieldType::Null:
+        return QVariant();
+    default:
+        return col.Ints[fRow];
+    }
+}
+
+void TColumnStore::Set(int fRow, int fColumn, const QVariant& fValue) {
+    TColumn& col = Columns[fColumn];
+    const bool null = !fValue.isValid() || fValue.isNull();
+    col.Nulls[fRow] = null;
+    switch (col.Info.Type) {
+    case TDBFieldType::Float:
+        col.Floats[fRow] = null ? 0.0 : fValue.toDouble();
+        break;
+    case TDBFieldType::Text:
+        col.Texts[fRow] = null ? QString() : fValue.toString();
+        break;
+    case TDBFieldType::Blob:
+        col.Blobs[fRow] = null ? QByteArray() : fValue.toByteArray();
+        break;
+    case TDBFieldType::Null:
+        break;
+    case TDBFieldType::DateTime:
+    case TDBFieldType::Date:
+    case TDBFieldType::Time:
+        col.Ints[fRow] = null ? 0 : VariantToStamp(fValue);
+        break;
+    default:
+        col.Ints[fRow] = null ? 0 : fValue.toLongLong();
+    }
+}
+
+void TColumnStore::InsertRow(int fAt) {
+    for (TColumn& col : Columns) {
+        col.Nulls.insert(col.Nulls.begin() + fAt, true);
+        if (col.Info.Type == TDBFieldType::Float)
+            col.Floats.insert(col.Floats.begin() + fAt, 0.0);
+        else if (col.Info.Type == TDBFieldType::Text)
+            col.Texts.insert(col.Texts.begin() + fAt, QString());
+        else if (col.Info.Type == TDBFieldType::Blob)
+            col.Blobs.insert(col.Blobs.begin() + fAt, QByteArray());
+        else if (usesInts(col.Info.Type))
+            col.Ints.insert(col.Ints.begin() + fAt, 0);
+    }
+    ++Rows;
+}
+
+void TColumnStore::RemoveRow(int fRow) {
+    for (TColumn& col : Columns) {
+        col.Nulls.erase(col.Nulls.begin() + fRow);
+        if (col.Info.Type == TDBFieldType::Float)
+            col.Floats.erase(col.Floats.begin() + fRow);
+        else if (col.Info.Type == TDBFieldType::Text)
+            col.Texts.erase(col.Texts.begin() + fRow);
+        else if (col.Info.Type == TDBFieldType::Blob)
+            col.Blobs.erase(col.Blobs.begin() + fRow);
+        else if (usesInts(col.Info.Type))
+            col.Ints.erase(col.Ints.begin() + fRow);
+    }
+    --Rows;
+}
+
+} // namespace quorvel::db

@@ -1,0 +1,324 @@
+#include "DBFirebirdIBDAC.h"
+
+#include "DBEventAlerter.h"
+#include "FirebirdDriver.h"
+#include "FirebirdRoot.h"
+#include "LogDebug.h"
+#include "UserMessages.h"
+
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTextStream>
+
+#include <cmath>
+
+using quorvel::db::IsPlainIdentifier;
+
+struct TDBFirebirdIBDAC::TImpl {
+    std::unique_ptr<quorvel::db::fb::TConnection> Conn;
+    QString ConnectedPath;
+    std::unique_ptr<TDBQuery> EventQuery;
+};
+
+TDBFirebirdIBDAC::TDBFirebirdIBDAC() : d(std::make_unique<TImpl>()) {
+    QString err;
+    if (!quorvel::EnsureFirebirdRoot(&err))
+        quorvel::DebugTrace(err);
+    aDataset()->SetSQL(QStringLiteral("SELECT * FROM TITLES"));
+}
+
+TDBFirebirdIBDAC::~TDBFirebirdIBDAC() {
+    DisConnect();
+    for (TDBEventAlerter* a : std::vector<TDBEventAlerter*>(oAlerters))
+        a->detachFromConnection();
+}
+
+quorvel::db::IDriver* TDBFirebirdIBDAC::Driver() { return d->Conn.get(); }
+
+bool TDBFirebirdIBDAC::IsRemotePath(const QString& fPath) {
+    // "host:/path", "host/port:/path", "inet://host/path"; not "C:\path".
+    static const QRegularExpression re(QStringLiteral("^([A-Za-z0-9_.\\-]{2,}(/[A-Za-z0-9_]+)?:[^:]|(inet|inet4|inet6|xnet|wnet)://)"));
+    return re.match(fPath).hasMatch() && !fPath.startsWith(QLatin1Char('/'));
+}
+
+QString TDBFirebirdIBDAC::DefaultAdminPassword() {
+    QFile f(QStringLiteral("/etc/firebird/3.0/SYSDBA.password"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    static const QRegularExpression re(QStringLiteral("^\\s*ISC_PASSWORD\\s*=\\s*\"?([^\"\\s]*)\"?"));
+    QTextStream in(&f);
+    while (!in.atEnd()) {
+        const auto m = re.match(in.readLine());
+        if (m.hasMatch())
+            return m.captured(1);
+    }
+    return QString();
+}
+
+bool TDBFirebirdIBDAC::CreateDatabase(const QString& fFileName, QString* fError) {
+    QString err;
+    const bool remote = IsRemotePath(fFileName);
+    if (!remote && QFileInfo::exists(fFileName))
+        err = QStringLiteral("The file exists: ") + fFileName;
+    else if (quorvel::db::fb::TConnection::CreateDatabase(
+                 fFileName, UserName.isEmpty() ? QStringLiteral("SYSDBA") : UserName, remote ? Password : QString(),
+                 err))
+        return true;
+    oLastError = err;
+    quorvel::DebugTrace(QStringLiteral("CreateDatabase: ") + err);
+    if (fError)
+        *fError = err;
+    return false;
+}
+
+bool TDBFirebirdIBDAC::GetConnected() { return d->Conn != nullptr; }
+
+bool TDBFirebirdIBDAC::Connect() {
+    if (GetConnected())
+        DisConnect();
+    const QString message = QStringLiteral("Cannot Connect to %1").arg(DBFileName);
+    Local = !IsRemotePath(DBFileName);
+    if (Local && (DBFileName.isEmpty() || !QFileInfo::exists(DBFileName))) {
+        quorvel::ShowError(message);
+        return false;
+    }
+    // Embedded connections need no password and are sent none.
+    QString err;
+    d->Conn = quorvel::db::fb::TConnection::Open(DBFileName,
+                                                 UserName.isEmpty() ? QStringLiteral("SYSDBA") : UserName,
+                                                 Local ? QString() : Password, UseUnicode, err);
+    if (!d->Conn) {
+        oLastError = err;
+        quorvel::DebugTrace(message + QStringLiteral(": ") + err);
+        quorvel::ShowError(message);
+        return false;
+    }
+    d->ConnectedPath = DBFileName;
+    return true;
+}
+
+void TDBFirebirdIBDAC::DisConnect() {
+    for (TDBEventAlerter* a : oAlerters)
+        a->Stop();
+    d->EventQuery.reset();
+    ReleaseStatements();
+    if (d->Conn)
+        d->Conn->Close();
+    d->Conn.reset();
+    d->ConnectedPath.clear();
+}
+
+void TDBFirebirdIBDAC::XMLConnect() { ReadConnectionXML(); }
+
+QString TDBFirebirdIBDAC::ConnectedDatabaseName() { return GetConnected() ? d->ConnectedPath : QString(); }
+
+// ---- literals -------------------------------------------------------------------
+
+QString TDBFirebirdIBDAC::SQLTRUE() { return QStringLiteral("1"); }
+QString TDBFirebirdIBDAC::SQLFALSE() { return QStringLiteral("0"); }
+QString TDBFirebirdIBDAC::SQLBool(bool fbool) { return fbool ? SQLTRUE() : SQLFALSE(); }
+
+QString TDBFirebirdIBDAC::SQLDate(double fdate) {
+    if (fdate == 0.0 || fdate == -700000.0 || !std::isfinite(fdate))
+        return QStringLiteral("NULL");
+    const QDate date = QDate(1899, 12, 30).addDays(qint64(std::floor(fdate)));
+    return SQLQuote(date.toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+// ---- catalogue --------------------------------------------------------------------
+
+namespace {
+// Catalogue names are CHAR columns, blank-padded.
+void fillTrimmed(TDBDataset* fDs, QStringList& fList) {
+    for (fDs->First(); !fDs->Eof(); fDs->Next())
+        fList.append(fDs->Fields(0).AsString().trimmed());
+}
+} // namespace
+
+bool TDBFirebirdIBDAC::TableExist(const QString& fTableName) {
+    return SelectFirstValue(
+               QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :TBNAME"),
+               {fTableName.trimmed().toUpper()})
+        .isValid();
+}
+
+void TDBFirebirdIBDAC::ListFields(QStringList& aList, const QString& fTBname, bool fClear) {
+    if (fClear)
+        aList.clear();
+    TDBDataset* ds = aDataset();
+    ds->SetSQL(QStringLiteral("SELECT B.RDB$FIELD_NAME FROM RDB$RELATIONS A INNER JOIN RDB$RELATION_FIELDS B ON "
+                              "(A.RDB$RELATION_NAME=B.RDB$RELATION_NAME) WHERE (A.RDB$RELATION_NAME = :TBNAME) "
+                              "ORDER BY B.RDB$FIELD_POSITION"));
+    ds->SetParam(QStringLiteral("TBNAME"), fTBname.trimmed().toUpper());
+    QString err;
+    if (ds->Open(&err))
+        fillTrimmed(ds, aList);
+    else
+        traceError(QStringLiteral("ListFields"), err);
+    ds->Close();
+}
+
+bool TDBFirebirdIBDAC::FieldExist(const QString& fTableName, const QString& FFieldName) {
+    QStringList fields;
+    ListFields(fields, fTableName, true);
+    return fields.contains(FFieldName.trimmed(), Qt::CaseInsensitive);
+}
+
+void TDBFirebirdIBDAC::ListIdexes(QStringList& aList, const QString& fTBname, bool fClear) {
+    if (fClear)
+        aList.clear();
+    TDBDataset* ds = aDataset();
+    ds->SetSQL(QStringLiteral("SELECT RDB$INDEX_NAME FROM RDB$INDICES WHERE (RDB$RELATION_NAME = :TBNAME) AND "
+                              "(RDB$UNIQUE_FLAG = 0 OR RDB$UNIQUE_FLAG IS NULL) AND (RDB$FOREIGN_KEY IS NULL) "
+                              "ORDER BY RDB$INDEX_NAME"));
+    ds->SetParam(QStringLiteral("TBNAME"), fTBname.trimmed().toUpper());
+    QString err;
+    if (ds->Open(&err))
+        fillTrimmed(ds, aList);
+    else
+        traceError(QStringLiteral("ListIdexes"), err);
+    ds->Close();
+}
+
+QString TDBFirebirdIBDAC::PrimaryKeyFieldsName(const QString& fTBname) {
+    TDBDataset* ds = aDataset();
+    ds->SetSQL(QStringLiteral(
+        "SELECT c.RDB$CONSTRAINT_NAME, s.RDB$FIELD_NAME FROM RDB$RELATION_CONSTRAINTS c "
+        "INNER JOIN RDB$INDICES i ON c.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
+        "INNER JOIN RDB$INDEX_SEGMENTS s ON i.RDB$INDEX_NAME = s.RDB$INDEX_NAME "
+        "WHERE (c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY') AND (c.RDB$RELATION_NAME = :TBNAME) "
+        "ORDER BY s.RDB$FIELD_POSITION"));
+    ds->SetParam(QStringLiteral("TBNAME"), fTBname.trimmed().toUpper());
+    QStringList keys;
+    QString err;
+    if (ds->Open(&err)) {
+        for (ds->First(); !ds->Eof(); ds->Next())
+            keys.append(ds->FieldByName(QStringLiteral("RDB$FIELD_NAME")).AsString().trimmed());
+    } else {
+        traceError(QStringLiteral("PrimaryKeyFieldsName"), err);
+    }
+    ds->Close();
+    return keys.join(QLatin1Char(';'));
+}
+
+void TDBFirebirdIBDAC::Catalog(QStringList& aList, const TDBObjectSet& fShow) {
+    aList.clear();
+    QStringList kinds;
+    if (fShow.contains(TDBTablesObject::catdbTable))
+        kinds.append(QStringLiteral("(COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL)"));
+    if (fShow.contains(TDBTablesObject::catdbView))
+        kinds.append(QStringLiteral("(COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NOT NULL)"));
+    if (fShow.contains(TDBTablesObject::catdbSystemTable))
+        kinds.append(QStringLiteral("(COALESCE(RDB$SYSTEM_FLAG, 0) <> 0)"));
+    if (kinds.isEmpty())
+        return;
+    TDBDataset* ds = aDataset();
+    ds->SetSQL(QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE ") +
+               kinds.join(QStringLiteral(" OR ")) + QStringLiteral(" ORDER BY RDB$RELATION_NAME"));
+    QString err;
+    if (ds->Open(&err))
+        fillTrimmed(ds, aList);
+    else
+        traceError(QStringLiteral("Catalog"), err);
+    ds->Close();
+}
+
+// ---- generators, tables, indexes, triggers ----------------------------------------
+
+qint64 TDBFirebirdIBDAC::GetNextGenaratorValue(const QString& fGenName) {
+    if (!IsPlainIdentifier(fGenName)) {
+        traceError(QStringLiteral("GetNextGenaratorValue"), QStringLiteral("not a generator name: ") + fGenName);
+        return -1;
+    }
+    const QVariant v =
+        SelectFirstValue(QStringLiteral("SELECT NEXT VALUE FOR ") + fGenName + QStringLiteral(" FROM RDB$DATABASE"));
+    return v.isValid() ? v.toLongLong() : -1;
+}
+
+void TDBFirebirdIBDAC::ResetGenerator(const QString& fGenName, qint64 Value) {
+    if (!IsPlainIdentifier(fGenName)) {
+        traceError(QStringLiteral("ResetGenerator"), QStringLiteral("not a generator name: ") + fGenName);
+        return;
+    }
+    EXECQuery(QStringLiteral("ALTER SEQUENCE ") + fGenName + QStringLiteral(" RESTART WITH ") +
+                  QString::number(Value),
+              true, true);
+    CommitQuery();
+}
+
+void TDBFirebirdIBDAC::EmptyTable(const QString& fTBname, const QString& fGenaratorName) {
+    if (!IsPlainIdentifier(fTBname)) {
+        traceError(QStringLiteral("EmptyTable"), QStringLiteral("not a table name: ") + fTBname);
+        return;
+    }
+    EXECQuery(QStringLiteral("DELETE FROM ") + fTBname, true, true);
+    if (!fGenaratorName.isEmpty())
+        ResetGenerator(fGenaratorName, 0);
+}
+
+void TDBFirebirdIBDAC::ActivateIndex(const QString& fIndexName, bool fOnOff, const QString&, const QString&) {
+    if (!IsPlainIdentifier(fIndexName)) {
+        traceError(QStringLiteral("ActivateIndex"), QStringLiteral("not an index name: ") + fIndexName);
+        return;
+    }
+    EXECQuery(QStringLiteral("ALTER INDEX ") + fIndexName + QLatin1Char(' ') +
+                  (fOnOff ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE")),
+              true, true);
+}
+
+void TDBFirebirdIBDAC::OnOffTrigger(const QString& fTriggerName, bool fStatus) {
+    if (!IsPlainIdentifier(fTriggerName)) {
+        traceError(QStringLiteral("OnOffTrigger"), QStringLiteral("not a trigger name: ") + fTriggerName);
+        return;
+    }
+    EXECQuery(QStringLiteral("ALTER TRIGGER ") + fTriggerName +
+                  (fStatus ? QStringLiteral(" ACTIVE") : QStringLiteral(" INACTIVE")),
+              true, true);
+}
+
+// ---- events ---------------------------------------------------------------------------
+
+void TDBFirebirdIBDAC::GenerateEvent(const QString& fEventname) {
+    if (!GetConnected() || !IsPlainIdentifier(StoreProc))
+        return;
+    if (!d->EventQuery) {
+        d->EventQuery = CreateQuery(nullptr, true);
+        d->EventQuery->SetSQL(QStringLiteral("EXECUTE PROCEDURE ") + StoreProc + QStringLiteral("(:EVENTNAME)"));
+    }
+    d->EventQuery->SetParam(QStringLiteral("EVENTNAME"), fEventname.left(70));
+    d->EventQuery->SetAutoCommit(true);
+    QString err;
+    if (!d->EventQuery->Execute(&err))
+        traceError(QStringLiteral("GenerateEvent"), err);
+}
+
+TDBEventAlerter* TDBFirebirdIBDAC::CreateEventAlerter(QObject* Aowner) {
+    auto* a = new TDBEventAlerter(this, Aowner);
+    a->SetAutoRegister(true);
+    return a;
+}
+
+void TDBFirebirdIBDAC::SetEventProc(TDBEventAlerter* fAlerter, const TMyAlertEvent& fproc, const QString& fEventname) {
+    if (!fAlerter)
+        return;
+    fAlerter->Stop();
+    fAlerter->SetOnEvent(TMyAlertEvent());
+    fAlerter->SetEvents(fEventname.split(QLatin1Char(';'), Qt::SkipEmptyParts));
+    fAlerter->SetAutoRegister(true);
+    fAlerter->SetOnEvent(fproc);
+    if (!fAlerter->Start())
+        quorvel::DebugTrace(QStringLiteral("Event listener not started: ") + fEventname);
+}
+
+void TDBFirebirdIBDAC::AddEventName(TDBEventAlerter* fAlerter, const QString& fEventname, bool fClearList) {
+    if (!fAlerter)
+        return;
+    const bool wasActive = fAlerter->Active();
+    if (fClearList)
+        fAlerter->ClearEvents();
+    fAlerter->AddEvent(fEventname);
+    if (wasActive)
+        fAlerter->Start();
+}

@@ -1,0 +1,83 @@
+#pragma once
+// Internal: the Firebird 3 client library behind IDriver (OO API of
+// firebird/Interface.h).
+#include "DBDriver.h"
+
+#include <firebird/Interface.h>
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+namespace quorvel::db::fb {
+
+Firebird::IMaster* Master();
+Firebird::IUtil* Util();
+
+// A status object with its checking wrapper; text of the error on failure.
+class TStatus {
+public:
+    TStatus() : oStatus(Master()->getStatus()), oWrapper(oStatus) {}
+    ~TStatus() { oStatus->dispose(); }
+    TStatus(const TStatus&) = delete;
+    TStatus& operator=(const TStatus&) = delete;
+    Firebird::CheckStatusWrapper* operator&() { return &oWrapper; }
+    bool Failed() const { return (oWrapper.getState() & Firebird::IStatus::STATE_ERRORS) != 0; }
+    QString Text();
+    void Clear() { oWrapper.init(); }
+
+private:
+    Firebird::IStatus* oStatus;
+    Firebird::CheckStatusWrapper oWrapper;
+};
+
+// A parameter block built with IXpbBuilder.
+class TXpb {
+public:
+    explicit TXpb(unsigned fKind, const unsigned char* fBuffer = nullptr, unsigned fLength = 0);
+    ~TXpb();
+    TXpb(const TXpb&) = delete;
+    TXpb& operator=(const TXpb&) = delete;
+    void Tag(unsigned char fTag);
+    void Int(unsigned char fTag, int fValue);
+    void Str(unsigned char fTag, const QByteArray& fValue);
+    unsigned Length();
+    const unsigned char* Buffer();
+
+private:
+    TStatus oStatus;
+    Firebird::IXpbBuilder* oBuilder = nullptr;
+};
+
+// An attachment with its read and write transactions.
+class TConnection : public IDriver {
+public:
+    ~TConnection() override;
+    // fPassword is sent only when not empty.
+    static std::unique_ptr<TConnection> Open(const QString& fPath, const QString& fUser, const QString& fPassword,
+                                             bool fUnicode, QString& fError);
+    static bool CreateDatabase(const QString& fPath, const QString& fUser, const QString& fPassword,
+                               QString& fError);
+
+    std::unique_ptr<IStatement> Prepare(const QString& fSQL, bool fWrite, QString& fError) override;
+    bool Commit(bool fWrite, QString& fError) override;
+    void Rollback(bool fWrite) override;
+    bool InTransaction(bool fWrite) const override;
+
+    Firebird::IAttachment* Attachment() const { return oAttachment; }
+    // The transaction of a side, started when needed (nullptr on error).
+    Firebird::ITransaction* Transaction(bool fWrite, QString& fError);
+    bool Unicode() const { return oUnicode; }
+    // Ends both transactions with commit and detaches.
+    void Close();
+
+private:
+    TConnection() = default;
+    Firebird::IAttachment* oAttachment = nullptr;
+    Firebird::ITransaction* oRead = nullptr;
+    Firebird::ITransaction* oWrite = nullptr;
+    bool oUnicode = true;
+};
+
+} // namespace quorvel::db::fb

@@ -1,0 +1,87 @@
+#include "FirebirdRoot.h"
+
+#include "AppFolders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+
+#ifndef QUORVEL_FIREBIRD_HOME
+#define QUORVEL_FIREBIRD_HOME "/usr/lib/x86_64-linux-gnu/firebird/3.0"
+#endif
+
+namespace quorvel {
+
+namespace {
+QMutex gLock;
+QString gActiveRoot; // root the client was started with
+
+const char* const kConf = "# Firebird root of QuorvelPlayLite (written by the program).\n"
+                          "# SuperClassic lets several processes open one library file.\n"
+                          "ServerMode = SuperClassic\n"
+                          "UdfAccess = None\n"
+                          "ExternalFileAccess = None\n";
+
+bool ensureLink(const QString& fTarget, const QString& fLink, QString* fError) {
+    const QFileInfo link(fLink);
+    if (link.isSymLink()) {
+        if (link.symLinkTarget() == fTarget)
+            return true;
+        QFile::remove(fLink);
+    } else if (link.exists()) {
+        return true; // a real file or folder put there on purpose
+    }
+    if (!QFile::link(fTarget, fLink)) {
+        if (fError)
+            *fError = QStringLiteral("Cannot link ") + fLink;
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+QString FirebirdRootFolder() { return StateFolder() + QStringLiteral("firebird/"); }
+
+bool EnsureFirebirdRoot(QString* fError) {
+    QMutexLocker lock(&gLock);
+    const QString root = FirebirdRootFolder();
+    if (!gActiveRoot.isEmpty()) {
+        if (gActiveRoot == root)
+            return true;
+        if (fError)
+            *fError = QStringLiteral("The Firebird client already runs with the root ") + gActiveRoot;
+        return false;
+    }
+    if (!QDir().mkpath(root + QStringLiteral("lock"))) {
+        if (fError)
+            *fError = QStringLiteral("Cannot create ") + root;
+        return false;
+    }
+    const QString conf = root + QStringLiteral("firebird.conf");
+    QFile f(conf);
+    const QByteArray want(kConf);
+    bool same = false;
+    if (f.open(QIODevice::ReadOnly)) {
+        same = f.readAll() == want;
+        f.close();
+    }
+    if (!same) {
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(want) != want.size()) {
+            if (fError)
+                *fError = QStringLiteral("Cannot write ") + conf;
+            return false;
+        }
+        f.close();
+    }
+    const QString home = QStringLiteral(QUORVEL_FIREBIRD_HOME);
+    for (const char* item : {"plugins", "intl", "firebird.msg", "plugins.conf"})
+        if (!ensureLink(home + QLatin1Char('/') + QLatin1String(item), root + QLatin1String(item), fError))
+            return false;
+    qputenv("FIREBIRD", QDir::toNativeSeparators(root).toLocal8Bit());
+    qputenv("FIREBIRD_LOCK", QDir::toNativeSeparators(root + QStringLiteral("lock/")).toLocal8Bit());
+    gActiveRoot = root;
+    return true;
+}
+
+} // namespace quorvel

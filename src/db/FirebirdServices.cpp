@@ -1,0 +1,137 @@
+// Backup and restore of the library through the Firebird services manager.
+#include "DBFirebirdIBDAC.h"
+
+#include "FirebirdDriver.h"
+#include "LogDebug.h"
+
+#include <ibase.h>
+
+#include <QCoreApplication>
+
+using namespace Firebird;
+using quorvel::db::fb::TStatus;
+using quorvel::db::fb::TXpb;
+
+namespace {
+
+struct TServiceTarget {
+    QString Service; // "service_mgr" or "host:service_mgr"
+    QString Path;    // database or backup path as the server sees it
+};
+
+TServiceTarget targetOf(const QString& fPath) {
+    if (!TDBFirebirdIBDAC::IsRemotePath(fPath) || fPath.contains(QStringLiteral("://")))
+        return {QStringLiteral("service_mgr"), fPath};
+    const int colon = int(fPath.indexOf(QLatin1Char(':')));
+    return {fPath.left(colon) + QStringLiteral(":service_mgr"), fPath.mid(colon + 1)};
+}
+
+// Starts the service, passes each output line to fProgress and waits for the
+// end of its output. False on any failure (the service is then detached).
+bool runService(const QString& fService, const QString& fUser, const QString& fPassword, TXpb& fStart,
+                const TTextCallback& fProgress, QString& fError) {
+    TStatus st;
+    TXpb attach(IXpbBuilder::SPB_ATTACH);
+    attach.Str(isc_spb_user_name, fUser.toUtf8());
+    if (!fPassword.isEmpty())
+        attach.Str(isc_spb_password, fPassword.toUtf8());
+    IProvider* prov = quorvel::db::fb::Master()->getDispatcher();
+    IService* svc = prov->attachServiceManager(&st, fService.toUtf8().constData(), attach.Length(), attach.Buffer());
+    prov->release();
+    if (st.Failed()) {
+        fError = st.Text();
+        return false;
+    }
+    bool ok = true;
+    svc->start(&st, fStart.Length(), fStart.Buffer());
+    if (st.Failed()) {
+        fError = st.Text();
+        ok = false;
+    }
+    const unsigned char items[] = {isc_info_svc_line};
+    std::vector<unsigned char> buf(65536);
+    bool done = !ok;
+    while (!done) {
+        svc->query(&st, 0, nullptr, sizeof(items), items, unsigned(buf.size()), buf.data());
+        if (st.Failed()) {
+            fError = st.Text();
+            ok = false;
+            break;
+        }
+        const unsigned char* p = buf.data();
+        const unsigned char* end = p + buf.size();
+        while (p < end && *p != isc_info_end) {
+            const unsigned char item = *p++;
+            if (item == isc_info_svc_line) {
+                const int len = int(isc_portable_integer(p, 2));
+                p += 2;
+                if (len == 0) {
+                    done = true;
+                    break;
+                }
+                const QString line = QString::fromUtf8(reinterpret_cast<const char*>(p), len);
+                p += len;
+                if (line.contains(QStringLiteral("ERROR:"))) {
+                    ok = false;
+                    fError = line;
+                }
+                CallText(fProgress, line);
+                QCoreApplication::processEvents();
+            } else if (item == isc_info_truncated || item == isc_info_data_not_ready) {
+                break;
+            } else {
+                done = true; // unexpected item: stop reading
+                break;
+            }
+        }
+    }
+    st.Clear();
+    svc->detach(&st);
+    if (st.Failed())
+        svc->release();
+    return ok;
+}
+
+} // namespace
+
+bool TDBFirebirdIBDAC::BackUpTo(const QString& fDatabaseFileName, const QString& fBackUpFileName,
+                                bool fWithGarbageCollection) {
+    const TServiceTarget db = targetOf(fDatabaseFileName);
+    const TServiceTarget bk = targetOf(fBackUpFileName);
+    TXpb start(IXpbBuilder::SPB_START);
+    start.Tag(isc_action_svc_backup);
+    start.Str(isc_spb_dbname, db.Path.toUtf8());
+    start.Str(isc_spb_bkp_file, bk.Path.toUtf8());
+    start.Tag(isc_spb_verbose);
+    if (!fWithGarbageCollection)
+        start.Int(isc_spb_options, isc_spb_bkp_no_garbage_collect);
+    QString err;
+    const bool remote = IsRemotePath(fDatabaseFileName);
+    if (runService(db.Service, UserName.isEmpty() ? QStringLiteral("SYSDBA") : UserName,
+                   remote ? Password : QString(), start, CB_Progress, err))
+        return true;
+    oLastError = err;
+    quorvel::DebugTrace(QStringLiteral("Backup failed: ") + err);
+    return false;
+}
+
+bool TDBFirebirdIBDAC::BackUpFrom(const QString& fBackUpFileName, const QString& fDatabaseFileName,
+                                  bool fCreateNew) {
+    const TServiceTarget db = targetOf(fDatabaseFileName);
+    const TServiceTarget bk = targetOf(fBackUpFileName);
+    TXpb start(IXpbBuilder::SPB_START);
+    start.Tag(isc_action_svc_restore);
+    start.Str(isc_spb_bkp_file, bk.Path.toUtf8());
+    start.Str(isc_spb_dbname, db.Path.toUtf8());
+    start.Tag(isc_spb_verbose);
+    start.Int(isc_spb_options, fCreateNew ? isc_spb_res_create : isc_spb_res_replace);
+    start.Int(isc_spb_res_page_size, 16384);
+    QString err;
+    const bool remote = IsRemotePath(fDatabaseFileName);
+    if (runService(db.Service, UserName.isEmpty() ? QStringLiteral("SYSDBA") : UserName,
+                   remote ? Password : QString(), start, CB_Progress, err))
+        return true;
+    oLastError = err;
+    quorvel::DebugTrace(QStringLiteral("Restore failed: ") + err);
+    return false;
+}
