@@ -8,6 +8,8 @@
 #include <vector>
 
 namespace {
+void quiet(const char*, int, const char*, int, const char*, ...) {}
+
 class TAlsaSink final : public IAudioSink {
 public:
     explicit TAlsaSink(QString fDevice) : oDevice(std::move(fDevice)) {}
@@ -22,6 +24,7 @@ public:
         Close();
         if (fFormat.Kind == TSampleKind::Float32)
             return {TSinkOpen::BadFormat, 0, QStringLiteral("integer samples only")};
+        snd_lib_error_set_handler(quiet); // failures are reported by the engine
         int rc = snd_pcm_open(&oPcm, oDevice.toUtf8().constData(), SND_PCM_STREAM_PLAYBACK, 0);
         if (rc < 0) {
             oPcm = nullptr;
@@ -136,6 +139,7 @@ std::unique_ptr<IAudioSink> CreateAlsaSink(const QString& fDevice) { return std:
 
 QStringList ProbeAlsa() {
     QStringList out;
+    snd_lib_error_set_handler(quiet);
     int card = -1;
     while (snd_card_next(&card) == 0 && card >= 0) {
         char* name = nullptr;

@@ -10,7 +10,7 @@ constexpr int kChunkMs = 20;
 }
 
 TAudioPipeline::TAudioPipeline(IAudioSink& fSink, std::unique_ptr<TAudioDecoder> fDecoder, int fBufferMs)
-    : oSink(fSink), oDecoder(std::move(fDecoder)) {
+    : oSink(&fSink), oDecoder(std::move(fDecoder)) {
     const TAudioFormat& f = oDecoder->Format();
     const int ms = std::clamp(fBufferMs, 100, 10000);
     oRing.Reset(size_t(f.Rate) * size_t(ms) / 1000 * size_t(f.BytesPerFrame()));
@@ -48,8 +48,8 @@ void TAudioPipeline::Halt() {
     join();
     if (!drained) {
         // What the sink holds is dropped; playback resumes from what was heard.
-        const int64_t heard = std::max<int64_t>(0, oWritten.load() - oSink.DelayFrames());
-        oSink.Drop();
+        const int64_t heard = std::max<int64_t>(0, oWritten.load() - oSink->DelayFrames());
+        oSink->Drop();
         const int64_t pos = oBase + heard;
         SeekTo(pos);
     }
@@ -58,7 +58,7 @@ void TAudioPipeline::Halt() {
 bool TAudioPipeline::SeekTo(int64_t fFrame) {
     const bool wasRunning = oRunning;
     join();
-    oSink.Drop();
+    oSink->Drop();
     if (oLength >= 0)
         fFrame = std::min(fFrame, oLength);
     fFrame = std::max<int64_t>(fFrame, 0);
@@ -146,7 +146,7 @@ void TAudioPipeline::outputLoop() {
                 break;
             if (oDecodedAll.load() && oRing.Fill() < bpf) {
                 // End of file: wait for the device to play out what it holds.
-                const int64_t delay = oSink.DelayFrames();
+                const int64_t delay = oSink->DelayFrames();
                 oPlayed.store(std::max<int64_t>(0, oWritten.load() - delay));
                 const auto now = std::chrono::steady_clock::now();
                 if (endDelay < 0) {
@@ -168,12 +168,12 @@ void TAudioPipeline::outputLoop() {
         }
         const int n = int(got / bpf);
         applyVolume(buf.data(), n);
-        if (!oSink.Write(buf.data(), n)) {
+        if (!oSink->Write(buf.data(), n)) {
             oFailed.store(true);
             oDrained.store(true);
             break;
         }
         oWritten.fetch_add(n);
-        oPlayed.store(std::max<int64_t>(0, oWritten.load() - oSink.DelayFrames()));
+        oPlayed.store(std::max<int64_t>(0, oWritten.load() - oSink->DelayFrames()));
     }
 }

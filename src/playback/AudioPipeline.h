@@ -18,6 +18,8 @@ public:
     TAudioPipeline& operator=(const TAudioPipeline&) = delete;
 
     const TAudioFormat& Format() const { return oDecoder->Format(); }
+    // The output may change (fallback to the null sink) before Start.
+    void SetSink(IAudioSink& fSink) { oSink = &fSink; }
     int64_t LengthFrames() const { return oLength; }
 
     void Start();           // plays from the current position
@@ -39,7 +41,7 @@ private:
     void applyVolume(uint8_t* fData, int fFrames) const;
     void join();
 
-    IAudioSink& oSink;
+    IAudioSink* oSink;
     std::unique_ptr<TAudioDecoder> oDecoder;
     TAudioRing oRing;
     int64_t oLength = -1;

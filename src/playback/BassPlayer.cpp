@@ -113,6 +113,7 @@ void TBassPlayer::SetFileName(const QString& fPath) {
             FreeStream();
         return;
     }
+    oStream->SetSink(Sink());
     SetLastError(errOk);
     oSelfState = bspLoaded;
     const int64_t frames = oStream->LengthFrames();

@@ -11,6 +11,8 @@
 #include <vector>
 
 namespace {
+void silent(const char*) {}
+
 class TJackSink final : public IAudioSink {
 public:
     ~TJackSink() override { Close(); }
@@ -87,6 +89,8 @@ private:
         if (oClient)
             return true;
         jack_status_t status;
+        jack_set_error_function(silent);
+        jack_set_info_function(silent);
         oClient = jack_client_open("QuorvelPlayLite", JackNoStartServer, &status);
         if (!oClient)
             return false;
@@ -145,6 +149,8 @@ std::unique_ptr<IAudioSink> CreateJackSink() { return std::make_unique<TJackSink
 
 QStringList ProbeJack() {
     jack_status_t status;
+    jack_set_error_function(silent);
+    jack_set_info_function(silent);
     jack_client_t* c = jack_client_open("QuorvelPlayLite-probe", JackNoStartServer, &status);
     if (!c)
         return {};
