@@ -4,6 +4,7 @@
 
 #include "AppFolders.h"
 #include "AudioFile.h"
+#include "LogDebug.h"
 #include "TemplateLibrary.h"
 #include "UserMessages.h"
 #include "XMLClassic.h"
@@ -26,6 +27,8 @@ TTestHome& processHome() {
     static bool once = [] {
         // Messages go nowhere (questions take their default) in tests.
         quorvel::SetMessageHandler([](quorvel::TMessageKind, const QString&) { return false; });
+        static TMyLogDebug trace(QDir::tempPath() + QStringLiteral("/quorvel-libtest-trace.txt"));
+        quorvel::InstallDebugTrace(&trace);
         return true;
     }();
     (void)once;
@@ -126,12 +129,20 @@ TLibEnv::TLibEnv() {
     Lite->VacuumOnExit = false;
     Man = std::make_unique<TLibManagerPlayer>(DB.get(), Lite.get());
     Man->ReadThreads = 2;
+    if (qEnvironmentVariableIsSet("QUORVEL_TEST_TRACE")) {
+        Man->CB_Progress = [](const QString& fText) { fprintf(stderr, "progress: %s\n", qPrintable(fText)); };
+        Man->CB_ProgressTitle = [](const QString& fText) { fprintf(stderr, "caption: %s\n", qPrintable(fText)); };
+    }
     if (!Man->ConnectToLib(LibFile))
         ADD_FAILURE() << "ConnectToLib: " << DB->LastError().toStdString();
     Man->Panels = {etComposer, etComposition, etAlbum, etArtist, etAlbumArtists, etGenre, etInstruments};
 }
 
 TLibEnv::~TLibEnv() {
+    // QUORVEL_TEST_TRACE=1 prints the debug trace of the test.
+    if (qEnvironmentVariableIsSet("QUORVEL_TEST_TRACE") && quorvel::CurrentDebugTrace())
+        for (const QString& l : quorvel::CurrentDebugTrace()->Lines())
+            fprintf(stderr, "trace: %s\n", qPrintable(l));
     Man.reset();
     if (DB)
         DB->DisConnect();

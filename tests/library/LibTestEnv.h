@@ -16,6 +16,10 @@
 #include <QVariant>
 
 #include <memory>
+#include <ostream>
+
+// Readable texts in test failures.
+inline void PrintTo(const QString& fText, std::ostream* fOut) { *fOut << '"' << fText.toStdString() << '"'; }
 
 namespace libtest {
 

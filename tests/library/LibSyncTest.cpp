@@ -1,0 +1,273 @@
+// Library synchronisation over a real library made from the template and
+// tiny audio files: full import, incremental scans after adding, changing,
+// moving and deleting files, duplicates, cancel, and the folder list of
+// "Refresh folders from the library".
+#include "AppFolders.h"
+#include "FTSLite.h"
+#include "LibTestEnv.h"
+#include "UserMessages.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using libtest::MakeTrack;
+
+namespace {
+
+const QString kBach = QStringLiteral("Bach, Johann Sebastian");
+
+class LibSync : public ::testing::Test {
+protected:
+    void SetUp() override {
+        libtest::WriteSettings({M()});
+        MakeTrack(M("Bach/Goldberg/01.flac"),
+                  {{etComposer, kBach}, {etComposition, "Goldberg-Variationen"}, {etAlbum, "Goldberg"},
+                   {etArtist, "Glenn Gould"}, {etAlbumArtists, "Glenn Gould\r\nSony Classical"},
+                   {etGenre, "Baroque"}, {etInstruments, "Piano"}, {etTitle, "Aria"}, {etTrackNumber, "1"}},
+                  libtest::Jpeg(64, Qt::red));
+        MakeTrack(M("Bach/Goldberg/02.mp3"),
+                  {{etComposer, kBach}, {etComposition, "Goldberg-Variationen"}, {etAlbum, "Goldberg"},
+                   {etArtist, "Glenn Gould"}, {etAlbumArtists, "Glenn Gould"}, {etGenre, "Baroque"},
+                   {etTitle, "Variatio 1"}, {etTrackNumber, "2"}});
+        MakeTrack(M("Mozart/Requiem/01.flac"),
+                  {{etComposer, "Mozart"}, {etComposition, "Requiem"}, {etAlbum, "Requiem"},
+                   {etArtist, "Karajan"}, {etTitle, "Introitus"}, {etComments, "first"}});
+        MakeTrack(M("Mozart/Requiem/02.flac"),
+                  {{etComposer, "Mozart"}, {etComposition, "Requiem"}, {etAlbum, "Requiem"},
+                   {etArtist, "Karajan"}, {etTitle, "Kyrie"}});
+        ASSERT_TRUE(libtest::WriteFile(M("Mozart/Requiem/folder.jpg"), libtest::Jpeg(48, Qt::blue)));
+    }
+
+    QString M(const QString& fRel = QString()) const {
+        return fRel.isEmpty() ? E.Music() : E.Music() + QLatin1Char('/') + fRel;
+    }
+    // Every title with a value points to the lookup row of that value, and
+    // every lookup row is used.
+    void ExpectLookupsConsistent() {
+        struct Flat {
+            const char *Table, *Column, *Key;
+        } flats[] = {{"COMPOSERS", "COMPOSER", "COMPOSERNDX"}, {"ALBUMS", "ALBUM", "ALBUMNDX"},
+                     {"ARTISTS", "ARTIST", "ARTISTNDX"}, {"COMPOSITIONS", "COMPOSITION", "COMPOSITIONNDX"}};
+        for (const Flat& f : flats) {
+            const QString q = QStringLiteral("SELECT COUNT(*) FROM TITLES T LEFT JOIN %1 L ON L.NDX = T.%3 WHERE "
+                                             "T.%2 <> '' AND (L.%2 IS NULL OR L.%2 <> T.%2)")
+                                  .arg(f.Table, f.Column, f.Key);
+            EXPECT_EQ(E.Ints(q), QList<qint64>{0}) << f.Table;
+            const QString unused = QStringLiteral("SELECT COUNT(*) FROM %1 L WHERE L.NDX <> 0 AND NOT EXISTS "
+                                                  "(SELECT 1 FROM TITLES T WHERE T.%2 = L.NDX)")
+                                       .arg(f.Table, f.Key);
+            EXPECT_EQ(E.Ints(unused), QList<qint64>{0}) << f.Table;
+        }
+    }
+    QStringList Values(const char* fTable, const char* fColumn) {
+        return E.Strings(QStringLiteral("SELECT %2 FROM %1 WHERE NDX <> 0 ORDER BY %2").arg(fTable, fColumn));
+    }
+    QString MD5Of(const QString& fTitle) {
+        return E.Strings("SELECT MD5 FROM TITLES WHERE TITLE = '" + fTitle + "'").value(0);
+    }
+    int Found(const QString& fText) { return E.Man->SetSearchParametersNew2(fText); }
+
+    libtest::TLibEnv E;
+};
+
+} // namespace
+
+TEST_F(LibSync, FullImportFillsTitlesLookupsCoversAndIndex) {
+    ASSERT_TRUE(E.Man->ScanFiles(true, true, false));
+    EXPECT_EQ(E.AllTitles(), (QStringList{"Aria", "Introitus", "Kyrie", "Variatio 1"}));
+    EXPECT_EQ(Values("COMPOSERS", "COMPOSER"), (QStringList{kBach, "Mozart"}));
+    EXPECT_EQ(Values("ALBUMARTISTS", "ALBUMARTIST"), (QStringList{"Glenn Gould", "Sony Classical"}));
+    EXPECT_EQ(E.Ints("SELECT COUNT(*) FROM ALBUMARTIST_TITLES WHERE ALBUMARTISTNDX <> 0"), QList<qint64>{3});
+    EXPECT_EQ(E.Ints("SELECT COUNT(*) FROM INSTRUMENT_TITLES WHERE INSTRUMENTNDX <> 0"), QList<qint64>{1});
+    ExpectLookupsConsistent();
+    // Embedded cover, folder picture and no cover at all.
+    EXPECT_EQ(MD5Of("Aria").size(), 32);
+    EXPECT_EQ(MD5Of("Kyrie").size(), 32);
+    EXPECT_NE(MD5Of("Aria"), MD5Of("Kyrie"));
+    EXPECT_EQ(MD5Of("Variatio 1"), QStringLiteral("N/A"));
+    EXPECT_EQ(E.Ints("SELECT COUNT(*) FROM COVERS WHERE MD5 = '" + MD5Of("Aria") + "'"), QList<qint64>{1});
+    EXPECT_EQ(Found("gould"), 2);
+    EXPECT_EQ(Found("requiem kyr"), 1);
+    const TScanSummary& s = E.Man->LastSummary();
+    EXPECT_EQ(s.Inserted, 4);
+    EXPECT_TRUE(s.Completed);
+
+    // A second full import starts from empty titles: no row twice.
+    ASSERT_TRUE(E.Man->ScanFiles(true, true, false));
+    EXPECT_EQ(E.AllTitles().size(), 4);
+    EXPECT_EQ(Found("gould"), 2);
+}
+
+TEST_F(LibSync, IncrementalScanWritesOnlyNewAndChangedFiles) {
+    ASSERT_TRUE(E.Man->ScanFiles2(false));
+    EXPECT_EQ(E.Man->LastSummary().Inserted, 4);
+    EXPECT_EQ(E.AllTitles(), (QStringList{"Aria", "Introitus", "Kyrie", "Variatio 1"}));
+    ExpectLookupsConsistent();
+    EXPECT_EQ(Found("karajan"), 2);
+    const QString ariaMD5 = MD5Of("Aria");
+
+    ASSERT_TRUE(E.Man->ScanFiles2(false));
+    EXPECT_EQ(E.Man->LastSummary().Inserted, 0);
+    EXPECT_EQ(E.Man->LastSummary().Updated, 0);
+    EXPECT_EQ(E.Man->LastSummary().Unchanged, 4);
+
+    // A selectable tag changes: the title follows, the old value stays while used.
+    MakeTrack(M("Mozart/Requiem/02.flac"), {{etComposer, "Süßmayr"}, {etComposition, "Requiem"},
+                                            {etAlbum, "Requiem"}, {etArtist, "Karajan"}, {etTitle, "Kyrie"}});
+    ASSERT_TRUE(E.Man->ScanFiles2(false));
+    EXPECT_EQ(E.Man->LastSummary().Updated, 1);
+    EXPECT_EQ(Values("COMPOSERS", "COMPOSER"), (QStringList{kBach, "Mozart", "Süßmayr"}));
+    ExpectLookupsConsistent();
+    EXPECT_EQ(Found("süßmayr"), 1);
+
+    // Only the embedded cover changes: rewritten, new cover key.
+    const QStringList composersBefore = Values("COMPOSERS", "COMPOSER");
+    MakeTrack(M("Bach/Goldberg/01.flac"),
+              {{etComposer, kBach}, {etComposition, "Goldberg-Variationen"}, {etAlbum, "Goldberg"},
+               {etArtist, "Glenn Gould"}, {etAlbumArtists, "Glenn Gould\r\nSony Classical"}, {etGenre, "Baroque"},
+               {etInstruments, "Piano"}, {etTitle, "Aria"}, {etTrackNumber, "1"}},
+              libtest::Jpeg(64, Qt::green));
+    ASSERT_TRUE(E.Man->ScanFiles2(false));
+    EXPECT_EQ(E.Man->LastSummary().Updated, 1);
+    EXPECT_NE(MD5Of("Aria"), ariaMD5);
+    EXPECT_EQ(MD5Of("Aria").size(), 32);
+
+    // Only a non-selectable tag changes: rewritten, lookups untouched.
+    const QList<qint64> keysBefore = E.Ints("SELECT NDX FROM COMPOSERS ORDER BY NDX");
+    MakeTrack(M("Mozart/Requiem/01.flac"), {{etComposer, "Mozart"}, {etComposition, "Requiem"}, {etAlbum, "Requiem"},
+                                            {etArtist, "Karajan"}, {etTitle, "Introitus"}, {etComments, "second"}});
+    ASSERT_TRUE(E.Man->ScanFiles2(false));
+    EXPECT_EQ(E.Man->LastSummary().Updated, 1);
+    EXPECT_EQ(E.Strings("SELECT COMMENT FROM TITLES WHERE TITLE = 'Introitus'"), QStringList{"second"});
+    EXPECT_EQ(E.Ints("SELECT NDX FROM COMPOSERS ORDER BY NDX"), keysBefore);
+    EXPECT_EQ(Values("COMPOSERS", "COMPOSER"), composersBefore);
+    EXPECT_EQ(Found("second"), 1);
+
+    // A new file is added.
+    MakeTrack(M("Mozart/Requiem/03.mp3"), {{etComposer, "Mozart"}, {etTitle, "Dies irae"}, {etAlbum, "Requiem"}});
+    ASSERT_TRUE(E.Man->ScanFiles2(false));
+    EXPECT_EQ(E.Man->LastSummary().Inserted, 1);
+    EXPECT_EQ(E.AllTitles().size(), 5);
+}
+
+TEST_F(LibSync, MovedAndDeletedFilesLeaveWithRefreshFolders) {
+    ASSERT_TRUE(E.Man->ScanFiles2(false));
+    // Move one file into a subfolder, delete another.
+    QDir().mkpath(M("Bach/Goldberg/CD2"));
+    ASSERT_TRUE(QFile::rename(M("Bach/Goldberg/02.mp3"), M("Bach/Goldberg/CD2/02.mp3")));
+    ASSERT_TRUE(QFile::remove(M("Mozart/Requiem/02.flac")));
+    ASSERT_TRUE(E.Man->ScanFiles2(false));
+    // The incremental scan adds the moved file and keeps the old rows.
+    EXPECT_EQ(E.Man->LastSummary().Inserted, 1);
+    EXPECT_EQ(E.AllTitles().size(), 5);
+
+    ASSERT_TRUE(E.Man->RefreshFolders({M("Bach/Goldberg"), M("Mozart/Requiem/02.flac (X 2)")}));
+    EXPECT_EQ(E.AllTitles(), (QStringList{"Aria", "Introitus", "Variatio 1"}));
+    EXPECT_EQ(E.Strings("SELECT FILEDIR FROM TITLES WHERE TITLE = 'Variatio 1'"), QStringList{M("Bach/Goldberg/CD2")});
+    ExpectLookupsConsistent();
+    EXPECT_EQ(Found("kyrie"), 0);
+    // Album artists of removed titles do not linger.
+    EXPECT_EQ(E.Ints("SELECT COUNT(*) FROM ALBUMARTIST_TITLES L WHERE NOT EXISTS (SELECT 1 FROM TITLES T WHERE "
+                     "T.NDX = L.TITLENDX)"),
+              QList<qint64>{0});
+}
+
+TEST_F(LibSync, DuplicateRowsAreReportedSkippedAndCleanedByRefresh) {
+    ASSERT_TRUE(E.Man->ScanFiles2(false));
+    E.Exec("INSERT INTO TITLES (NDX, FILENAME, FILEDIR, TITLE, COMPOSER) SELECT 1000, FILENAME, FILEDIR, TITLE, "
+           "COMPOSER FROM TITLES WHERE TITLE = 'Kyrie'");
+    MakeTrack(M("Mozart/Requiem/02.flac"), {{etComposer, "Mozart"}, {etTitle, "Kyrie eleison"}});
+    ASSERT_TRUE(E.Man->ScanFiles2(false));
+    EXPECT_EQ(E.Man->LastSummary().Duplicates, QStringList{M("Mozart/Requiem/02.flac")});
+    EXPECT_EQ(E.Ints("SELECT COUNT(*) FROM TITLES WHERE TITLE = 'Kyrie'"), QList<qint64>{2});
+    const QStringList dups = E.Man->Duplicates();
+    ASSERT_EQ(dups, QStringList{M("Mozart/Requiem/02.flac") + " (X 2)"});
+    ASSERT_TRUE(E.Man->RefreshFolders(dups));
+    EXPECT_EQ(E.AllTitles(), (QStringList{"Aria", "Introitus", "Kyrie eleison", "Variatio 1"}));
+    EXPECT_TRUE(E.Man->Duplicates().isEmpty());
+}
+
+TEST_F(LibSync, CancelledIncrementalScanKeepsWhatWasWrittenConsistent) {
+    int files = 0;
+    E.Man->CB_Progress = [&](const QString& fText) {
+        if (fText.startsWith('[') && ++files == 2)
+            E.Man->InteruptScan();
+    };
+    EXPECT_FALSE(E.Man->ScanFiles2(false));
+    EXPECT_EQ(E.AllTitles().size(), 2);
+    ExpectLookupsConsistent();
+    E.Man->ResetStop();
+    E.Man->CB_Progress = nullptr;
+    ASSERT_TRUE(E.Man->ScanFiles2(false));
+    EXPECT_EQ(E.AllTitles().size(), 4);
+    ExpectLookupsConsistent();
+}
+
+TEST_F(LibSync, CancelledFullImportKeepsTheFilesReadAndSaysSo) {
+    QStringList messages;
+    quorvel::SetMessageHandler([&](quorvel::TMessageKind, const QString& fText) {
+        messages << fText;
+        return false;
+    });
+    int read = 0;
+    E.Man->CB_Progress = [&](const QString& fText) {
+        if (fText.startsWith("(") && fText.contains(E.Music()) && ++read == 3)
+            E.Man->InteruptScan();
+    };
+    EXPECT_FALSE(E.Man->ScanFiles(true, true, true));
+    quorvel::SetMessageHandler([](quorvel::TMessageKind, const QString&) { return false; });
+    EXPECT_EQ(E.AllTitles().size(), 3);
+    ExpectLookupsConsistent();
+    EXPECT_FALSE(Values("COMPOSERS", "COMPOSER").isEmpty());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("Scanning interrupted"));
+    // The indexes are active again: a full import afterwards works.
+    E.Man->ResetStop();
+    E.Man->CB_Progress = nullptr;
+    ASSERT_TRUE(E.Man->ScanFiles(true, true, false));
+    EXPECT_EQ(E.AllTitles().size(), 4);
+
+    // Stopped before any file was read: the library is reported useless.
+    messages.clear();
+    quorvel::SetMessageHandler([&](quorvel::TMessageKind, const QString& fText) {
+        messages << fText;
+        return false;
+    });
+    E.Man->CB_ProgressTitle = [&](const QString& fText) {
+        if (fText == "Listing Audio files")
+            E.Man->InteruptScan();
+    };
+    EXPECT_FALSE(E.Man->ScanFiles(true, true, true));
+    quorvel::SetMessageHandler([](quorvel::TMessageKind, const QString&) { return false; });
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], QStringLiteral("Scanning interrupted\rThe library is useless"));
+}
+
+TEST_F(LibSync, UnassignedRowsFollowTheSetting) {
+    bool useLabel = false;
+    E.Man->UseNoDataLabelPtr = &useLabel;
+    ASSERT_TRUE(E.Man->ScanFiles(true, true, false));
+    EXPECT_TRUE(E.Ints("SELECT NDX FROM GENRES WHERE NDX = 0").isEmpty());
+    EXPECT_TRUE(E.Ints("SELECT NDX FROM ALBUMARTISTS WHERE NDX = 0").isEmpty());
+    useLabel = true;
+    ASSERT_TRUE(E.Man->ScanFiles(true, true, false));
+    // Two Mozart titles have no genre and no album artist.
+    EXPECT_EQ(E.Strings("SELECT GENRE FROM GENRES WHERE NDX = 0"), QStringList{"( Unassigned )"});
+    EXPECT_EQ(E.Ints("SELECT COUNT(*) FROM ALBUMARTIST_TITLES WHERE ALBUMARTISTNDX = 0"), QList<qint64>{2});
+    EXPECT_EQ(E.Ints("SELECT COUNT(*) FROM TITLES WHERE GENRENDX = 0"), QList<qint64>{2});
+}
+
+TEST(RefreshFolderList, EntriesAreNormalisedToFolders) {
+    QTemporaryDir dir;
+    const QString d = dir.path();
+    ASSERT_TRUE(libtest::WriteFile(d + "/Album/01.flac", "x"));
+    ASSERT_TRUE(QDir().mkpath(d + "/Bach Vol.1"));
+    const QStringList in = {d + "/Album/01.flac (X 2)", d + "/Bach Vol.1", "  " + d + "/Album  ",
+                            d + "/Gone/05.mp3 (X 12)", d + "/b", d + "/B", d + "/Album/01.flac"};
+    EXPECT_EQ(TLibManager::NormaliseFolderList(in),
+              (QStringList{d + "/Album", d + "/B", d + "/Bach Vol.1", d + "/Gone", d + "/b"}));
+    EXPECT_EQ(TLibManager::FoldersOfFiles({d + "/x/1.flac", d + "/X/2.flac", d + "/y/3.flac"}),
+              (QStringList{d + "/x", d + "/y"}));
+}
