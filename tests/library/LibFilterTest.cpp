@@ -1,0 +1,184 @@
+// Search and filter engine against a small library with hand-checked
+// expectations: panel selections, joins of multi-valued tags, the free-text
+// filter through the full-text index and SBUFFER, rating codes, recently
+// added, and their combinations.
+#include "CustomAudioDBObjects.h"
+#include "DBTitles.h"
+#include "FTSLite.h"
+#include "LibTestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+class LibFilter : public ::testing::Test {
+protected:
+    void SetUp() override {
+        struct Row {
+            int Ndx;
+            const char *Title, *Composer, *Composition, *Album, *Artist, *AlbumArtist, *Rating, *Created;
+        } rows[] = {
+            {1, "t1", "Bach", "Goldberg", "GoldbergA", "Gould", "Gould\r\nSony", "'5'", "2020-01-01"},
+            {2, "t2", "Bach", "Goldberg", "GoldbergB", "Perahia", "Perahia", "NULL", "2020-01-02"},
+            {3, "t3", "Bach", "Mass in B", "MassA", "Herreweghe", "Herreweghe", "''", "2021-05-05"},
+            {4, "t4", "Mozart", "Requiem", "RequiemA", "Karajan", "Karajan\r\nSony", "'0'", "2022-03-03"},
+            {5, "t5", "Mozart", "Requiem", "RequiemB", "Böhm", nullptr, "'3'", "2022-03-03"},
+            {6, "t6", "Mozart", "Sonata K331", "SonataA", "Perahia", "Perahia", "'5'", "2023-01-01"},
+        };
+        for (const Row& r : rows)
+            E.Exec(QStringLiteral("INSERT INTO TITLES (NDX, FILENAME, FILEDIR, TITLE, COMPOSER, COMPOSITION, ALBUM, "
+                                  "ARTIST, ALBUMARTIST, RATING, DATECREATED) VALUES (%1, '%2.flac', '/m', '%2', "
+                                  "'%3', '%4', '%5', '%6', %7, %8, '%9')")
+                       .arg(r.Ndx)
+                       .arg(r.Title, r.Composer, r.Composition, r.Album, r.Artist,
+                            r.AlbumArtist ? "'" + QString(r.AlbumArtist) + "'" : QStringLiteral("NULL"), r.Rating,
+                            r.Created));
+        E.Exec("SET GENERATOR GEN_TITLES_ID TO 6");
+        E.Man->ReCrossIndexLibrary();
+        ASSERT_TRUE(E.Man->FTS()->InsertReplaceFTSTable(TDBTitles::SqlDumpToFTS(), true, false));
+        E.Man->Panels = {etComposer, etComposition, etAlbum, etArtist, etAlbumArtists};
+        E.Man->SelectedValues = QStringList(5, QString());
+        E.Man->SelectedKeyValues = QStringList(5, QString());
+        E.Man->Call_BackDisplayPanels = [this](TEnumTags fTag) { oRequeried << fTag; };
+        E.Man->ReloadLibraryData();
+    }
+
+    void Select(TEnumTags fTag, const QString& fValue) {
+        const qint64 key = E.Man->LookupObject(fTag)->IndexOf(fValue);
+        ASSERT_GE(key, 0) << fValue.toStdString();
+        E.Man->SelectInPanel(fTag, QString::number(key), fValue);
+        oRequeried.clear();
+        E.Man->RequeryAllData();
+    }
+    QList<qint64> Titles() {
+        QList<qint64> keys = E.Man->TitleKeys();
+        std::sort(keys.begin(), keys.end());
+        return keys;
+    }
+    QStringList Panel(TEnumTags fTag) {
+        QStringList v = E.Man->PanelValues(fTag);
+        v.sort();
+        return v;
+    }
+
+    libtest::TLibEnv E;
+    QList<TEnumTags> oRequeried;
+};
+
+using Keys = QList<qint64>;
+
+} // namespace
+
+TEST_F(LibFilter, PanelSelectionsNarrowTitlesAndTheFollowingPanels) {
+    EXPECT_EQ(Titles(), (Keys{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(E.Man->TitleSQL.size(), 1); // no WHERE without a selection
+
+    Select(etComposer, "Bach");
+    EXPECT_EQ(Titles(), (Keys{1, 2, 3}));
+    EXPECT_EQ(Panel(etComposition), (QStringList{"Goldberg", "Mass in B"}));
+    EXPECT_EQ(Panel(etAlbumArtists), (QStringList{"Gould", "Herreweghe", "Perahia", "Sony"}));
+    // The selected panel and those before it keep their content.
+    EXPECT_EQ(oRequeried, (QList<TEnumTags>{etComposition, etAlbum, etArtist, etAlbumArtists}));
+    EXPECT_EQ(Panel(etComposer), (QStringList{"Bach", "Mozart"}));
+
+    Select(etComposition, "Goldberg");
+    EXPECT_EQ(Titles(), (Keys{1, 2}));
+    EXPECT_EQ(Panel(etAlbum), (QStringList{"GoldbergA", "GoldbergB"}));
+    EXPECT_EQ(Panel(etArtist), (QStringList{"Gould", "Perahia"}));
+}
+
+TEST_F(LibFilter, MultiValuedSelectionJoinsTheLinkTable) {
+    Select(etAlbumArtists, "Sony");
+    EXPECT_EQ(Titles(), (Keys{1, 4}));
+    EXPECT_TRUE(E.Man->TitleSQL.join(' ').contains("INNER JOIN ALBUMARTIST_TITLES"));
+    Select(etComposer, "Mozart");
+    EXPECT_EQ(Titles(), (Keys{4}));
+    EXPECT_EQ(Panel(etComposition), QStringList{"Requiem"});
+}
+
+TEST_F(LibFilter, FreeTextFillsTheBufferAndCombinesWithSelections) {
+    struct Case {
+        QString Text;
+        Keys Expected;
+    } cases[] = {{"perahia", {2, 6}}, {"moz req", {4, 5}}, {"BÖHM", {5}}, {"bohm", {5}}, {"zzz", {}}};
+    for (const Case& c : cases) {
+        E.Man->FilterLibrary(c.Text);
+        EXPECT_TRUE(E.Man->FilteringMode());
+        EXPECT_EQ(Titles(), c.Expected) << c.Text.toStdString();
+    }
+    E.Man->FilterLibrary("zzz");
+    EXPECT_TRUE(Panel(etComposer).isEmpty());
+
+    E.Man->FilterLibrary("perahia");
+    EXPECT_EQ(Panel(etComposer), (QStringList{"Bach", "Mozart"}));
+    Select(etComposer, "Bach");
+    EXPECT_EQ(Titles(), (Keys{2}));
+    EXPECT_TRUE(E.Man->TitleSQL.last().startsWith("AND EXISTS(SELECT Z.TITLESNDX FROM SBUFFER"));
+    EXPECT_EQ(Panel(etAlbum), QStringList{"GoldbergB"});
+
+    // An empty text reloads: no filter any more.
+    E.Man->FilterLibrary("  ");
+    EXPECT_FALSE(E.Man->FilteringMode());
+    EXPECT_EQ(Titles(), (Keys{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(E.Ints("SELECT COUNT(*) FROM SBUFFER"), Keys{0});
+
+    // No filter field: the search does nothing.
+    E.Man->FilterFields.clear();
+    E.Man->FilterLibrary("perahia");
+    EXPECT_EQ(Titles(), (Keys{1, 2, 3, 4, 5, 6}));
+}
+
+TEST_F(LibFilter, RatingCodesSelectTheirTitles) {
+    struct Case {
+        int Item;
+        Keys Expected;
+    } cases[] = {{0, {1, 6}}, {2, {5}}, {5, {4}}, {6, {1, 3, 4, 5, 6}}, {7, {1, 5, 6}}, {8, {2, 3}}};
+    for (const Case& c : cases) {
+        E.Man->RequeryFromSearchFavorite(TLibManagerPlayer::RatingCode(c.Item));
+        EXPECT_EQ(Titles(), c.Expected) << "item " << c.Item;
+    }
+    EXPECT_TRUE(TLibManagerPlayer::RatingCode(9).isEmpty());
+
+    E.Man->RequeryFromSearchFavorite("5");
+    EXPECT_EQ(Panel(etComposer), (QStringList{"Bach", "Mozart"}));
+    EXPECT_EQ(Panel(etAlbum), (QStringList{"GoldbergA", "SonataA"}));
+}
+
+TEST_F(LibFilter, NotRatedNarrowsTogetherWithPanelSelections) {
+    E.Man->RequeryFromSearchFavorite("NULL");
+    Select(etComposer, "Mozart");
+    EXPECT_EQ(Titles(), Keys{});
+    Select(etComposer, "Bach");
+    EXPECT_EQ(Titles(), (Keys{2, 3}));
+    EXPECT_EQ(Panel(etComposition), (QStringList{"Goldberg", "Mass in B"}));
+    // Rated titles with a selection: the condition applies to the panels too.
+    E.Man->ReloadLibraryData();
+    E.Man->RequeryFromSearchFavorite("5");
+    Select(etComposer, "Bach");
+    EXPECT_EQ(Titles(), Keys{1});
+    EXPECT_EQ(Panel(etComposition), QStringList{"Goldberg"});
+}
+
+TEST_F(LibFilter, RecentlyAddedTakesTheDateOfTheNthNewestAlbum) {
+    E.Man->FilterLibrary("perahia");
+    E.Man->RequeryLastEntries(2);
+    EXPECT_FALSE(E.Man->FilteringMode());
+    EXPECT_EQ(Titles(), (Keys{4, 5, 6}));
+    EXPECT_EQ(Panel(etComposer), QStringList{"Mozart"});
+    // Fewer albums than asked for: the oldest date of them all.
+    E.Man->RequeryLastEntries(20);
+    EXPECT_EQ(Titles(), (Keys{1, 2, 3, 4, 5, 6}));
+}
+
+TEST_F(LibFilter, FixedPanelFollowsTheCurrentTitlesCondition) {
+    Select(etComposer, "Bach");
+    oRequeried.clear();
+    E.Man->FixedSearchPanel(etComposition);
+    EXPECT_EQ(oRequeried, QList<TEnumTags>{etComposition});
+    EXPECT_EQ(Panel(etComposition), (QStringList{"Goldberg", "Mass in B"}));
+    E.Man->ReloadLibraryData();
+    E.Man->FixedSearchPanel(etComposition);
+    EXPECT_EQ(Panel(etComposition), (QStringList{"Goldberg", "Mass in B", "Requiem", "Sonata K331"}));
+}
