@@ -10,8 +10,8 @@ constexpr int kChunkMs = 20;
 }
 
 TAudioPipeline::TAudioPipeline(IAudioSink& fSink, std::unique_ptr<TAudioDecoder> fDecoder, int fBufferMs)
-    : oSink(&fSink), oDecoder(std::move(fDecoder)) {
-    const TAudioFormat& f = oDecoder->Format();
+    : oSink(&fSink), oFormat(fDecoder->Format()), oDecoder(std::move(fDecoder)) {
+    const TAudioFormat& f = oFormat;
     const int ms = std::clamp(fBufferMs, 100, 10000);
     oRing.Reset(size_t(f.Rate) * size_t(ms) / 1000 * size_t(f.BytesPerFrame()));
     oLength = oDecoder->LengthFrames();
@@ -50,8 +50,7 @@ void TAudioPipeline::Halt() {
         // What the sink holds is dropped; playback resumes from what was heard.
         const int64_t heard = std::max<int64_t>(0, oWritten.load() - oSink->DelayFrames());
         oSink->Drop();
-        const int64_t pos = oBase + heard;
-        SeekTo(pos);
+        SeekTo(std::max<int64_t>(0, oOrigin + heard));
     }
 }
 
@@ -63,8 +62,18 @@ bool TAudioPipeline::SeekTo(int64_t fFrame) {
         fFrame = std::min(fFrame, oLength);
     fFrame = std::max<int64_t>(fFrame, 0);
     oRing.Clear();
+    {
+        std::lock_guard l(oChainLock);
+        if (oBoundary >= 0) { // decoding had moved on to the chained file: back to this one
+            oNext = std::move(oDecoder);
+            oNext->Seek(0);
+            oDecoder = std::move(oPrevious);
+            oBoundary = -1;
+        }
+    }
     const bool ok = oDecoder->Seek(fFrame);
-    oBase = fFrame;
+    oOrigin = fFrame;
+    oDecoded = 0;
     oWritten.store(0);
     oPlayed.store(0);
     oDecodedAll.store(false);
@@ -75,12 +84,46 @@ bool TAudioPipeline::SeekTo(int64_t fFrame) {
 }
 
 int64_t TAudioPipeline::PositionFrames() const {
-    const int64_t p = oBase + oPlayed.load();
+    const int64_t p = std::max<int64_t>(0, oOrigin + oPlayed.load());
     return oLength >= 0 ? std::min(p, oLength) : p;
 }
 
+bool TAudioPipeline::SetNext(std::unique_ptr<TAudioDecoder> fNext) {
+    std::lock_guard l(oChainLock);
+    if (oBoundary >= 0 || !fNext || !(fNext->Format() == oFormat))
+        return false;
+    oNext = std::move(fNext);
+    // A stream that has already drained has nothing to chain to.
+    return !oDrained.load();
+}
+
+void TAudioPipeline::ClearNext() {
+    std::lock_guard l(oChainLock);
+    oNext.reset();
+}
+
+bool TAudioPipeline::ChainStarted() const {
+    std::lock_guard l(oChainLock);
+    return oBoundary >= 0;
+}
+
+bool TAudioPipeline::CrossedIntoNext() const {
+    std::lock_guard l(oChainLock);
+    return oBoundary >= 0 && oPlayed.load() >= oBoundary;
+}
+
+void TAudioPipeline::Adopt() {
+    std::lock_guard l(oChainLock);
+    if (oBoundary < 0)
+        return;
+    oOrigin = -oBoundary;
+    oBoundary = -1;
+    oPrevious.reset();
+    oLength = oDecoder->LengthFrames();
+}
+
 void TAudioPipeline::decodeLoop() {
-    const TAudioFormat& f = oDecoder->Format();
+    const TAudioFormat f = oFormat;
     const int frames = std::max(64, f.Rate * kChunkMs / 1000);
     std::vector<uint8_t> buf(size_t(frames) * size_t(f.BytesPerFrame()));
     while (!oStop.load()) {
@@ -91,9 +134,17 @@ void TAudioPipeline::decodeLoop() {
             break;
         }
         if (n == 0) {
+            std::lock_guard l(oChainLock);
+            if (oNext && oBoundary < 0) { // go on with the chained file, sample after sample
+                oBoundary = oDecoded;
+                oPrevious = std::move(oDecoder);
+                oDecoder = std::move(oNext);
+                continue;
+            }
             oDecodedAll.store(true);
             break;
         }
+        oDecoded += n;
         if (!oRing.Write(buf.data(), size_t(n) * size_t(f.BytesPerFrame())))
             break;
     }
@@ -104,7 +155,7 @@ void TAudioPipeline::applyVolume(uint8_t* fData, int fFrames) const {
     const float v = oMute.load() ? 0.0f : std::clamp(oVolume.load(), 0.0f, 1.0f);
     if (v == 1.0f)
         return; // full volume leaves samples untouched (bit-exact path)
-    const TAudioFormat& f = oDecoder->Format();
+    const TAudioFormat& f = oFormat;
     const size_t n = size_t(fFrames) * size_t(f.Channels);
     if (v == 0.0f) {
         std::memset(fData, 0, n * size_t(f.BytesPerSample()));
@@ -133,7 +184,7 @@ void TAudioPipeline::applyVolume(uint8_t* fData, int fFrames) const {
 }
 
 void TAudioPipeline::outputLoop() {
-    const TAudioFormat& f = oDecoder->Format();
+    const TAudioFormat f = oFormat;
     const size_t bpf = size_t(f.BytesPerFrame());
     const int frames = std::max(64, f.Rate * kChunkMs / 1000);
     std::vector<uint8_t> buf(size_t(frames) * bpf);

@@ -56,6 +56,8 @@ QString TBassPlayer::OutputName() const { return oSink ? oSink->Name() : QString
 
 void TBassPlayer::FreeStream() {
     oStream.reset();
+    oNextPath.clear();
+    oHandover = false;
     oDurationInbytes = -1;
     oRunningTime = oDurationTime = 0;
     oCompletionRatio = 0;
@@ -86,6 +88,20 @@ bool TBassPlayer::ConnectStream() {
 }
 
 void TBassPlayer::SetFileName(const QString& fPath) {
+    if (oHandover && oStream && fPath == oNextPath) {
+        // The chained file is already playing: it becomes the open stream.
+        oStream->Adopt();
+        oHandover = false;
+        oNextPath.clear();
+        oFilename = fPath;
+        oSelfState = bspLoaded;
+        const int64_t frames = oStream->LengthFrames();
+        oDurationInbytes = frames < 0 ? -1 : frames * oStream->Format().BytesPerFrame();
+        oDurationTime = DurationSeconds();
+        oRunningTime = 0;
+        oCompletionRatio = 0;
+        return;
+    }
     FreeStream();
     oFilename = fPath;
     auto fail = [&](int fCode) {
@@ -172,7 +188,27 @@ TPlayerState TBassPlayer::Stop() {
     return oSelfState;
 }
 
+void TBassPlayer::SetNextFileName(const QString& fPath) {
+    if (!oStream || oHandover || fPath == oNextPath || oStream->ChainStarted())
+        return;
+    oStream->ClearNext();
+    oNextPath = fPath;
+    if (fPath.isEmpty() || !IsSupportedFile(fPath))
+        return;
+    auto dec = std::make_unique<TAudioDecoder>();
+    QString why;
+    // A file that cannot be chained plays the usual way when its turn comes.
+    if (dec->Open(fPath, why) && dec->Configure(OutputFormatFor(*dec)))
+        oStream->SetNext(std::move(dec));
+}
+
 bool TBassPlayer::HasStopped() {
+    if (oStream && oSelfState == bspPlaying && !oNextPath.isEmpty() && oStream->CrossedIntoNext()) {
+        // The track has ended; the stream plays on into the chained file.
+        oHandover = true;
+        oSelfState = bspStopped;
+        return true;
+    }
     // A stream that is loaded but not started, or paused, has not ended.
     const bool ended = !oStream || (oSelfState == bspPlaying && (oStream->Finished() || oStream->Failed()));
     if (ended)

@@ -34,6 +34,12 @@ public:
     virtual void Jump(int fSeconds);
     virtual int GetBestBufferMilliSeconds();
     virtual bool SetVolume(double fVolume);
+    // The file the queue will play after this one. When it has the same
+    // output format it is decoded right behind the current file, so the two
+    // play without a gap; the next SetFileName of that path then takes over
+    // the running stream. An empty path cancels.
+    virtual void SetNextFileName(const QString& fPath);
+    QString NextFileName() const { return oNextPath; }
 
     QString DisplayRunningTime();
     QString DisplayDurationTime();
@@ -79,4 +85,6 @@ protected:
     double oRunningTime = 0;
     double oDurationTime = 0;
     int oBufferMs = 1000;
+    QString oNextPath;      // chained behind the open stream
+    bool oHandover = false; // the open stream has moved on to oNextPath
 };

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <algorithm>
 #include <map>
 
 TPlayer::TPlayer() : oPlayer(std::make_unique<TBassPlayer>()), oRandom(std::random_device{}()) {
@@ -207,7 +208,27 @@ double TPlayer::ComputeDuration() const {
     return sum;
 }
 
-bool TPlayer::HasStopped() { return oPlayer->HasStopped(); }
+QString TPlayer::followingPath() const {
+    // The row PlayNextTrackInList will play, by the loop rule of the moment.
+    const int cursor = oTable.Cursor();
+    if (LoopType == eLoopOnlyOne || !cursor)
+        return QString();
+    if (LoopType == eloopOne)
+        return oTable.Find(cursor)->FilePath;
+    const std::vector<int> order = oTable.Order();
+    const auto it = std::find(order.begin(), order.end(), cursor);
+    if (it == order.end())
+        return QString();
+    if (it + 1 != order.end())
+        return oTable.Find(*(it + 1))->FilePath;
+    return LoopType == eloopAll ? oTable.Find(order.front())->FilePath : QString();
+}
+
+bool TPlayer::HasStopped() {
+    if (oPlayer->State() == bspPlaying)
+        oPlayer->SetNextFileName(followingPath());
+    return oPlayer->HasStopped();
+}
 
 bool TPlayer::IsPlayingState() const {
     const TPlayerState s = oPlayer->State();

@@ -124,6 +124,7 @@ private:
     void fillRow(TPlayerRow& fRow, const TTrack& fTrack);
     void notifyChanged();
     void ensureCursor();
+    QString followingPath() const;
     int drawKey();
     int loadM3U(const QString& fFileName, bool fClear);
     bool saveM3U(const QString& fFileName, bool fClassical, bool fUtf8Bom) const;

@@ -28,9 +28,10 @@ protected:
         ASSERT_TRUE(fixtures::MakeAudio(d + "s16.flac", 1.5, 44100, 2, 16));
         ASSERT_TRUE(fixtures::MakeAudio(d + "s24.flac", 1.5, 96000, 2, 24));
         ASSERT_TRUE(fixtures::MakeAudio(d + "mono.flac", 1.0, 44100, 1, 16));
+        ASSERT_TRUE(fixtures::MakeAudio(d + "s16b.flac", 1.0, 44100, 2, 16));
         ASSERT_TRUE(fixtures::MakeAudio(d + "long.flac", 30, 44100, 2, 16, {}, {}, true));
         // Independent reference PCM: the flac program's own decoder.
-        for (const char* n : {"s16", "s24"})
+        for (const char* n : {"s16", "s24", "s16b"})
             ASSERT_TRUE(fixtures::Run("flac", {"-s", "-d", "-f", "-o", d + n + ".ref.wav", d + n + ".flac"}));
     }
     static void TearDownTestSuite() { delete gDir; }
@@ -163,6 +164,46 @@ TEST_F(EngineTest, ExclusiveOutputIsBitExact) {
         EXPECT_EQ(cap.Data.size(), ref.Data.size());
         EXPECT_TRUE(cap.Data == ref.Data) << "samples changed on the way to the device";
     }
+}
+
+TEST_F(EngineTest, ChainedFilesFollowEachOtherSampleForSample) {
+    TBassPlayerWASAPI e;
+    e.SetFileName(path("s16.flac"));
+    ASSERT_EQ(e.Play(), bspPlaying);
+    e.SetNextFileName(path("s24.flac")); // another format: not chained
+    e.SetNextFileName(path("s16b.flac"));
+    ASSERT_TRUE(playToEnd(e));
+    EXPECT_EQ(e.State(), bspStopped);
+    e.SetFileName(path("s16b.flac"));
+    ASSERT_EQ(e.State(), bspLoaded);
+    EXPECT_NEAR(e.DurationSeconds(), 1.0, 0.001) << "the chained file's length";
+    ASSERT_EQ(e.Play(), bspPlaying);
+    ASSERT_TRUE(playToEnd(e));
+
+    fixtures::TWavData cap, a, b;
+    ASSERT_TRUE(fixtures::ReadWav(path("capture.wav"), cap));
+    ASSERT_TRUE(fixtures::ReadWav(path("s16.ref.wav"), a));
+    ASSERT_TRUE(fixtures::ReadWav(path("s16b.ref.wav"), b));
+    EXPECT_EQ(cap.Data.size(), a.Data.size() + b.Data.size());
+    EXPECT_TRUE(cap.Data == a.Data + b.Data) << "samples lost, repeated or changed at the join";
+}
+
+TEST_F(EngineTest, AChainIsDroppedWhenAnotherFileIsOpened) {
+    TBassPlayer e;
+    e.SetFileName(path("s16.flac"));
+    ASSERT_EQ(e.Play(), bspPlaying);
+    e.SetNextFileName(path("s16b.flac"));
+    ASSERT_TRUE(playToEnd(e));
+    e.SetFileName(path("mono.flac")); // the queue went elsewhere
+    ASSERT_EQ(e.State(), bspLoaded);
+    EXPECT_NEAR(e.DurationSeconds(), 1.0, 0.001);
+    EXPECT_EQ(e.FileName(), path("mono.flac"));
+    ASSERT_EQ(e.Play(), bspPlaying);
+    ASSERT_TRUE(playToEnd(e));
+    fixtures::TWavData cap;
+    ASSERT_TRUE(fixtures::ReadWav(path("capture.wav"), cap));
+    EXPECT_EQ(cap.Channels, 1) << "the capture restarts with the new format";
+    EXPECT_EQ(cap.Frames(), 44100);
 }
 
 TEST_F(EngineTest, ExclusiveOutputRefusesRatesAboveTheDevice) {
