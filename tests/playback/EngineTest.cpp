@@ -5,6 +5,7 @@
 #include "BassPlayerASIO.h"
 #include "BassPlayerWASAPI.h"
 #include "Fixtures.h"
+#include "Player.h"
 #include "UserMessages.h"
 
 #include <QElapsedTimer>
@@ -42,6 +43,7 @@ protected:
         o.Fast = true;
         o.NullMaxRate = 0;
         o.NullFixedRate = 48000;
+        o.AlsaDevice = "hw:0,0";
         o.CaptureFile = path("capture.wav");
         QFile::remove(o.CaptureFile);
         oMessages.clear();
@@ -204,6 +206,56 @@ TEST_F(EngineTest, AChainIsDroppedWhenAnotherFileIsOpened) {
     ASSERT_TRUE(fixtures::ReadWav(path("capture.wav"), cap));
     EXPECT_EQ(cap.Channels, 1) << "the capture restarts with the new format";
     EXPECT_EQ(cap.Frames(), 44100);
+}
+
+TEST_F(EngineTest, TheQueueAdvancesTheEngineByItsLoopRule) {
+    struct Case {
+        TenumLoop loop;
+        int frames; // captured at the end of the queue
+    } cases[] = {{eloopNone, 66150 + 44100}, {eLoopOnlyOne, 66150}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.loop));
+        QFile::remove(path("capture.wav"));
+        TPlayer q;
+        q.SetOutput("W");
+        TTrackArray tracks;
+        for (const char* n : {"s16.flac", "s16b.flac"}) {
+            tracks.push_back(std::make_unique<TTrack>());
+            tracks.back()->FilePath = path(n);
+        }
+        q.AddTracksEnd(tracks);
+        q.LoopType = c.loop;
+        ASSERT_EQ(q.PlayFirstTrack(), bspPlaying);
+        QElapsedTimer t;
+        t.start();
+        while (q.IsPlayingState() && t.elapsed() < 20000) { // the player panel's timer
+            if (q.HasStopped())
+                q.PlayNextTrackInList();
+            QThread::msleep(5);
+        }
+        EXPECT_EQ(q.State(), bspStopped);
+        EXPECT_EQ(q.CurrentPlayingIndex(), 0);
+        fixtures::TWavData cap;
+        ASSERT_TRUE(fixtures::ReadWav(path("capture.wav"), cap));
+        EXPECT_EQ(cap.Frames(), c.frames);
+    }
+    EXPECT_TRUE(oMessages.isEmpty()) << oMessages.join('\n').toStdString();
+}
+
+TEST_F(EngineTest, AnOutputWithoutDeviceFallsBackToTheNullSink) {
+    TAudioOutputOptions& o = TAudioOutputOptions::Current();
+    o.ForceNull = false;
+    o.AlsaDevice = "hw:97,0";
+    TBassPlayerWASAPI e;
+    e.SetFileName(path("s16.flac"));
+    ASSERT_EQ(e.State(), bspLoaded);
+    EXPECT_EQ(e.OutputName(), "null");
+    ASSERT_EQ(e.Play(), bspPlaying);
+    ASSERT_TRUE(playToEnd(e));
+    fixtures::TWavData cap;
+    ASSERT_TRUE(fixtures::ReadWav(path("capture.wav"), cap));
+    EXPECT_EQ(cap.Frames(), 66150);
+    EXPECT_TRUE(oMessages.isEmpty()) << "a missing device is not the user's error";
 }
 
 TEST_F(EngineTest, ExclusiveOutputRefusesRatesAboveTheDevice) {
