@@ -1,7 +1,10 @@
-// bench_libfill [N] [--keep]: fills a new library with N synthetic titles
-// (default 100000) through the bulk import, rebuilds the lookup tables and the
-// full-text index, times each step, then times one-word prefix searches.
-// Works in a temporary home; --keep leaves the library files there.
+// bench_libfill [N] [--keep] [--async]: fills a new library with N synthetic
+// titles (default 100000) through the bulk import, rebuilds the lookup tables
+// and the full-text index, times each step, then times one-word prefix
+// searches. Works in a temporary home; --keep leaves the library files there.
+// The library is a copy of the template, which keeps Firebird's forced
+// (synchronous) writes on; --async switches them off for the benchmark's copy
+// (gfix -write async) to show how much of the time is waiting for the disk.
 #include "AlbumArtists.h"
 #include "CodeTables.h"
 #include "DBCovers.h"
@@ -9,6 +12,7 @@
 #include "DBTitles.h"
 #include "DevartLiteDataModule.h"
 #include "FTSLite.h"
+#include "FirebirdRoot.h"
 #include "FlatLookups.h"
 #include "SyntheticLibrary.h"
 #include "TemplateLibrary.h"
@@ -16,6 +20,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -38,9 +43,15 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     int count = 100000;
     bool keep = false;
+    bool async = false;
+    bool verbose = false;
     for (const QString& a : app.arguments().mid(1)) {
         if (a == QStringLiteral("--keep"))
             keep = true;
+        else if (a == QStringLiteral("--async"))
+            async = true;
+        else if (a == QStringLiteral("--verbose"))
+            verbose = true;
         else if (a.toInt() > 0)
             count = a.toInt();
     }
@@ -54,6 +65,15 @@ int main(int argc, char** argv) {
     if (!quorvel::CreateLibraryFromTemplate(libFile, &error)) {
         std::fprintf(stderr, "%s\n", qUtf8Printable(error));
         return 1;
+    }
+    if (async) {
+        quorvel::EnsureFirebirdRoot();
+        if (QProcess::execute(QStringLiteral("gfix"),
+                              {QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-write"),
+                               QStringLiteral("async"), libFile}) != 0) {
+            std::fprintf(stderr, "gfix -write async failed\n");
+            return 1;
+        }
     }
     TDBFirebirdIBDAC db;
     db.UserName = QStringLiteral("SYSDBA");
@@ -71,7 +91,8 @@ int main(int argc, char** argv) {
     titles.CallBack_ErrLog = [&](const QVariantList&) { ++failures; };
     TSyntheticLibrary synthetic;
 
-    std::printf("Library fill benchmark: %d titles, %d composers\n", count, synthetic.ComposerCount());
+    std::printf("Library fill benchmark: %d titles, %d composers, %s writes\n", count, synthetic.ComposerCount(),
+                async ? "asynchronous" : "forced (synchronous)");
     QElapsedTimer timer;
     timer.start();
     titles.ActiveIndexes(false);
@@ -102,6 +123,15 @@ int main(int argc, char** argv) {
     flat.push_back(std::make_unique<TDBCusts3>(&db));
     flat.push_back(std::make_unique<TDBGenres>(&db));
     flat.push_back(std::make_unique<TDBPeriods>(&db));
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    const TArrayCallback log = [&](const QVariantList& fEntry) {
+        std::printf("    %8.3f  %s  %s\n", double(sinceStart.elapsed()) / 1000.0, qUtf8Printable(fEntry.value(1).toString()),
+                    qUtf8Printable(fEntry.value(2).toString()));
+    };
+    if (verbose)
+        for (auto& table : flat)
+            table->CallBack_Log = log;
     bool ok = true;
     for (auto& table : flat)
         ok = table->RebuildFromTitles(titles, label) && ok;

@@ -90,7 +90,7 @@ bool addMissingParents(TDBObjectRoot* fDB, const TCodedTable& fT) {
         fDB->SetQueryParameter(q.get(), QStringLiteral("CODE"), it.key());
         fDB->SetQueryParameter(q.get(), QStringLiteral("PARENTCODE"), QLatin1String(kRootCode));
         fDB->SetQueryParameterNullTest(q.get(), QStringLiteral("IO"), it.value(), QString());
-        ok = fDB->EXECQuery(q.get(), false) && ok;
+        ok = q->Execute() && ok;
     }
     return fDB->CommitQuery(q.get()) && ok;
 }
@@ -112,7 +112,7 @@ bool deriveCodes(TDBObjectRoot* fDB, const TCodedTable& fT, const QString& fSQL)
         fDB->SetQueryParameterNullTest(q.get(), QStringLiteral("CODE"), c.Code, QString());
         fDB->SetQueryParameterNullTest(q.get(), QStringLiteral("PARENTCODE"), c.Parent, QString());
         fDB->SetQueryParameterNullTest(q.get(), QStringLiteral("IO"), c.IO, QString());
-        ok = fDB->EXECQuery(q.get(), false) && ok;
+        ok = q->Execute() && ok;
     }
     ok = fDB->CommitQuery(q.get()) && ok;
     return addMissingParents(fDB, fT) && ok;
@@ -271,7 +271,7 @@ void TDBPeriods::FillCodeAndIO() {
         oDBObj->SetQueryParameter(q.get(), QStringLiteral("NDX"), QVariant(r.Ndx));
         oDBObj->SetQueryParameterNullTest(q.get(), QStringLiteral("CODE"), p.Code, QString());
         oDBObj->SetQueryParameter(q.get(), QStringLiteral("PERIODIO"), p.Label);
-        oDBObj->EXECQuery(q.get(), false);
+        q->Execute();
     }
     oDBObj->CommitQuery(q.get());
 }

@@ -105,6 +105,8 @@ bool fill(TDBObjectRoot* fLib, TDBSQLite* fMem, const TCrossTableDef& fDef, cons
                              QStringLiteral(") VALUES (:NDX, :VAL)"),
                          false, false))
         return false;
+    // Rows are executed on the statement itself (no commit per row: the
+    // statement is not auto-committing) and committed in batches.
     int i = 0;
     qint64 lastKey = 0;
     for (ranked->First(); ok && !ranked->Eof(); ranked->Next()) {
@@ -113,7 +115,7 @@ bool fill(TDBObjectRoot* fLib, TDBSQLite* fMem, const TCrossTableDef& fDef, cons
         const QString name = ranked->Fields(1).AsString();
         fLib->SetQueryParameter(insert.get(), QStringLiteral("NDX"), QVariant(lastKey));
         fLib->SetQueryParameter(insert.get(), QStringLiteral("VAL"), QVariant(name));
-        ok = fLib->EXECQuery(insert.get(), false);
+        ok = insert->Execute();
         if (i == 1 || i % 500 == 0) {
             ok = fLib->CommitQuery(insert.get()) && ok;
             CallText(fProgress, QLatin1Char('[') + QString::number(i) + QLatin1Char('/') + QString::number(count) +
@@ -152,7 +154,7 @@ bool fill(TDBObjectRoot* fLib, TDBSQLite* fMem, const TCrossTableDef& fDef, cons
         fLib->SetQueryParameter(linkInsert.get(), QStringLiteral("KEY"), QVariant(links->Fields(0).AsLargeInt()));
         fLib->SetQueryParameter(linkInsert.get(), QStringLiteral("TITLENDX"),
                                 QVariant(links->Fields(1).AsLargeInt()));
-        ok = fLib->EXECQuery(linkInsert.get(), false);
+        ok = linkInsert->Execute();
         if (i == 1 || i % 1000 == 0) {
             ok = fLib->CommitQuery(linkInsert.get()) && ok;
             CallText(fProgress, QLatin1Char('[') + QString::number(i) + QLatin1Char('/') +
