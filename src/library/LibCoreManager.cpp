@@ -85,7 +85,8 @@ bool TLibCoreManager::ConnectToLib(const QString& fFile) {
         return false;
     }
     oLookups->ForgetCache();
-    SaveLastFDBToXMLSettingFile(oDBObj->AppName.isEmpty() ? QString::fromLatin1(quorvel::kAppName) : oDBObj->AppName,
+    if (RememberLibrary)
+        SaveLastFDBToXMLSettingFile(oDBObj->AppName.isEmpty() ? QString::fromLatin1(quorvel::kAppName) : oDBObj->AppName,
                                 fFile);
     RedoSbuffer();
     return OpenFullTextIndex();

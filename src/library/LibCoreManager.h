@@ -64,6 +64,9 @@ public:
     // "Display ( Unassigned )"; absent means on.
     const bool* UseNoDataLabelPtr = nullptr;
     QList<qint64> oNDXList;
+    // ConnectToLib stores the library as the settings file's last library
+    // (tools working on another library turn this off).
+    bool RememberLibrary = true;
 
     void InteruptScan() { oStop = true; }
     bool StopRequested() const { return ToStopPtr && *ToStopPtr; }

@@ -184,6 +184,8 @@ quint16 TTagger::ListAudioAllTags(QStringList& fListTags, QStringList& fListValu
 }
 
 QStringList TTagger::ScanFolders() const {
+    if (!OverrideScanFolders.isEmpty())
+        return OverrideScanFolders;
     TXMLClassic xml(AppName);
     if (!xml.LoadFile())
         return {};
@@ -191,6 +193,8 @@ QStringList TTagger::ScanFolders() const {
 }
 
 QStringList TTagger::ScanMasks() const {
+    if (!OverrideFormats.isEmpty())
+        return TFileScannerIOUtils::NormaliseMasks(OverrideFormats);
     TXMLClassic xml(AppName);
     if (!xml.LoadFile())
         return {};

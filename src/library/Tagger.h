@@ -85,6 +85,10 @@ public:
     bool ReadAllFilesFromXML(TenumTaggerReadSet fOptions);
     bool ReadAllFromFiles(TenumTaggerReadSet fOptions);
 
+    // When not empty, used instead of the scan folders / formats of the
+    // settings file (a scripted import of given folders).
+    QStringList OverrideScanFolders;
+    QStringList OverrideFormats;
     // Scan folders and masks of the settings file of AppName.
     QStringList ScanFolders() const;
     QStringList ScanMasks() const;

@@ -1,0 +1,107 @@
+// quorvelctl import [--full] [--library FILE] FOLDER...: brings the library in
+// line with the audio files of the folders (incremental scan), or imports them
+// afresh (--full), printing the progress lines and a summary.
+#include "CliCommand.h"
+
+#include "LibrarySession.h"
+#include "Tagger.h"
+#include "UserMessages.h"
+#include "XMLClassic.h"
+
+#include <QFileInfo>
+
+#include <csignal>
+
+namespace {
+
+bool gStop = false;
+
+void onInterrupt(int) { gStop = true; }
+
+int runImport(const QStringList& fArgs) {
+    bool full = false;
+    QString library;
+    QStringList folders;
+    for (int i = 0; i < fArgs.size(); ++i) {
+        const QString& a = fArgs.at(i);
+        if (a == QLatin1String("--full")) {
+            full = true;
+        } else if (a == QLatin1String("--library") && i + 1 < fArgs.size()) {
+            library = fArgs.at(++i);
+        } else if (a.startsWith(QLatin1String("--"))) {
+            cli::Err(QStringLiteral("quorvelctl import: unknown option %1").arg(a));
+            return 2;
+        } else {
+            folders << QFileInfo(a).absoluteFilePath();
+        }
+    }
+    if (folders.isEmpty()) {
+        cli::Err(QStringLiteral("usage: quorvelctl import [--full] [--library FILE] FOLDER..."));
+        return 2;
+    }
+    for (const QString& f : folders)
+        if (!QFileInfo(f).isDir()) {
+            cli::Err(QStringLiteral("quorvelctl import: not a folder: %1").arg(f));
+            return 2;
+        }
+    quorvel::SetMessageHandler([](quorvel::TMessageKind, const QString& fText) {
+        cli::Err(QString(fText).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+        return false;
+    });
+    TLibrarySession session;
+    QString error;
+    if (!session.Open(library, &error)) {
+        cli::Err(error);
+        return 1;
+    }
+    TLibManagerPlayer* man = session.Manager();
+    // The formats the user chose for the library scan, else every format read.
+    QStringList formats;
+    TXMLClassic xml(QStringLiteral("QuorvelLite"));
+    if (xml.LoadFile())
+        formats = xml.GetUserAudioFormats();
+    if (formats.isEmpty())
+        formats = {"flac", "mp3", "m4a", "mp4", "wma", "ape", "wav", "aif", "aiff"};
+    man->Tagger()->OverrideScanFolders = folders;
+    man->Tagger()->OverrideFormats = formats;
+    man->CB_Progress = [](const QString& fText) {
+        if (!fText.isEmpty())
+            cli::Out(fText);
+    };
+    man->CB_ProgressTitle = [full](const QString& fText) {
+        if (full) // the incremental scan captions every file with its path
+            cli::Out(QStringLiteral("== ") + fText);
+    };
+    man->ToStopPtr = &gStop;
+    std::signal(SIGINT, onInterrupt);
+    std::signal(SIGTERM, onInterrupt);
+
+    const bool done = full ? man->ScanFiles(true, true, false) : man->ScanFiles2(false);
+    const TScanSummary& s = man->LastSummary();
+    man->SendEventToPlayerLoadLib();
+    if (full)
+        cli::Out(QStringLiteral("%1: %2 files read, %3 titles imported%4")
+                     .arg(session.File())
+                     .arg(s.FilesSeen)
+                     .arg(s.Inserted)
+                     .arg(done ? QString() : QStringLiteral(" (interrupted)")));
+    else
+        cli::Out(QStringLiteral("%1: %2 files, %3 new, %4 changed, %5 unchanged, %6 duplicates skipped%7")
+                     .arg(session.File())
+                     .arg(s.FilesSeen)
+                     .arg(s.Inserted)
+                     .arg(s.Updated)
+                     .arg(s.Unchanged)
+                     .arg(s.Duplicates.size())
+                     .arg(done ? QString() : QStringLiteral(" (interrupted)")));
+    for (const QString& d : s.Duplicates)
+        cli::Err(d + QStringLiteral(" has duplicate entries"));
+    return done ? 0 : 1;
+}
+
+} // namespace
+
+static TCliCommand gImport("import",
+                           "import [--full] [--library FILE] FOLDER...  scan folders into the library (--full: "
+                           "import afresh)",
+                           runImport);
