@@ -43,13 +43,17 @@ public:
         const float* in = reinterpret_cast<const float*>(fData);
         const size_t cap = oRing.size() / 2;
         size_t done = 0;
+        int idle = 0;
         while (done < size_t(fFrames)) {
             const size_t w = oWrite.load(std::memory_order_relaxed), r = oRead.load(std::memory_order_acquire);
             const size_t room = cap - (w - r);
             if (room == 0) {
+                if (++idle > 1000) // the server stopped taking samples for two seconds
+                    return false;
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 continue;
             }
+            idle = 0;
             const size_t n = std::min(room, size_t(fFrames) - done);
             for (size_t i = 0; i < n; ++i) {
                 const size_t slot = ((w + i) % cap) * 2;

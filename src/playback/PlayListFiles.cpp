@@ -189,3 +189,13 @@ int LoadPlayListFrom(TPlayer& fPlayer, const QString& fFileName, bool fReplace) 
     }
     return fPlayer.LoadPlayList(fFileName, fReplace);
 }
+
+int RestoreLastPlay(TPlayer& fPlayer) {
+    if (!QFileInfo::exists(LastPlayFileName())) {
+        fPlayer.Empty();
+        return 0;
+    }
+    return fPlayer.LoadPlayListXML(LastPlayFileName(), true, true);
+}
+
+bool SaveLastPlay(TPlayer& fPlayer) { return fPlayer.SavePlayList(LastPlayFileName(), fPlayer.Flavor == ecdclassical); }

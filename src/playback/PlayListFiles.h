@@ -22,3 +22,8 @@ QString DecodeWindows1252(const QByteArray& fBytes);
 bool SavePlayListAs(TPlayer& fPlayer, const QString& fFileName, bool fClassical);
 // "Load playlist": reports a missing file, else loads it.
 int LoadPlayListFrom(TPlayer& fPlayer, const QString& fFileName, bool fReplace);
+
+// The queue at start and at close: the last-play file (a missing file leaves
+// the queue empty, silently).
+int RestoreLastPlay(TPlayer& fPlayer);
+bool SaveLastPlay(TPlayer& fPlayer);

@@ -130,6 +130,20 @@ TEST_F(PlayListTest, XmlRoundTripKeepsEveryFieldAndTheCurrentTrack) {
     EXPECT_EQ(in.Table().Cursor(), 2) << "the current track comes back";
 }
 
+TEST_F(PlayListTest, LastPlayFileRestoresTheQueueAtStart) {
+    QFile::remove(LastPlayFileName());
+    TPlayer first;
+    EXPECT_EQ(RestoreLastPlay(first), 0) << "no file yet: an empty queue";
+    EXPECT_TRUE(oMessages.isEmpty());
+    first.AddTracksEnd(sampleTracks());
+    first.Table().Last();
+    ASSERT_TRUE(SaveLastPlay(first));
+    TPlayer next;
+    EXPECT_EQ(RestoreLastPlay(next), 3);
+    EXPECT_EQ(paths(next), paths(first));
+    EXPECT_EQ(next.Table().CursorOrdinal(), 3);
+}
+
 TEST_F(PlayListTest, ARandomOrderIsSavedAsThePlainSequence) {
     TPlayer out;
     out.AddTracksEnd(sampleTracks());
