@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSet>
 
 namespace {
 
@@ -19,7 +18,7 @@ const QString kCreateTable =
 // The title key is the row's docid, so writing a key replaces its row.
 const QString kWriteRow = QStringLiteral("INSERT OR REPLACE INTO Lib (docid, NDX, BODY) VALUES (:NDX, :NDX, :BODY)");
 const QString kDeleteRow = QStringLiteral("DELETE FROM Lib WHERE docid = :NDX");
-const QString kSearch = QStringLiteral("SELECT NDX FROM Lib WHERE BODY MATCH :MATCH");
+const QString kSearch = QStringLiteral("SELECT docid FROM Lib WHERE BODY MATCH :MATCH");
 
 bool IsWordChar(char32_t c) { return QChar::isLetterOrNumber(c) || QChar::isMark(c); }
 
@@ -67,7 +66,47 @@ bool TFTSLite::ConnectFTSDB() {
         connected = oSQLiteDM->CreateDatabaseAndConnect(oFTSFileName);
     if (connected)
         CreateLibTable();
-    return connected && LiteDM()->TableExist(QStringLiteral("Lib"));
+    if (!connected || !LiteDM()->TableExist(QStringLiteral("Lib")))
+        return false;
+    if (oKeyedFile != oFTSFileName && keyRowsByTitle())
+        oKeyedFile = oFTSFileName;
+    return true;
+}
+
+bool TFTSLite::keyRowsByTitle() {
+    // An index written by other means may hold rows whose docid is not the
+    // title key, or several rows of one key: keep the newest row of each key
+    // and move it to its key.
+    TDBSQLite* lite = LiteDM();
+    auto ds = lite->CreateDataset();
+    ds->SetSQL(QStringLiteral("SELECT 1 FROM Lib WHERE docid <> CAST(NDX AS INTEGER) LIMIT 1"));
+    if (!ds->Open())
+        return false;
+    const bool consistent = ds->IsEmpty();
+    ds->Close();
+    if (consistent)
+        return true;
+    quorvel::DebugTrace(QStringLiteral("Full-text index rows keyed again by title: ") + oFTSFileName);
+    const QString statements[] = {
+        QStringLiteral("DELETE FROM Lib WHERE docid NOT IN (SELECT max(docid) FROM Lib GROUP BY CAST(NDX AS INTEGER))"),
+        QStringLiteral("UPDATE Lib SET docid = CAST(NDX AS INTEGER) + (SELECT max(max(docid), max(CAST(NDX AS "
+                       "INTEGER))) + 1 FROM Lib) WHERE docid <> CAST(NDX AS INTEGER)"),
+        QStringLiteral("UPDATE Lib SET docid = CAST(NDX AS INTEGER), NDX = CAST(NDX AS INTEGER) "
+                       "WHERE docid <> CAST(NDX AS INTEGER)"),
+    };
+    TDBQuery* query = oSQLiteDM->GenericQ();
+    query->SetAutoCommit(false);
+    lite->StartTransaction();
+    QString error;
+    for (const QString& sql : statements) {
+        query->SetSQL(sql);
+        if (!query->Execute(&error)) {
+            lite->Rollback();
+            quorvel::DebugTrace(QStringLiteral("Full-text index not keyed again: ") + error);
+            return false;
+        }
+    }
+    return lite->CommitQuery();
 }
 
 bool TFTSLite::CreateLibTable() {
@@ -225,14 +264,10 @@ bool TFTSLite::Search(const QString& fwords, QList<int>& fKeyList) {
         quorvel::DebugTrace(QStringLiteral("Full-text search failed: ") + error);
         return false;
     }
-    QSet<int> seen;
-    for (ds->First(); !ds->Eof(); ds->Next()) {
-        const int key = ds->Fields(0).AsInteger();
-        if (!seen.contains(key)) {
-            seen.insert(key);
-            fKeyList << key;
-        }
-    }
+    // docid is the title key: one row per key.
+    fKeyList.reserve(ds->RecordCount());
+    for (ds->First(); !ds->Eof(); ds->Next())
+        fKeyList << ds->Fields(0).AsInteger();
     ds->Close();
     return !fKeyList.isEmpty();
 }

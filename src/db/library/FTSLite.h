@@ -3,7 +3,9 @@
 // body; unicode61 tokenizer: case and accents folded) in a file beside the
 // library, same name with the extension ".db3". One row per title, keyed by
 // the title's NDX, which is also the row's docid. The index holds derived data
-// only: it can be emptied and rebuilt from TITLES at any time.
+// only: it can be emptied and rebuilt from TITLES at any time. An index file
+// whose rows are not keyed that way (written by other means) is keyed again
+// the first time it is opened.
 #include "TextCallback.h"
 
 #include <QList>
@@ -67,10 +69,12 @@ public:
 
 private:
     QString libraryFileName() const;
+    bool keyRowsByTitle();
 
     QStringList oSQL;
     std::unique_ptr<TDBDataset> oFIBDas;
     TDBObjectRoot* oFIBDBobj = nullptr;
     TDevartLiteDataModule* oSQLiteDM = nullptr;
     QString oFTSFileName;
+    QString oKeyedFile; // index file whose rows are known to be keyed by title
 };

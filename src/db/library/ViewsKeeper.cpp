@@ -90,7 +90,7 @@ bool TViewsKeeper::Save(const QString& fLabel) {
         quorvel::ShowWarning(quorvel::TrText("The view name cannot be blank"));
         return false;
     }
-    if (fLabel.size() > kMaxViewNameLength) {
+    if (fLabel.toUcs4().size() > kMaxViewNameLength) { // characters, as the column counts them
         quorvel::ShowWarning(quorvel::TrText("The view name is too long (at most %1 characters)")
                                  .arg(kMaxViewNameLength));
         return false;

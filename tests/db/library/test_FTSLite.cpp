@@ -3,6 +3,7 @@
 // TITLES, and search texts that must never act as query syntax.
 #include "FTSLite.h"
 #include "ScratchLibrary.h"
+#include "DBSQLite.h"
 
 #include <QFileInfo>
 
@@ -44,8 +45,8 @@ class FTSLiteTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(oLib.Open());
-        oLib.AddTitle(1, {{"COMPOSER", "Johann Sebastian Bach"}, {"TITLE", "Cantata BWV 140"},
-                          {"ALBUM", "Kantaten"}});
+        oLib.AddTitle(
+            1, {{"COMPOSER", "Johann Sebastian Bach"}, {"TITLE", "Cantata BWV 140"}, {"ALBUM", "Kantaten"}});
         oLib.AddTitle(2, {{"COMPOSER", "Antonín Dvořák"}, {"TITLE", "Symphony 9"}});
         oLib.AddTitle(3, {{"COMPOSER", "DVORAK"}, {"TITLE", "L'Arbre de Noël"}, {"ARTIST", "Ndx 2 Quartet"}});
         oLib.AddTitle(4, {{"TITLE", "Untitled unbalanced"}}); // no artist, album or composer
@@ -131,6 +132,30 @@ TEST_F(FTSLiteTest, KeptInStepThroughUpdateDeleteAndEmpty) {
     ASSERT_TRUE(oFts->EmptyLibTable(false));
     EXPECT_TRUE(Find("dvorak").isEmpty());
     EXPECT_TRUE(Find("telemann").isEmpty());
+}
+
+TEST_F(FTSLiteTest, AnIndexNotKeyedByTitleIsKeyedAgainWhenOpened) {
+    // Rows written without the title key as docid, one key twice.
+    const QString indexFile = QFileInfo(oLib.File).dir().filePath("LIB.db3");
+    {
+        TSQLiteDM other;
+        other.VacuumOnExit = false;
+        ASSERT_TRUE(other.CreateDatabaseAndConnect(indexFile));
+        TDBSQLite* lite = other.DBobj();
+        ASSERT_TRUE(lite->EXECQuery("CREATE VIRTUAL TABLE Lib USING fts4(NDX AS INTEGER,  body, tokenize=unicode61);",
+                                    true, true));
+        for (const char* row : {"(3, 'old words')", "(1, 'Bach cantata')", "(3, 'new Dvorak')"})
+            ASSERT_TRUE(lite->EXECQuery(QStringLiteral("INSERT OR REPLACE INTO Lib (NDX,BODY) VALUES ") + row, true,
+                                        true));
+    }
+    ASSERT_TRUE(oFts->ConnectFTSDB_Build(kBodySQL));
+    EXPECT_EQ(Find("dvorak"), QList<int>{3});
+    EXPECT_TRUE(Find("old").isEmpty());
+    EXPECT_EQ(Find("bach"), QList<int>{1});
+    EXPECT_EQ(RowsOf(3), 1);
+    ASSERT_TRUE(oFts->InsertReplace(1, "Telemann"));
+    EXPECT_EQ(Find("telemann"), QList<int>{1});
+    EXPECT_EQ(RowsOf(1), 1);
 }
 
 TEST_F(FTSLiteTest, SwitchingLibrariesSwitchesTheIndexFile) {
