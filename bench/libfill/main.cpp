@@ -29,7 +29,9 @@
 
 namespace {
 
-void line(const char* fLabel, double fSeconds) { std::printf("%-34s %10.2f s\n", fLabel, fSeconds); }
+void line(const char* fLabel, double fSeconds) {
+    std::printf("%-34s %10.2f s\n", fLabel, fSeconds);
+}
 
 double seconds(QElapsedTimer& fTimer) {
     const double s = double(fTimer.nsecsElapsed()) / 1e9;
@@ -91,8 +93,8 @@ int main(int argc, char** argv) {
     titles.CallBack_ErrLog = [&](const QVariantList&) { ++failures; };
     TSyntheticLibrary synthetic;
 
-    std::printf("Library fill benchmark: %d titles, %d composers, %s writes\n", count, synthetic.ComposerCount(),
-                async ? "asynchronous" : "forced (synchronous)");
+    std::printf("Library fill benchmark: %d titles, %d composers, %s writes\n", count,
+                synthetic.ComposerCount(), async ? "asynchronous" : "forced (synchronous)");
     QElapsedTimer timer;
     timer.start();
     titles.ActiveIndexes(false);
@@ -126,8 +128,8 @@ int main(int argc, char** argv) {
     QElapsedTimer sinceStart;
     sinceStart.start();
     const TArrayCallback log = [&](const QVariantList& fEntry) {
-        std::printf("    %8.3f  %s  %s\n", double(sinceStart.elapsed()) / 1000.0, qUtf8Printable(fEntry.value(1).toString()),
-                    qUtf8Printable(fEntry.value(2).toString()));
+        std::printf("    %8.3f  %s  %s\n", double(sinceStart.elapsed()) / 1000.0,
+                    qUtf8Printable(fEntry.value(1).toString()), qUtf8Printable(fEntry.value(2).toString()));
     };
     if (verbose)
         for (auto& table : flat)
@@ -151,8 +153,8 @@ int main(int argc, char** argv) {
     titles.HaveEmptyInstruments(label);
     line("instruments (cross table)", seconds(timer));
     std::printf("%-34s %10s\n", "lookup rebuild", ok ? "ok" : "FAILED");
-    for (const char* t : {"COMPOSERS", "COMPOSITIONS", "ALBUMS", "ARTISTS", "ALBUMARTISTS", "ALBUMARTIST_TITLES",
-                          "INSTRUMENTS", "INSTRUMENT_TITLES", "GENRES", "PERIODS"})
+    for (const char* t : {"COMPOSERS", "COMPOSITIONS", "ALBUMS", "ARTISTS", "ALBUMARTISTS",
+                          "ALBUMARTIST_TITLES", "INSTRUMENTS", "INSTRUMENT_TITLES", "GENRES", "PERIODS"})
         std::printf("  %-32s %10lld rows\n", t, static_cast<long long>(db.RecordsCount(QLatin1String(t))));
 
     // Full-text index.

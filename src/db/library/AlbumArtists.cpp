@@ -14,8 +14,9 @@ TAlbumArtists::TAlbumArtists(TDBObjectRoot* fDBobj) : TCustomAudioDBObjects(fDBo
 QString TAlbumArtists::SelectPanelSQL(const QString& fConditions) {
     if (fConditions.trimmed().isEmpty())
         return SelectAllSQL(QStringLiteral("T"));
-    return QStringLiteral("SELECT DISTINCT AAP.ALBUMARTIST, AAP.NDX FROM ALBUMARTIST_TITLES AATP INNER JOIN TITLES T "
-                          "ON (AATP.TITLENDX = T.NDX) INNER JOIN ALBUMARTISTS AAP ON (AATP.ALBUMARTISTNDX = AAP.NDX)") +
+    return QStringLiteral(
+               "SELECT DISTINCT AAP.ALBUMARTIST, AAP.NDX FROM ALBUMARTIST_TITLES AATP INNER JOIN TITLES T "
+               "ON (AATP.TITLENDX = T.NDX) INNER JOIN ALBUMARTISTS AAP ON (AATP.ALBUMARTISTNDX = AAP.NDX)") +
            kCRLF + fConditions + QStringLiteral(" ORDER BY 1");
 }
 
@@ -41,9 +42,10 @@ void TAlbumArtists::foo(const QString& fsearch) {
 }
 
 void TAlbumArtists::DeleteStray() {
-    Exec(QStringLiteral("DELETE FROM  ALBUMARTISTS AB WHERE AB.NDX in (SELECT AA.NDX FROM ALBUMARTISTS AA LEFT "
-                        "OUTER JOIN ALBUMARTIST_TITLES TT ON (AA.NDX = TT.ALBUMARTISTNDX) WHERE TT.ALBUMARTISTNDX "
-                        "IS NULL)"));
+    Exec(QStringLiteral(
+        "DELETE FROM  ALBUMARTISTS AB WHERE AB.NDX in (SELECT AA.NDX FROM ALBUMARTISTS AA LEFT "
+        "OUTER JOIN ALBUMARTIST_TITLES TT ON (AA.NDX = TT.ALBUMARTISTNDX) WHERE TT.ALBUMARTISTNDX "
+        "IS NULL)"));
 }
 
 bool TAlbumArtists::FillData2(TDBTitles& fTitles, const QString& fSeparators) {
@@ -61,10 +63,11 @@ bool TAlbumArtists::FillData2(TDBTitles& fTitles, const QString& fSeparators) {
 void TAlbumArtists::RefreshColumn(const QString& fNewValue, const QList<qint64>& fRecordNDXs) {
     quorvel::crosstable::TRelinkDef def{TableName, IndexOfField, QStringLiteral("ALBUMARTIST_TITLES"),
                                         QStringLiteral("ALBUMARTISTNDX"), QString()};
-    quorvel::crosstable::Relink(oDBObj, def, fNewValue, fRecordNDXs, [this](qint64 fKey, const QString& fValue) {
-        return Exec(QStringLiteral("INSERT INTO ALBUMARTISTS(NDX, ALBUMARTIST) VALUES (") + QString::number(fKey) +
-                    QLatin1Char(',') + SQLQuote(fValue) + QLatin1Char(')'));
-    });
+    quorvel::crosstable::Relink(
+        oDBObj, def, fNewValue, fRecordNDXs, [this](qint64 fKey, const QString& fValue) {
+            return Exec(QStringLiteral("INSERT INTO ALBUMARTISTS(NDX, ALBUMARTIST) VALUES (") +
+                        QString::number(fKey) + QLatin1Char(',') + SQLQuote(fValue) + QLatin1Char(')'));
+        });
     DeleteStray();
 }
 
@@ -87,8 +90,9 @@ void TAlbumArtists::Scan(const std::function<void(qint64, const QString&)>& fCal
 void TAlbumArtists::FindFilesFromCode(qint64 fKey, QStringList& fFileList) {
     quorvel::crosstable::CollectPaths(
         oDBObj,
-        QStringLiteral("SELECT DISTINCT T.FILEDIR,T.FILENAME FROM ALBUMARTIST_TITLES AA INNER JOIN TITLES T ON "
-                       "(AA.TITLENDX = T.NDX) WHERE AA.ALBUMARTISTNDX = ") +
+        QStringLiteral(
+            "SELECT DISTINCT T.FILEDIR,T.FILENAME FROM ALBUMARTIST_TITLES AA INNER JOIN TITLES T ON "
+            "(AA.TITLENDX = T.NDX) WHERE AA.ALBUMARTISTNDX = ") +
             QString::number(fKey),
         true, fFileList);
 }
@@ -96,8 +100,9 @@ void TAlbumArtists::FindFilesFromCode(qint64 fKey, QStringList& fFileList) {
 void TAlbumArtists::FindDirectoriesFromCode(qint64 fKey, QStringList& fDirList) {
     quorvel::crosstable::CollectPaths(
         oDBObj,
-        QStringLiteral("SELECT DISTINCT T.FILEDIR FROM ALBUMARTIST_TITLES AA INNER JOIN TITLES T ON (AA.TITLENDX = "
-                       "T.NDX) WHERE AA.ALBUMARTISTNDX = ") +
+        QStringLiteral(
+            "SELECT DISTINCT T.FILEDIR FROM ALBUMARTIST_TITLES AA INNER JOIN TITLES T ON (AA.TITLENDX = "
+            "T.NDX) WHERE AA.ALBUMARTISTNDX = ") +
             QString::number(fKey),
         false, fDirList);
 }
@@ -114,7 +119,8 @@ QString TAlbumArtistsTitles::TitlesWhereSQL(const QString&, const QString&, bool
 
 namespace quorvel::crosstable {
 
-void Relink(TDBObjectRoot* fDB, const TRelinkDef& fDef, const QString& fNewValue, const QList<qint64>& fRecordNDXs,
+void Relink(TDBObjectRoot* fDB, const TRelinkDef& fDef, const QString& fNewValue,
+            const QList<qint64>& fRecordNDXs,
             const std::function<bool(qint64, const QString&)>& fInsertValue) {
     if (!fDB)
         return;
@@ -131,8 +137,9 @@ void Relink(TDBObjectRoot* fDB, const TRelinkDef& fDef, const QString& fNewValue
     const QStringList values = SplitMultiValue(fNewValue, fDef.Separators);
     QList<qint64> keys;
     for (const QString& value : values) {
-        const QVariant found = first(QStringLiteral("SELECT NDX FROM ") + fDef.Table + QStringLiteral(" WHERE ") +
-                                     fDef.ValueColumn + QLatin1Char('=') + SQLQuote(value));
+        const QVariant found =
+            first(QStringLiteral("SELECT NDX FROM ") + fDef.Table + QStringLiteral(" WHERE ") +
+                  fDef.ValueColumn + QLatin1Char('=') + SQLQuote(value));
         if (found.isValid() && !found.isNull()) {
             keys << found.toLongLong();
             continue;
@@ -150,9 +157,10 @@ void Relink(TDBObjectRoot* fDB, const TRelinkDef& fDef, const QString& fNewValue
     if (!keys.isEmpty() && !fRecordNDXs.isEmpty()) {
         for (qint64 key : keys)
             for (qint64 title : fRecordNDXs)
-                fDB->EXECQuery(QStringLiteral("INSERT INTO ") + fDef.LinkTable + QStringLiteral(" (") + fDef.LinkKey +
-                                   QStringLiteral(", TITLENDX) VALUES (") + QString::number(key) +
-                                   QStringLiteral(", ") + QString::number(title) + QLatin1Char(')'),
+                fDB->EXECQuery(QStringLiteral("INSERT INTO ") + fDef.LinkTable + QStringLiteral(" (") +
+                                   fDef.LinkKey + QStringLiteral(", TITLENDX) VALUES (") +
+                                   QString::number(key) + QStringLiteral(", ") + QString::number(title) +
+                                   QLatin1Char(')'),
                                true, false);
         fDB->CommitQuery();
     }

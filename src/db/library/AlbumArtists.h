@@ -44,7 +44,8 @@ namespace quorvel::crosstable {
 struct TRelinkDef {
     QString Table, ValueColumn, LinkTable, LinkKey, Separators;
 };
-void Relink(TDBObjectRoot* fDB, const TRelinkDef& fDef, const QString& fNewValue, const QList<qint64>& fRecordNDXs,
+void Relink(TDBObjectRoot* fDB, const TRelinkDef& fDef, const QString& fNewValue,
+            const QList<qint64>& fRecordNDXs,
             const std::function<bool(qint64 fKey, const QString& fValue)>& fInsertValue);
 // The paths (folder/name) or the folders of the titles selected by fSQL.
 void CollectPaths(TDBObjectRoot* fDB, const QString& fSQL, bool fWithName, QStringList& fList);

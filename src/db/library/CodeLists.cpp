@@ -40,8 +40,8 @@ void TListObjRoot::Loop(const std::function<void(const QString&)>& fAction) cons
 QString TListObjRoot::rowLine(const QStringList& fValues, int fLabelIndex) const {
     QStringList parts;
     for (int i = 0; i < ItemNames.size() && i < fValues.size(); ++i)
-        parts << ItemNames[i] + QStringLiteral("=\"") + (i == fLabelIndex ? fValues[i].toHtmlEscaped() : fValues[i]) +
-                     QLatin1Char('"');
+        parts << ItemNames[i] + QStringLiteral("=\"") +
+                     (i == fLabelIndex ? fValues[i].toHtmlEscaped() : fValues[i]) + QLatin1Char('"');
     return QStringLiteral("<ROW ") + parts.join(QLatin1Char(' ')) + QStringLiteral("/>");
 }
 
@@ -51,7 +51,9 @@ void TCodeTreeList::AddItem(const QString& fCode, const QString& fCaption, const
     Items.append({fCode, fCaption, fParentCode});
 }
 
-void TCodeTreeList::addValues(const QStringList& fValues) { AddItem(fValues[0], fValues[1], fValues[2]); }
+void TCodeTreeList::addValues(const QStringList& fValues) {
+    AddItem(fValues[0], fValues[1], fValues[2]);
+}
 
 int TCodeTreeList::IndexOf(const QString& fCaption) const {
     for (int i = 0; i < Items.size(); ++i)
@@ -84,7 +86,9 @@ QString TCodeTreeList::Normalize(const QString& fCode, const QString& fCaption) 
     return QLatin1Char('(') + fCode + QStringLiteral(") ") + fCaption;
 }
 
-QString TCodeTreeList::Normalise(int fIndex) const { return Normalize(Items[fIndex].CODE, Items[fIndex].Caption); }
+QString TCodeTreeList::Normalise(int fIndex) const {
+    return Normalize(Items[fIndex].CODE, Items[fIndex].Caption);
+}
 
 QString TCodeTreeList::TreePathLabel(const QString& fCode) const {
     int at = IndexOfCode(fCode);
@@ -126,7 +130,8 @@ QString TCodeTreeList::CheckCodeDuplicate(const QString& fText) const {
 QString TCodeTreeList::Display() const {
     QString out;
     for (const TCodeRec& r : Items)
-        out += r.CODE + QStringLiteral("  ") + r.Caption + QStringLiteral("  ") + r.PARENTCODE + QLatin1Char('\r');
+        out += r.CODE + QStringLiteral("  ") + r.Caption + QStringLiteral("  ") + r.PARENTCODE +
+               QLatin1Char('\r');
     return out;
 }
 
@@ -140,11 +145,17 @@ TInstruments::TInstruments() {
 
 // ------------------------------------------------------------ periods
 
-TPeriods::TPeriods() { ItemNames = {QStringLiteral("NDX"), QStringLiteral("PERIOD")}; }
+TPeriods::TPeriods() {
+    ItemNames = {QStringLiteral("NDX"), QStringLiteral("PERIOD")};
+}
 
-void TPeriods::AddItem(qint16 fndx, const QString& fPeriod) { Items.append({fndx, fPeriod}); }
+void TPeriods::AddItem(qint16 fndx, const QString& fPeriod) {
+    Items.append({fndx, fPeriod});
+}
 
-void TPeriods::addValues(const QStringList& fValues) { AddItem(qint16(fValues[0].trimmed().toShort()), fValues[1]); }
+void TPeriods::addValues(const QStringList& fValues) {
+    AddItem(qint16(fValues[0].trimmed().toShort()), fValues[1]);
+}
 
 int TPeriods::IndexOf(const QString& fPeriod) const {
     for (int i = 0; i < Items.size(); ++i)
@@ -153,7 +164,9 @@ int TPeriods::IndexOf(const QString& fPeriod) const {
     return -1;
 }
 
-static QString twoDigits(int fN) { return QStringLiteral("%1").arg(fN, 2, 10, QLatin1Char('0')); }
+static QString twoDigits(int fN) {
+    return QStringLiteral("%1").arg(fN, 2, 10, QLatin1Char('0'));
+}
 
 QString TPeriods::Line(int fIndex) const {
     return rowLine({twoDigits(Items[fIndex].NDX), Items[fIndex].PERIOD}, 1);

@@ -54,12 +54,13 @@ TCodes codesOf(qint64 fNdx, const QString& fValue) {
 QMap<QString, QString> missingParents(TDBObjectRoot* fDB, const TCodedTable& fT) {
     QMap<QString, QString> parents;
     auto ds = fDB->CreateDataset();
-    fDB->PrepareDataset(ds.get(),
-                        QStringLiteral("SELECT DISTINCT I.PARENTCODE, I.") + fT.Value + QStringLiteral(" FROM ") +
-                            fT.Table + QStringLiteral(" I LEFT OUTER JOIN ") + fT.Table +
-                            QStringLiteral(" I2 ON (I.PARENTCODE = I2.CODE) WHERE (I2.PARENTCODE IS NULL) AND "
-                                           "(I.PARENTCODE <> '00') ORDER BY 1, 2"),
-                        true);
+    fDB->PrepareDataset(
+        ds.get(),
+        QStringLiteral("SELECT DISTINCT I.PARENTCODE, I.") + fT.Value + QStringLiteral(" FROM ") + fT.Table +
+            QStringLiteral(" I LEFT OUTER JOIN ") + fT.Table +
+            QStringLiteral(" I2 ON (I.PARENTCODE = I2.CODE) WHERE (I2.PARENTCODE IS NULL) AND "
+                           "(I.PARENTCODE <> '00') ORDER BY 1, 2"),
+        true);
     if (ds->Active())
         for (ds->First(); !ds->Eof(); ds->Next()) {
             const QString code = ds->Fields(0).AsString().trimmed();
@@ -80,13 +81,15 @@ bool addMissingParents(TDBObjectRoot* fDB, const TCodedTable& fT) {
     auto q = fDB->CreateQuery(nullptr, false);
     if (!fDB->EXECQuery(q.get(),
                         QStringLiteral("INSERT INTO ") + fT.Table + QStringLiteral(" (") + fT.Value +
-                            QStringLiteral(",CODE, PARENTCODE,") + fT.IO + QStringLiteral(") VALUES (:VAL,:CODE, "
-                                                                                          ":PARENTCODE,:IO)"),
+                            QStringLiteral(",CODE, PARENTCODE,") + fT.IO +
+                            QStringLiteral(") VALUES (:VAL,:CODE, "
+                                           ":PARENTCODE,:IO)"),
                         false, false))
         return false;
     bool ok = true;
     for (auto it = parents.cbegin(); it != parents.cend(); ++it) {
-        fDB->SetQueryParameter(q.get(), QStringLiteral("VAL"), QStringLiteral("(%1) %2").arg(it.key(), it.value()));
+        fDB->SetQueryParameter(q.get(), QStringLiteral("VAL"),
+                               QStringLiteral("(%1) %2").arg(it.key(), it.value()));
         fDB->SetQueryParameter(q.get(), QStringLiteral("CODE"), it.key());
         fDB->SetQueryParameter(q.get(), QStringLiteral("PARENTCODE"), QLatin1String(kRootCode));
         fDB->SetQueryParameterNullTest(q.get(), QStringLiteral("IO"), it.value(), QString());
@@ -100,8 +103,9 @@ bool deriveCodes(TDBObjectRoot* fDB, const TCodedTable& fT, const QString& fSQL)
     const QList<TRow> rows = readRows(fDB, fSQL);
     auto q = fDB->CreateQuery(nullptr, false);
     if (!fDB->EXECQuery(q.get(),
-                        QStringLiteral("UPDATE ") + fT.Table + QStringLiteral(" SET CODE = :CODE, PARENTCODE = "
-                                                                              ":PARENTCODE, ") +
+                        QStringLiteral("UPDATE ") + fT.Table +
+                            QStringLiteral(" SET CODE = :CODE, PARENTCODE = "
+                                           ":PARENTCODE, ") +
                             fT.IO + QStringLiteral(" = :IO WHERE (NDX = :NDX)"),
                         false, false))
         return false;
@@ -120,10 +124,10 @@ bool deriveCodes(TDBObjectRoot* fDB, const TCodedTable& fT, const QString& fSQL)
 
 QString duplicateCodes(TDBObjectRoot* fDB, const TCodedTable& fT) {
     QString out;
-    for (const TRow& r : readRows(fDB, QStringLiteral("SELECT A.NDX, A.") + fT.Value + QStringLiteral(" FROM ") +
-                                           fT.Table + QStringLiteral(" A Where A.CODE in (SELECT I.CODE FROM ") +
-                                           fT.Table +
-                                           QStringLiteral(" I GROUP BY I.CODE HAVING count(I.CODE) > 1)")))
+    for (const TRow& r :
+         readRows(fDB, QStringLiteral("SELECT A.NDX, A.") + fT.Value + QStringLiteral(" FROM ") + fT.Table +
+                           QStringLiteral(" A Where A.CODE in (SELECT I.CODE FROM ") + fT.Table +
+                           QStringLiteral(" I GROUP BY I.CODE HAVING count(I.CODE) > 1)")))
         out += r.Value + QLatin1Char('\r');
     return out;
 }
@@ -136,10 +140,12 @@ QString emptyRowValues(const QString& fLabel) {
 // Top-level rows (two-character codes) without children and without titles
 // of their own.
 QString childlessTopLevel(const QString& fTable, const QString& fUsedBy) {
-    return QStringLiteral("DELETE FROM ") + fTable + QStringLiteral(" AA WHERE AA.NDX in (SELECT G2.NDX FROM ") +
-           fTable + QStringLiteral(" G1 RIGHT OUTER JOIN ") + fTable +
-           QStringLiteral(" G2 ON (G1.PARENTCODE = G2.CODE) WHERE (CHAR_LENGTH(TRIM(G2.CODE))=2) AND (G1.CODE IS "
-                          "NULL) AND NOT EXISTS (") +
+    return QStringLiteral("DELETE FROM ") + fTable +
+           QStringLiteral(" AA WHERE AA.NDX in (SELECT G2.NDX FROM ") + fTable +
+           QStringLiteral(" G1 RIGHT OUTER JOIN ") + fTable +
+           QStringLiteral(
+               " G2 ON (G1.PARENTCODE = G2.CODE) WHERE (CHAR_LENGTH(TRIM(G2.CODE))=2) AND (G1.CODE IS "
+               "NULL) AND NOT EXISTS (") +
            fUsedBy + QStringLiteral("))");
 }
 
@@ -159,7 +165,9 @@ void TDBGenres::FindMissingParent() {
         addMissingParents(oDBObj, kGenreTable);
 }
 
-QString TDBGenres::CheckDuplicateCodes() { return oDBObj ? duplicateCodes(oDBObj, kGenreTable) : QString(); }
+QString TDBGenres::CheckDuplicateCodes() {
+    return oDBObj ? duplicateCodes(oDBObj, kGenreTable) : QString();
+}
 
 qint64 TDBGenres::Insert(const QString& fValue) {
     const qint64 key = TDBFlatLookup::Insert(fValue);
@@ -173,22 +181,27 @@ void TDBGenres::AddEmptyLabel(const QString& fLabel) {
 }
 
 void TDBGenres::DeleteStray() {
-    Exec(QStringLiteral("DELETE FROM GENRES AA WHERE AA.NDX in (SELECT A.NDX FROM GENRES A LEFT OUTER JOIN TITLES T "
-                        "ON (A.GENRE = T.GENRE) WHERE T.GENRE IS NULL AND (CHAR_LENGTH(TRIM(A.CODE))>2))"));
+    Exec(QStringLiteral(
+        "DELETE FROM GENRES AA WHERE AA.NDX in (SELECT A.NDX FROM GENRES A LEFT OUTER JOIN TITLES T "
+        "ON (A.GENRE = T.GENRE) WHERE T.GENRE IS NULL AND (CHAR_LENGTH(TRIM(A.CODE))>2))"));
     Exec(childlessTopLevel(QStringLiteral("GENRES"),
                            QStringLiteral("SELECT 1 FROM TITLES TT WHERE TT.GENRENDX = G2.NDX")));
 }
 
-QString TDBGenres::SelectAllSQL(const QString&) { return QStringLiteral("SELECT * FROM GENRES ORDER BY CODE"); }
+QString TDBGenres::SelectAllSQL(const QString&) {
+    return QStringLiteral("SELECT * FROM GENRES ORDER BY CODE");
+}
 
 QString TDBGenres::SelectPanelSQL(const QString& fConditions) {
     if (fConditions.trimmed().isEmpty())
         return SelectAllSQL(QString());
-    return QStringLiteral("SELECT GP.NDX, GP.CODE, GP.PARENTCODE, GP.GENREIO FROM GENRES GP INNER JOIN TITLES T ON "
-                          "(GP.NDX = T.GENRENDX)") +
+    return QStringLiteral(
+               "SELECT GP.NDX, GP.CODE, GP.PARENTCODE, GP.GENREIO FROM GENRES GP INNER JOIN TITLES T ON "
+               "(GP.NDX = T.GENRENDX)") +
            kCRLF + fConditions + QStringLiteral(" UNION ") +
-           QStringLiteral("SELECT GP2.NDX, GP2.CODE, GP2.PARENTCODE, GP2.GENREIO FROM GENRES GP INNER JOIN GENRES "
-                          "GP2 ON (GP.PARENTCODE = GP2.CODE) INNER JOIN TITLES T ON (GP.NDX = T.GENRENDX) ") +
+           QStringLiteral(
+               "SELECT GP2.NDX, GP2.CODE, GP2.PARENTCODE, GP2.GENREIO FROM GENRES GP INNER JOIN GENRES "
+               "GP2 ON (GP.PARENTCODE = GP2.CODE) INNER JOIN TITLES T ON (GP.NDX = T.GENRENDX) ") +
            kCRLF + fConditions + QStringLiteral(" ORDER BY 1");
 }
 
@@ -200,23 +213,28 @@ QString TDBGenres::TitlesWhereSQL(const QString& fKey, const QString&, bool& fus
     static const QRegularExpression uncoded(QStringLiteral("^R(\\d+)$"));
     const QRegularExpressionMatch m = uncoded.match(key);
     if (m.hasMatch())
-        return QStringLiteral("(T.GENRENDX=") + QString::number(m.captured(1).toLongLong()) + QLatin1Char(')');
+        return QStringLiteral("(T.GENRENDX=") + QString::number(m.captured(1).toLongLong()) +
+               QLatin1Char(')');
     if (!key.contains(QLatin1Char('.')))
         return QStringLiteral("T.GENRE STARTING WITH ") + SQLQuote(QLatin1Char('(') + key);
     fuseTableJoin = true;
     return QStringLiteral("(G.CODE=") + SQLQuote(key) + QLatin1Char(')');
 }
 
-QString TDBGenres::TitlesTableJoint() { return QStringLiteral("INNER JOIN GENRES G ON (T.GENRENDX = G.NDX)"); }
+QString TDBGenres::TitlesTableJoint() {
+    return QStringLiteral("INNER JOIN GENRES G ON (T.GENRENDX = G.NDX)");
+}
 
 QString TDBGenres::UpdateTitlesSQL() {
-    return QStringLiteral("UPDATE TITLES T SET T.GENRENDX = (SELECT A.NDX FROM GENRES A WHERE (T.GENRE = A.GENRE)) "
-                          "WHERE (T.GENRE IS NOT NULL)");
+    return QStringLiteral(
+        "UPDATE TITLES T SET T.GENRENDX = (SELECT A.NDX FROM GENRES A WHERE (T.GENRE = A.GENRE)) "
+        "WHERE (T.GENRE IS NOT NULL)");
 }
 
 void TDBGenres::foo(const QString& fsearch) {
-    Exec(QStringLiteral("INSERT INTO SBUFFER (TITLESNDX) SELECT T.NDX FROM GENRES G INNER JOIN TITLES T ON (G.NDX = "
-                        "T.GENRENDX) WHERE (G.GENREIO CONTAINING ") +
+    Exec(QStringLiteral(
+             "INSERT INTO SBUFFER (TITLESNDX) SELECT T.NDX FROM GENRES G INNER JOIN TITLES T ON (G.NDX = "
+             "T.GENRENDX) WHERE (G.GENREIO CONTAINING ") +
          SQLQuote(fsearch) + QStringLiteral(");"));
 }
 
@@ -229,7 +247,8 @@ bool TDBGenres::RebuildFromTitles(TDBTitles& fTitles, const QString& fUnassigned
     return ok;
 }
 
-static QString genreFilesSQL(TDBGenres& fGenres, const QString& fKey, const QString& fcaption, bool fWithName) {
+static QString genreFilesSQL(TDBGenres& fGenres, const QString& fKey, const QString& fcaption,
+                             bool fWithName) {
     bool join = false;
     const QString where = fGenres.TitlesWhereSQL(fKey, fcaption, join);
     if (where.isEmpty())
@@ -263,7 +282,8 @@ void TDBPeriods::FillCodeAndIO() {
     if (rows.isEmpty())
         return;
     auto q = oDBObj->CreateQuery(nullptr, false);
-    if (!oDBObj->EXECQuery(q.get(), QStringLiteral("UPDATE PERIODS SET CODE=:CODE,PERIODIO=:PERIODIO WHERE NDX=:NDX"),
+    if (!oDBObj->EXECQuery(q.get(),
+                           QStringLiteral("UPDATE PERIODS SET CODE=:CODE,PERIODIO=:PERIODIO WHERE NDX=:NDX"),
                            false, false))
         return;
     for (const TRow& r : rows) {
@@ -285,7 +305,8 @@ qint64 TDBPeriods::Insert(const QString& fValue) {
 void TDBPeriods::AddEmptyLabel(const QString& fLabel) {
     const QString label = QStringLiteral("( ") + fLabel + QStringLiteral(" )");
     Exec(QStringLiteral("UPDATE OR INSERT INTO PERIODS (NDX, PERIOD, CODE, PERIODIO) VALUES (0,") +
-         SQLQuote(QStringLiteral("(0)") + label) + QStringLiteral(",'0',") + SQLQuote(label) + QLatin1Char(')'));
+         SQLQuote(QStringLiteral("(0)") + label) + QStringLiteral(",'0',") + SQLQuote(label) +
+         QLatin1Char(')'));
 }
 
 QString TDBPeriods::SelectAllSQL(const QString&) {
@@ -306,8 +327,9 @@ QString TDBPeriods::UpdateTitlesSQL() {
 }
 
 void TDBPeriods::foo(const QString& fsearch) {
-    Exec(QStringLiteral("INSERT INTO SBUFFER (TITLESNDX) SELECT T.NDX FROM PERIODS P INNER JOIN TITLES T ON (P.NDX = "
-                        "T.PERIODNDX) WHERE (P.PERIODIO CONTAINING ") +
+    Exec(QStringLiteral(
+             "INSERT INTO SBUFFER (TITLESNDX) SELECT T.NDX FROM PERIODS P INNER JOIN TITLES T ON (P.NDX = "
+             "T.PERIODNDX) WHERE (P.PERIODIO CONTAINING ") +
          SQLQuote(fsearch) + QLatin1Char(')'));
 }
 
@@ -338,29 +360,36 @@ bool TDBInstruments::FillData2(TDBTitles& fTitles, const QString& fSeparators) {
     def.SelectSQL = fTitles.SelectInstruments();
     TDBObjectRoot* db = oDBObj;
     return quorvel::crosstable::Rebuild(oDBObj, DM_MEM, def, fSeparators, CallBack_Progress, [db]() {
-        return deriveCodes(db, kInstrumentTable, QStringLiteral("SELECT NDX,INSTRUMENT FROM INSTRUMENTS WHERE NDX<>0"));
+        return deriveCodes(db, kInstrumentTable,
+                           QStringLiteral("SELECT NDX,INSTRUMENT FROM INSTRUMENTS WHERE NDX<>0"));
     });
 }
 
 void TDBInstruments::RefreshColumn(const QString& fNewValue, const QList<qint64>& fRecordNDXs) {
     quorvel::crosstable::TRelinkDef def{TableName, IndexOfField, QStringLiteral("INSTRUMENT_TITLES"),
-                                        QStringLiteral("INSTRUMENTNDX"), QLatin1String(kInstrumentSeparators)};
-    quorvel::crosstable::Relink(oDBObj, def, fNewValue, fRecordNDXs, [this](qint64 fKey, const QString& fValue) {
-        const TCodes c = codesOf(fKey, fValue);
-        return Exec(QStringLiteral("INSERT INTO INSTRUMENTS(NDX, INSTRUMENT,CODE,PARENTCODE,INSTRUMENTIO) VALUES (") +
-                    QString::number(fKey) + QLatin1Char(',') + SQLQuote(fValue) + QLatin1Char(',') + SQLQuote(c.Code) +
-                    QLatin1Char(',') + SQLQuote(c.Parent) + QLatin1Char(',') + SQLQuote(c.IO) + QLatin1Char(')'));
-    });
+                                        QStringLiteral("INSTRUMENTNDX"),
+                                        QLatin1String(kInstrumentSeparators)};
+    quorvel::crosstable::Relink(
+        oDBObj, def, fNewValue, fRecordNDXs, [this](qint64 fKey, const QString& fValue) {
+            const TCodes c = codesOf(fKey, fValue);
+            return Exec(
+                QStringLiteral(
+                    "INSERT INTO INSTRUMENTS(NDX, INSTRUMENT,CODE,PARENTCODE,INSTRUMENTIO) VALUES (") +
+                QString::number(fKey) + QLatin1Char(',') + SQLQuote(fValue) + QLatin1Char(',') +
+                SQLQuote(c.Code) + QLatin1Char(',') + SQLQuote(c.Parent) + QLatin1Char(',') + SQLQuote(c.IO) +
+                QLatin1Char(')'));
+        });
     DeleteStray();
     // Missing parents, keys after the highest one.
     const QMap<QString, QString> parents = missingParents(oDBObj, kInstrumentTable);
     for (auto it = parents.cbegin(); it != parents.cend(); ++it) {
         const QVariant max = FirstValue(QStringLiteral("select MAX(NDX) FROM INSTRUMENTS"));
         const qint64 key = (max.isValid() && !max.isNull() ? max.toLongLong() : 0) + 1;
-        Exec(QStringLiteral("INSERT INTO INSTRUMENTS(NDX, INSTRUMENT,CODE,PARENTCODE,INSTRUMENTIO) VALUES (") +
-             QString::number(key) + QLatin1Char(',') + SQLQuote(QStringLiteral("(%1) %2").arg(it.key(), it.value())) +
-             QLatin1Char(',') + SQLQuote(it.key()) + QStringLiteral(",'00',") + SQLQuote(it.value()) +
-             QLatin1Char(')'));
+        Exec(
+            QStringLiteral("INSERT INTO INSTRUMENTS(NDX, INSTRUMENT,CODE,PARENTCODE,INSTRUMENTIO) VALUES (") +
+            QString::number(key) + QLatin1Char(',') +
+            SQLQuote(QStringLiteral("(%1) %2").arg(it.key(), it.value())) + QLatin1Char(',') +
+            SQLQuote(it.key()) + QStringLiteral(",'00',") + SQLQuote(it.value()) + QLatin1Char(')'));
     }
 }
 
@@ -369,16 +398,19 @@ QString TDBInstruments::CheckDuplicateCodes() {
 }
 
 void TDBInstruments::AddEmptyLabel(const QString& fLabel) {
-    Exec(QStringLiteral("UPDATE OR INSERT INTO INSTRUMENTS (NDX, INSTRUMENT,CODE,PARENTCODE,INSTRUMENTIO) VALUES ") +
+    Exec(QStringLiteral(
+             "UPDATE OR INSERT INTO INSTRUMENTS (NDX, INSTRUMENT,CODE,PARENTCODE,INSTRUMENTIO) VALUES ") +
          emptyRowValues(fLabel));
 }
 
 void TDBInstruments::DeleteStray() {
-    Exec(QStringLiteral("DELETE FROM INSTRUMENTS AB WHERE AB.NDX in (SELECT AA.NDX FROM INSTRUMENTS AA LEFT OUTER "
-                        "JOIN INSTRUMENT_TITLES TT ON (AA.NDX = TT.INSTRUMENTNDX) WHERE TT.INSTRUMENTNDX IS NULL AND "
-                        "(CHAR_LENGTH(TRIM(AA.CODE))>2))"));
-    Exec(childlessTopLevel(QStringLiteral("INSTRUMENTS"),
-                           QStringLiteral("SELECT 1 FROM INSTRUMENT_TITLES TT WHERE TT.INSTRUMENTNDX = G2.NDX")));
+    Exec(QStringLiteral(
+        "DELETE FROM INSTRUMENTS AB WHERE AB.NDX in (SELECT AA.NDX FROM INSTRUMENTS AA LEFT OUTER "
+        "JOIN INSTRUMENT_TITLES TT ON (AA.NDX = TT.INSTRUMENTNDX) WHERE TT.INSTRUMENTNDX IS NULL AND "
+        "(CHAR_LENGTH(TRIM(AA.CODE))>2))"));
+    Exec(childlessTopLevel(
+        QStringLiteral("INSTRUMENTS"),
+        QStringLiteral("SELECT 1 FROM INSTRUMENT_TITLES TT WHERE TT.INSTRUMENTNDX = G2.NDX")));
 }
 
 QString TDBInstruments::SelectAllSQL(const QString&) {
@@ -388,13 +420,15 @@ QString TDBInstruments::SelectAllSQL(const QString&) {
 QString TDBInstruments::SelectPanelSQL(const QString& fConditions) {
     if (fConditions.trimmed().isEmpty())
         return SelectAllSQL(QString());
-    return QStringLiteral("SELECT  INP.NDX, INP.CODE,  INP.PARENTCODE,  INP.INSTRUMENTIO FROM INSTRUMENTS INP INNER "
-                          "JOIN INSTRUMENT_TITLES INPT ON (INP.NDX = INPT.INSTRUMENTNDX) INNER JOIN TITLES T ON "
-                          "(INPT.TITLENDX = T.NDX)") +
+    return QStringLiteral(
+               "SELECT  INP.NDX, INP.CODE,  INP.PARENTCODE,  INP.INSTRUMENTIO FROM INSTRUMENTS INP INNER "
+               "JOIN INSTRUMENT_TITLES INPT ON (INP.NDX = INPT.INSTRUMENTNDX) INNER JOIN TITLES T ON "
+               "(INPT.TITLENDX = T.NDX)") +
            kCRLF + fConditions + QStringLiteral(" UNION ") +
-           QStringLiteral("SELECT INP2.NDX, INP2.CODE, INP2.PARENTCODE, INP2.INSTRUMENTIO FROM INSTRUMENTS INP INNER "
-                          "JOIN INSTRUMENT_TITLES INPT ON (INP.NDX = INPT.INSTRUMENTNDX) INNER JOIN TITLES T ON "
-                          "(INPT.TITLENDX = T.NDX) INNER JOIN INSTRUMENTS INP2 ON (INP.PARENTCODE = INP2.CODE)") +
+           QStringLiteral(
+               "SELECT INP2.NDX, INP2.CODE, INP2.PARENTCODE, INP2.INSTRUMENTIO FROM INSTRUMENTS INP INNER "
+               "JOIN INSTRUMENT_TITLES INPT ON (INP.NDX = INPT.INSTRUMENTNDX) INNER JOIN TITLES T ON "
+               "(INPT.TITLENDX = T.NDX) INNER JOIN INSTRUMENTS INP2 ON (INP.PARENTCODE = INP2.CODE)") +
            kCRLF + fConditions + QStringLiteral(" ORDER BY 1");
 }
 
@@ -413,16 +447,19 @@ QString TDBInstruments::TitlesTableJoint() {
 }
 
 void TDBInstruments::foo(const QString& fsearch) {
-    Exec(QStringLiteral("INSERT INTO SBUFFER (TITLESNDX) SELECT T.NDX FROM INSTRUMENTS I INNER JOIN INSTRUMENT_TITLES "
-                        "IT ON (I.NDX = IT.INSTRUMENTNDX) INNER JOIN TITLES T ON (IT.TITLENDX = T.NDX) WHERE "
-                        "(I.INSTRUMENTIO CONTAINING ") +
+    Exec(QStringLiteral(
+             "INSERT INTO SBUFFER (TITLESNDX) SELECT T.NDX FROM INSTRUMENTS I INNER JOIN INSTRUMENT_TITLES "
+             "IT ON (I.NDX = IT.INSTRUMENTNDX) INNER JOIN TITLES T ON (IT.TITLENDX = T.NDX) WHERE "
+             "(I.INSTRUMENTIO CONTAINING ") +
          SQLQuote(fsearch) + QLatin1Char(')'));
 }
 
 static QString instrumentFilesSQL(const QString& fKey, bool fWithName) {
-    return (fWithName ? QStringLiteral("SELECT DISTINCT T.FILEDIR,T.FILENAME") : QStringLiteral("SELECT DISTINCT T.FILEDIR")) +
-           QStringLiteral(" FROM INSTRUMENT_TITLES IT INNER JOIN INSTRUMENTS I ON (IT.INSTRUMENTNDX = I.NDX) INNER "
-                          "JOIN TITLES T ON (IT.TITLENDX = T.NDX) WHERE(I.CODE STARTING WITH ") +
+    return (fWithName ? QStringLiteral("SELECT DISTINCT T.FILEDIR,T.FILENAME")
+                      : QStringLiteral("SELECT DISTINCT T.FILEDIR")) +
+           QStringLiteral(
+               " FROM INSTRUMENT_TITLES IT INNER JOIN INSTRUMENTS I ON (IT.INSTRUMENTNDX = I.NDX) INNER "
+               "JOIN TITLES T ON (IT.TITLENDX = T.NDX) WHERE(I.CODE STARTING WITH ") +
            SQLQuote(fKey) + QLatin1Char(')');
 }
 

@@ -35,7 +35,9 @@ QString ParentLabel(const QString& fRest) {
     return (at >= 0 ? fRest.left(at) : fRest).trimmed();
 }
 
-QString UncodedCode(qint64 fNdx) { return QStringLiteral("R%1").arg(fNdx, 3, 10, QLatin1Char('0')); }
+QString UncodedCode(qint64 fNdx) {
+    return QStringLiteral("R%1").arg(fNdx, 3, 10, QLatin1Char('0'));
+}
 
 TPeriodValue ParsePeriodValue(const QString& fValue) {
     static const QRegularExpression re(QStringLiteral("\\((\\d\\d)\\)"));

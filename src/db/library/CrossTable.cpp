@@ -45,13 +45,15 @@ bool fill(TDBObjectRoot* fLib, TDBSQLite* fMem, const TCrossTableDef& fDef, cons
           const TTextCallback& fProgress, const std::function<bool()>& fAfterValues) {
     // Scratch tables: one row per (title, single value), and the ranked
     // distinct values (rank = rowid, 1..N in text order).
-    if (!fMem->EXECQuery(QStringLiteral("CREATE TABLE [TMP].[MEM_CROSSTITLE] ([NDX] INTEGER NOT NULL PRIMARY KEY "
-                                        "AUTOINCREMENT,TITLENDX INTEGER,SNAME TEXT, RANKNDX INTEGER )"),
-                         true, true))
+    if (!fMem->EXECQuery(
+            QStringLiteral("CREATE TABLE [TMP].[MEM_CROSSTITLE] ([NDX] INTEGER NOT NULL PRIMARY KEY "
+                           "AUTOINCREMENT,TITLENDX INTEGER,SNAME TEXT, RANKNDX INTEGER )"),
+            true, true))
         return false;
-    if (!fMem->EXECQuery(QStringLiteral("CREATE TABLE [TMP].[MEM_RANK] ([NDX] INTEGER NOT NULL PRIMARY KEY, SNAME "
-                                        "TEXT)"),
-                         true, true))
+    if (!fMem->EXECQuery(
+            QStringLiteral("CREATE TABLE [TMP].[MEM_RANK] ([NDX] INTEGER NOT NULL PRIMARY KEY, SNAME "
+                           "TEXT)"),
+            true, true))
         return false;
 
     // Split.
@@ -61,8 +63,9 @@ bool fill(TDBObjectRoot* fLib, TDBSQLite* fMem, const TCrossTableDef& fDef, cons
         return false;
     const QStringList splitNames{QStringLiteral("TITLENDX"), QStringLiteral("SNAME")};
     fMem->StartTransaction();
-    fMem->EXECQuery(QStringLiteral("INSERT INTO [TMP].MEM_CROSSTITLE (TITLENDX,SNAME) VALUES (:TITLENDX,:SNAME)"),
-                    false, false);
+    fMem->EXECQuery(
+        QStringLiteral("INSERT INTO [TMP].MEM_CROSSTITLE (TITLENDX,SNAME) VALUES (:TITLENDX,:SNAME)"), false,
+        false);
     bool ok = true;
     for (titles->First(); ok && !titles->Eof(); titles->Next()) {
         const qint64 title = titles->Fields(0).AsLargeInt();
@@ -82,11 +85,13 @@ bool fill(TDBObjectRoot* fLib, TDBSQLite* fMem, const TCrossTableDef& fDef, cons
         return false;
 
     // Rank.
-    if (!fMem->EXECQuery(QStringLiteral("CREATE INDEX TMP.MEMSNAME_NDX ON MEM_CROSSTITLE(SNAME)"), true, true) ||
+    if (!fMem->EXECQuery(QStringLiteral("CREATE INDEX TMP.MEMSNAME_NDX ON MEM_CROSSTITLE(SNAME)"), true,
+                         true) ||
         !fMem->EXECQuery(QStringLiteral("INSERT INTO [TMP].MEM_RANK (SNAME) SELECT DISTINCT SNAME FROM "
                                         "[TMP].MEM_CROSSTITLE WHERE SNAME IS NOT NULL ORDER BY 1"),
                          true, true) ||
-        !fMem->EXECQuery(QStringLiteral("CREATE UNIQUE INDEX TMP.MEMRANK_SNAME ON MEM_RANK(SNAME)"), true, true) ||
+        !fMem->EXECQuery(QStringLiteral("CREATE UNIQUE INDEX TMP.MEMRANK_SNAME ON MEM_RANK(SNAME)"), true,
+                         true) ||
         !fMem->EXECQuery(QStringLiteral("UPDATE [TMP].MEM_CROSSTITLE SET RANKNDX = (SELECT R.NDX FROM "
                                         "[TMP].MEM_RANK R WHERE R.SNAME = MEM_CROSSTITLE.SNAME)"),
                          true, true))
@@ -94,15 +99,16 @@ bool fill(TDBObjectRoot* fLib, TDBSQLite* fMem, const TCrossTableDef& fDef, cons
 
     // Values, under their rank as key.
     auto ranked = fMem->CreateDataset();
-    fMem->PrepareDataset(ranked.get(), QStringLiteral("SELECT NDX, SNAME FROM [TMP].MEM_RANK ORDER BY NDX"), true);
+    fMem->PrepareDataset(ranked.get(), QStringLiteral("SELECT NDX, SNAME FROM [TMP].MEM_RANK ORDER BY NDX"),
+                         true);
     if (!ranked->Active())
         return false;
     const int count = ranked->RecordCount();
     fLib->EmptyTable(fDef.Table, fDef.Generator);
     auto insert = fLib->CreateQuery(nullptr, false);
     if (!fLib->EXECQuery(insert.get(),
-                         QStringLiteral("INSERT INTO ") + fDef.Table + QStringLiteral(" (NDX, ") + fDef.ValueColumn +
-                             QStringLiteral(") VALUES (:NDX, :VAL)"),
+                         QStringLiteral("INSERT INTO ") + fDef.Table + QStringLiteral(" (NDX, ") +
+                             fDef.ValueColumn + QStringLiteral(") VALUES (:NDX, :VAL)"),
                          false, false))
         return false;
     // Rows are executed on the statement itself (no commit per row: the
@@ -118,8 +124,8 @@ bool fill(TDBObjectRoot* fLib, TDBSQLite* fMem, const TCrossTableDef& fDef, cons
         ok = insert->Execute();
         if (i == 1 || i % 500 == 0) {
             ok = fLib->CommitQuery(insert.get()) && ok;
-            CallText(fProgress, QLatin1Char('[') + QString::number(i) + QLatin1Char('/') + QString::number(count) +
-                                    QStringLiteral("] ") + name);
+            CallText(fProgress, QLatin1Char('[') + QString::number(i) + QLatin1Char('/') +
+                                    QString::number(count) + QStringLiteral("] ") + name);
             pump();
         }
     }
@@ -144,14 +150,15 @@ bool fill(TDBObjectRoot* fLib, TDBSQLite* fMem, const TCrossTableDef& fDef, cons
     const int linkCount = links->RecordCount();
     auto linkInsert = fLib->CreateQuery(nullptr, false);
     if (!fLib->EXECQuery(linkInsert.get(),
-                         QStringLiteral("INSERT INTO ") + fDef.LinkTable + QStringLiteral(" (") + fDef.LinkKey +
-                             QStringLiteral(",TITLENDX) VALUES (:KEY,:TITLENDX)"),
+                         QStringLiteral("INSERT INTO ") + fDef.LinkTable + QStringLiteral(" (") +
+                             fDef.LinkKey + QStringLiteral(",TITLENDX) VALUES (:KEY,:TITLENDX)"),
                          false, false))
         return false;
     i = 0;
     for (links->First(); ok && !links->Eof(); links->Next()) {
         ++i;
-        fLib->SetQueryParameter(linkInsert.get(), QStringLiteral("KEY"), QVariant(links->Fields(0).AsLargeInt()));
+        fLib->SetQueryParameter(linkInsert.get(), QStringLiteral("KEY"),
+                                QVariant(links->Fields(0).AsLargeInt()));
         fLib->SetQueryParameter(linkInsert.get(), QStringLiteral("TITLENDX"),
                                 QVariant(links->Fields(1).AsLargeInt()));
         ok = linkInsert->Execute();
@@ -168,8 +175,9 @@ bool fill(TDBObjectRoot* fLib, TDBSQLite* fMem, const TCrossTableDef& fDef, cons
 
 } // namespace
 
-bool Rebuild(TDBObjectRoot* fLibrary, TDBSQLite* fMemory, const TCrossTableDef& fDef, const QString& fSeparators,
-             const TTextCallback& fProgress, const std::function<bool()>& fAfterValues) {
+bool Rebuild(TDBObjectRoot* fLibrary, TDBSQLite* fMemory, const TCrossTableDef& fDef,
+             const QString& fSeparators, const TTextCallback& fProgress,
+             const std::function<bool()>& fAfterValues) {
     if (!fLibrary || !fMemory || !fLibrary->Connected() || !fMemory->Connected())
         return false;
     if (!fMemory->EXECQuery(QStringLiteral("ATTACH DATABASE ':memory:' AS TMP"), true, false))

@@ -15,21 +15,26 @@ QString TCustomAudioDBObjects::SelectAllNoOrder(const QString& Fprefix) {
 }
 
 QString TCustomAudioDBObjects::SelectAllSQL(const QString& Fprefix) {
-    return SelectAllNoOrder(Fprefix) + QStringLiteral(" ORDER BY ") + Fprefix + QLatin1Char('.') + IndexOfField;
+    return SelectAllNoOrder(Fprefix) + QStringLiteral(" ORDER BY ") + Fprefix + QLatin1Char('.') +
+           IndexOfField;
 }
 
 void TCustomAudioDBObjects::SelectAll(const QString& Fprefix) {
     PrepareMasterDataset(SelectAllSQL(Fprefix), false);
 }
 
-QString TCustomAudioDBObjects::TitlesTableJoint() { return QString(); }
+QString TCustomAudioDBObjects::TitlesTableJoint() {
+    return QString();
+}
 
-QString TCustomAudioDBObjects::SelectPanelSQL(const QString&) { return QString(); }
+QString TCustomAudioDBObjects::SelectPanelSQL(const QString&) {
+    return QString();
+}
 
 qint64 TCustomAudioDBObjects::IndexOf(const QString& fValue) {
-    const QVariant v = FirstValue(QStringLiteral("SELECT ") + KeyFieldsName + QStringLiteral(" FROM ") +
-                                  TableName + QStringLiteral(" WHERE ") + IndexOfField + QLatin1Char('=') +
-                                  SQLQuote(fValue));
+    const QVariant v =
+        FirstValue(QStringLiteral("SELECT ") + KeyFieldsName + QStringLiteral(" FROM ") + TableName +
+                   QStringLiteral(" WHERE ") + IndexOfField + QLatin1Char('=') + SQLQuote(fValue));
     bool ok = false;
     const qint64 key = v.toLongLong(&ok);
     return (v.isValid() && !v.isNull() && ok) ? key : -1;
@@ -124,16 +129,17 @@ void TCustomAudioDBObjects::CheckMissingMetadata(const QString& fFieldName, cons
         return;
     // fFieldName is a column name chosen by the program, never user text.
     oDBObj->PrepareDataset(ds,
-                           QStringLiteral("SELECT  T.FILEDIR, T.FILENAME FROM TITLES T WHERE (T.") + fFieldName +
-                               QStringLiteral(" IS NULL) or (T.") + fFieldName + QStringLiteral("='')"),
+                           QStringLiteral("SELECT  T.FILEDIR, T.FILENAME FROM TITLES T WHERE (T.") +
+                               fFieldName + QStringLiteral(" IS NULL) or (T.") + fFieldName +
+                               QStringLiteral("='')"),
                            true);
     if (!ds->Active())
         return;
     for (ds->First(); !ds->Eof(); ds->Next()) {
         if (fToStopPtr && *fToStopPtr)
             break;
-        const QString path = ds->Fields(0).AsString().trimmed() + QLatin1Char('/') +
-                             ds->Fields(1).AsString().trimmed();
+        const QString path =
+            ds->Fields(0).AsString().trimmed() + QLatin1Char('/') + ds->Fields(1).AsString().trimmed();
         if (CallBack_ErrLog)
             CallBack_ErrLog({path, QStringLiteral("Field ") + fDesc + QStringLiteral(" is empty"),
                              QStringLiteral("NULL")});

@@ -12,28 +12,44 @@
 namespace {
 
 // Insert columns in statement order.
-const char* const kInsertColumns[] = {
-    "FILENAME",  "FILEDIR",  "ARTIST",     "ALBUM",    "TRACKNUMBER",     "INSTRUMENTS", "PERIOD",
-    "COMPOSER",  "FYEAR",    "GENRE",      "ALBUMARTIST", "COMMENT",      "COMPOSITION", "TITLE",
-    "FILETYPE",  "ISRC",     "RATING",     "GROUPING", "TRACKCOUNT",      "CDNUMBER",    "CDCOUNT",
-    "PICTUREFILENAME", "BITRATE", "SAMPLERATE", "DURATION", "PUBLISHER", "DATECREATED", "DATEMODIFIED",
-    "TECH",      "CUST1",    "CUST2",      "CUST3",    "CUST4",           "CUST5",       "CUST6",
-    "MD5"};
+const char* const kInsertColumns[] = {"FILENAME",    "FILEDIR",         "ARTIST",      "ALBUM",
+                                      "TRACKNUMBER", "INSTRUMENTS",     "PERIOD",      "COMPOSER",
+                                      "FYEAR",       "GENRE",           "ALBUMARTIST", "COMMENT",
+                                      "COMPOSITION", "TITLE",           "FILETYPE",    "ISRC",
+                                      "RATING",      "GROUPING",        "TRACKCOUNT",  "CDNUMBER",
+                                      "CDCOUNT",     "PICTUREFILENAME", "BITRATE",     "SAMPLERATE",
+                                      "DURATION",    "PUBLISHER",       "DATECREATED", "DATEMODIFIED",
+                                      "TECH",        "CUST1",           "CUST2",       "CUST3",
+                                      "CUST4",       "CUST5",           "CUST6",       "MD5"};
 
 // Text columns bound from a tag, with the NULL-for-empty test.
 struct TTagColumn {
     const char* Column;
     TEnumTags Tag;
 };
-const TTagColumn kTagColumns[] = {
-    {"ARTIST", etArtist},       {"ALBUM", etAlbum},         {"INSTRUMENTS", etInstruments},
-    {"PERIOD", etEpoque},       {"COMPOSER", etComposer},   {"FYEAR", etYear},
-    {"GENRE", etGenre},         {"ALBUMARTIST", etAlbumArtists}, {"COMMENT", etComments},
-    {"COMPOSITION", etComposition}, {"TITLE", etTitle},     {"ISRC", etISRC},
-    {"RATING", etRating},       {"GROUPING", etGrouping},   {"PICTUREFILENAME", etPictureFileName},
-    {"PUBLISHER", etPublisher}, {"TECH", ettech},           {"CUST1", etcust1},
-    {"CUST2", etcust2},         {"CUST3", etcust3},         {"CUST4", etcust4},
-    {"CUST5", etcust5},         {"CUST6", etcust6}};
+const TTagColumn kTagColumns[] = {{"ARTIST", etArtist},
+                                  {"ALBUM", etAlbum},
+                                  {"INSTRUMENTS", etInstruments},
+                                  {"PERIOD", etEpoque},
+                                  {"COMPOSER", etComposer},
+                                  {"FYEAR", etYear},
+                                  {"GENRE", etGenre},
+                                  {"ALBUMARTIST", etAlbumArtists},
+                                  {"COMMENT", etComments},
+                                  {"COMPOSITION", etComposition},
+                                  {"TITLE", etTitle},
+                                  {"ISRC", etISRC},
+                                  {"RATING", etRating},
+                                  {"GROUPING", etGrouping},
+                                  {"PICTUREFILENAME", etPictureFileName},
+                                  {"PUBLISHER", etPublisher},
+                                  {"TECH", ettech},
+                                  {"CUST1", etcust1},
+                                  {"CUST2", etcust2},
+                                  {"CUST3", etcust3},
+                                  {"CUST4", etcust4},
+                                  {"CUST5", etcust5},
+                                  {"CUST6", etcust6}};
 
 int numberOf(const QString& fText) {
     bool ok = false;
@@ -152,7 +168,8 @@ bool TDBTitles::bindRecord(const QString& fFilename, const TAudioDataRead& fdata
     text("DURATION", fdata.StrDuration);
     oDBObj->SetQueryParameter(q, QStringLiteral("DATECREATED"),
                               fdata.DateCreated.isValid() ? QVariant(fdata.DateCreated) : QVariant());
-    oDBObj->SetQueryParameter(q, QStringLiteral("DATEMODIFIED"), QVariant(quorvel::ToDayCount(fdata.DateModified)));
+    oDBObj->SetQueryParameter(q, QStringLiteral("DATEMODIFIED"),
+                              QVariant(quorvel::ToDayCount(fdata.DateModified)));
     text("MD5", ComputeMD5_Insert(fdata));
     return true;
 }

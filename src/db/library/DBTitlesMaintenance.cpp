@@ -36,10 +36,10 @@ const TKeyColumn* keyColumn(TEnumTags fTag) {
 }
 
 const char* const kStringIndexes[] = {
-    "TITLES_ALBUM",  "TITLES_ARTIST", "TITLES_COMPOSER",        "TITLES_COMPOSITION", "TITLES_GENRE",
-    "TITLES_GROUPING", "TITLES_PERIOD", "TITLES_RATING",        "TITLES_TITLE",       "TITLES_PICTUREFILENAME",
-    "TITLES_DATECREATED", "TITLES_FILEDIR", "TITLES_TECH",      "TITLES_CUST1",       "TITLES_CUST2",
-    "TITLES_CUST3",  "TITLES_MD5"};
+    "TITLES_ALBUM",       "TITLES_ARTIST",  "TITLES_COMPOSER", "TITLES_COMPOSITION", "TITLES_GENRE",
+    "TITLES_GROUPING",    "TITLES_PERIOD",  "TITLES_RATING",   "TITLES_TITLE",       "TITLES_PICTUREFILENAME",
+    "TITLES_DATECREATED", "TITLES_FILEDIR", "TITLES_TECH",     "TITLES_CUST1",       "TITLES_CUST2",
+    "TITLES_CUST3",       "TITLES_MD5"};
 
 // A value counts as empty when it is NULL or holds no text: the test for
 // empty values and the statements that set key 0 use this same condition.
@@ -60,24 +60,46 @@ QString TDBTitles::ExtractSQL(TEnumTags fTag) {
     // Empty texts are left out like NULLs: their titles belong to the
     // "( Unassigned )" row, not to a lookup value without text.
     QString sql = QStringLiteral("INSERT INTO ") + QLatin1String(k->Table) + QLatin1Char('(') + c +
-                  QStringLiteral(") SELECT DISTINCT T.") + c + QStringLiteral(" FROM TITLES T WHERE (T.") + c +
-                  QStringLiteral(" IS NOT NULL) AND (T.") + c + QStringLiteral(" <> '')");
+                  QStringLiteral(") SELECT DISTINCT T.") + c + QStringLiteral(" FROM TITLES T WHERE (T.") +
+                  c + QStringLiteral(" IS NOT NULL) AND (T.") + c + QStringLiteral(" <> '')");
     if (k->Sorted)
         sql += QStringLiteral(" ORDER BY T.") + c;
     return sql;
 }
 
-QString TDBTitles::ExtractArtists() { return ExtractSQL(etArtist); }
-QString TDBTitles::ExtractAlbums() { return ExtractSQL(etAlbum); }
-QString TDBTitles::ExtractComposers() { return ExtractSQL(etComposer); }
-QString TDBTitles::ExtractCompositions() { return ExtractSQL(etComposition); }
-QString TDBTitles::ExtractGenres() { return ExtractSQL(etGenre); }
-QString TDBTitles::ExtractGroupings() { return ExtractSQL(etGrouping); }
-QString TDBTitles::ExtractTechs() { return ExtractSQL(ettech); }
-QString TDBTitles::ExtractCusts1() { return ExtractSQL(etcust1); }
-QString TDBTitles::ExtractCusts2() { return ExtractSQL(etcust2); }
-QString TDBTitles::ExtractCusts3() { return ExtractSQL(etcust3); }
-QString TDBTitles::ExtractPeriods() { return ExtractSQL(etEpoque); }
+QString TDBTitles::ExtractArtists() {
+    return ExtractSQL(etArtist);
+}
+QString TDBTitles::ExtractAlbums() {
+    return ExtractSQL(etAlbum);
+}
+QString TDBTitles::ExtractComposers() {
+    return ExtractSQL(etComposer);
+}
+QString TDBTitles::ExtractCompositions() {
+    return ExtractSQL(etComposition);
+}
+QString TDBTitles::ExtractGenres() {
+    return ExtractSQL(etGenre);
+}
+QString TDBTitles::ExtractGroupings() {
+    return ExtractSQL(etGrouping);
+}
+QString TDBTitles::ExtractTechs() {
+    return ExtractSQL(ettech);
+}
+QString TDBTitles::ExtractCusts1() {
+    return ExtractSQL(etcust1);
+}
+QString TDBTitles::ExtractCusts2() {
+    return ExtractSQL(etcust2);
+}
+QString TDBTitles::ExtractCusts3() {
+    return ExtractSQL(etcust3);
+}
+QString TDBTitles::ExtractPeriods() {
+    return ExtractSQL(etEpoque);
+}
 
 QString TDBTitles::SelectAlbumArtists() {
     return QStringLiteral("SELECT T.NDX,T.ALBUMARTIST FROM  TITLES T WHERE (T.ALBUMARTIST IS NOT NULL) AND "
@@ -137,17 +159,39 @@ bool TDBTitles::HaveEmpty(TEnumTags fTag) {
     return k && haveEmpty(QLatin1String(k->Column), QLatin1String(k->KeyColumn));
 }
 
-bool TDBTitles::HaveEmptyArtists() { return HaveEmpty(etArtist); }
-bool TDBTitles::HaveEmptyAlbums() { return HaveEmpty(etAlbum); }
-bool TDBTitles::HaveEmptyComposers() { return HaveEmpty(etComposer); }
-bool TDBTitles::HaveEmptyCompositions() { return HaveEmpty(etComposition); }
-bool TDBTitles::HaveEmptyGroupings() { return HaveEmpty(etGrouping); }
-bool TDBTitles::HaveEmptyGenres() { return HaveEmpty(etGenre); }
-bool TDBTitles::HaveEmptyCustom1() { return HaveEmpty(etcust1); }
-bool TDBTitles::HaveEmptyCustom2() { return HaveEmpty(etcust2); }
-bool TDBTitles::HaveEmptyCustom3() { return HaveEmpty(etcust3); }
-bool TDBTitles::HaveEmptyTechSpecs() { return HaveEmpty(ettech); }
-bool TDBTitles::HaveEmptyPeriods() { return HaveEmpty(etEpoque); }
+bool TDBTitles::HaveEmptyArtists() {
+    return HaveEmpty(etArtist);
+}
+bool TDBTitles::HaveEmptyAlbums() {
+    return HaveEmpty(etAlbum);
+}
+bool TDBTitles::HaveEmptyComposers() {
+    return HaveEmpty(etComposer);
+}
+bool TDBTitles::HaveEmptyCompositions() {
+    return HaveEmpty(etComposition);
+}
+bool TDBTitles::HaveEmptyGroupings() {
+    return HaveEmpty(etGrouping);
+}
+bool TDBTitles::HaveEmptyGenres() {
+    return HaveEmpty(etGenre);
+}
+bool TDBTitles::HaveEmptyCustom1() {
+    return HaveEmpty(etcust1);
+}
+bool TDBTitles::HaveEmptyCustom2() {
+    return HaveEmpty(etcust2);
+}
+bool TDBTitles::HaveEmptyCustom3() {
+    return HaveEmpty(etcust3);
+}
+bool TDBTitles::HaveEmptyTechSpecs() {
+    return HaveEmpty(ettech);
+}
+bool TDBTitles::HaveEmptyPeriods() {
+    return HaveEmpty(etEpoque);
+}
 
 bool TDBTitles::HaveEmptyAlbumArtists(const QString& fLabel) {
     const QVariant found = FirstValue(QStringLiteral("SELECT FIRST 1 T.NDX FROM TITLES T WHERE ") +
@@ -157,8 +201,9 @@ bool TDBTitles::HaveEmptyAlbumArtists(const QString& fLabel) {
     Exec(QStringLiteral("UPDATE OR INSERT INTO ALBUMARTISTS (NDX, ALBUMARTIST) VALUES (0,") +
          SQLQuote(QStringLiteral("( ") + fLabel + QStringLiteral(" )")) + QLatin1Char(')'));
     Exec(QStringLiteral("DELETE FROM ALBUMARTIST_TITLES WHERE ALBUMARTISTNDX =0"));
-    Exec(QStringLiteral("INSERT INTO ALBUMARTIST_TITLES ( TITLENDX,ALBUMARTISTNDX ) SELECT T.NDX,0 FROM TITLES T "
-                        "WHERE ") +
+    Exec(QStringLiteral(
+             "INSERT INTO ALBUMARTIST_TITLES ( TITLENDX,ALBUMARTISTNDX ) SELECT T.NDX,0 FROM TITLES T "
+             "WHERE ") +
          emptyCondition(QStringLiteral("T"), QStringLiteral("ALBUMARTIST")));
     return true;
 }
@@ -169,11 +214,13 @@ bool TDBTitles::HaveEmptyInstruments(const QString& fLabel) {
     if (!found.isValid() || found.isNull())
         return false;
     const QString label = QStringLiteral("( ") + fLabel + QStringLiteral(" )");
-    Exec(QStringLiteral("UPDATE OR INSERT INTO INSTRUMENTS (NDX, INSTRUMENT,CODE,PARENTCODE,INSTRUMENTIO) VALUES (0,") +
+    Exec(QStringLiteral(
+             "UPDATE OR INSERT INTO INSTRUMENTS (NDX, INSTRUMENT,CODE,PARENTCODE,INSTRUMENTIO) VALUES (0,") +
          SQLQuote(label) + QLatin1Char(',') + SQLQuote(QStringLiteral("00.00")) + QLatin1Char(',') +
          SQLQuote(QStringLiteral("00")) + QLatin1Char(',') + SQLQuote(label) + QLatin1Char(')'));
     Exec(QStringLiteral("DELETE FROM INSTRUMENT_TITLES WHERE INSTRUMENTNDX =0"));
-    Exec(QStringLiteral("INSERT Into INSTRUMENT_TITLES (TITLENDX, INSTRUMENTNDX ) SELECT T.NDX,0 FROM TITLES T WHERE ") +
+    Exec(QStringLiteral(
+             "INSERT Into INSTRUMENT_TITLES (TITLENDX, INSTRUMENTNDX ) SELECT T.NDX,0 FROM TITLES T WHERE ") +
          emptyCondition(QStringLiteral("T"), QStringLiteral("INSTRUMENTS")));
     return true;
 }
@@ -197,10 +244,11 @@ void TDBTitles::UpDateDATEMODIFIED(qint64 fndx, double fTS) {
     if (!oDBObj)
         return;
     auto q = oDBObj->CreateQuery(nullptr, false);
-    if (!oDBObj->EXECQuery(q.get(),
-                           QStringLiteral("UPDATE TITLES T SET T.DATEMODIFIED = :DATEMODIFIED WHERE (T.NDX = ") +
-                               QString::number(fndx) + QLatin1Char(')'),
-                           false, true))
+    if (!oDBObj->EXECQuery(
+            q.get(),
+            QStringLiteral("UPDATE TITLES T SET T.DATEMODIFIED = :DATEMODIFIED WHERE (T.NDX = ") +
+                QString::number(fndx) + QLatin1Char(')'),
+            false, true))
         return;
     oDBObj->SetQueryParameter(q.get(), QStringLiteral("DATEMODIFIED"), QVariant(fTS));
     oDBObj->EXECQuery(q.get(), true);
@@ -244,8 +292,9 @@ void TDBTitles::DeleteRecord(const QString& fFolderName, QList<qint64>* fNdxs) {
         fNdxs->clear();
         TDBDataset* ds = Scratch();
         if (ds) {
-            oDBObj->PrepareDataset(ds, QStringLiteral("SELECT NDX FROM TITLES WHERE (FILEDIR=") + SQLQuote(folder) +
-                                           QLatin1Char(')'),
+            oDBObj->PrepareDataset(ds,
+                                   QStringLiteral("SELECT NDX FROM TITLES WHERE (FILEDIR=") +
+                                       SQLQuote(folder) + QLatin1Char(')'),
                                    true);
             if (ds->Active())
                 for (ds->First(); !ds->Eof(); ds->Next())
@@ -261,13 +310,14 @@ void TDBTitles::DeleteRecordFromKey(qint64 fndx) {
 }
 
 void TDBTitles::ChangePathToRelative(const QString& fSource, const QString& fTarget) {
-    Exec(QStringLiteral("UPDATE TITLES SET FILEDIR = REPLACE(FILEDIR,") + SQLQuote(fSource) + QLatin1Char(',') +
-         SQLQuote(fTarget) + QLatin1Char(')') +
+    Exec(QStringLiteral("UPDATE TITLES SET FILEDIR = REPLACE(FILEDIR,") + SQLQuote(fSource) +
+         QLatin1Char(',') + SQLQuote(fTarget) + QLatin1Char(')') +
          QStringLiteral(" WHERE  NOT (SUBSTRING(FILEDIR FROM 1 FOR 2)='..')"));
 }
 
 void TDBTitles::PortablePicturesFinal() {
     Exec(QStringLiteral("UPDATE TITLES SET PICTUREFILENAME =REPLACE(PICTUREFILENAME,") +
-         SQLQuote(PortableDriveLetter + QLatin1Char('/')) + QLatin1Char(',') + SQLQuote(QStringLiteral("../Music/")) +
-         QLatin1Char(')') + QStringLiteral(" WHERE  NOT (SUBSTRING(PICTUREFILENAME FROM 1 FOR 2)='..')"));
+         SQLQuote(PortableDriveLetter + QLatin1Char('/')) + QLatin1Char(',') +
+         SQLQuote(QStringLiteral("../Music/")) + QLatin1Char(')') +
+         QStringLiteral(" WHERE  NOT (SUBSTRING(PICTUREFILENAME FROM 1 FOR 2)='..')"));
 }

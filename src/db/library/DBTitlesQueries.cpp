@@ -35,13 +35,19 @@ QString TDBTitles::ColumnList() {
     return QStringLiteral(
         "SELECT T.NDX, T.FILENAME, T.FILEDIR, T.ARTIST, T.ALBUM, T.TRACKNUMBER, T.INSTRUMENTS, T.PERIOD, "
         "T.COMPOSER, T.ALBUMARTIST, T.FYEAR, T.GENRE, T.COMMENT, T.COMPOSITION, T.TITLE, T.FILETYPE, T.ISRC, "
-        "T.RATING, T.GROUPING, T.TRACKCOUNT, T.CDNUMBER, T.CDCOUNT, T.PICTUREFILENAME, T.BITRATE, T.DURATION, "
-        "T.PUBLISHER, T.SAMPLERATE, T.DATECREATED, T.DATEMODIFIED, T.TECH, T.CUST1, T.CUST2, T.CUST3, T.CUST4, "
+        "T.RATING, T.GROUPING, T.TRACKCOUNT, T.CDNUMBER, T.CDCOUNT, T.PICTUREFILENAME, T.BITRATE, "
+        "T.DURATION, "
+        "T.PUBLISHER, T.SAMPLERATE, T.DATECREATED, T.DATEMODIFIED, T.TECH, T.CUST1, T.CUST2, T.CUST3, "
+        "T.CUST4, "
         "T.CUST5, T.CUST6, T.MD5 FROM TITLES T");
 }
 
-QString TDBTitles::SelectAllSQL(const QString&) { return ColumnList(); }
-QString TDBTitles::SelectAllNoOrder(const QString&) { return ColumnList(); }
+QString TDBTitles::SelectAllSQL(const QString&) {
+    return ColumnList();
+}
+QString TDBTitles::SelectAllNoOrder(const QString&) {
+    return ColumnList();
+}
 
 QString TDBTitles::TitlesWhereSQL(const QString&, const QString&, bool& fuseTableJoin) {
     fuseTableJoin = false;
@@ -67,9 +73,9 @@ void TDBTitles::PrepareSQLFromSearch() {
     for (int i = 0; i < fields.size(); ++i) {
         QString line = QStringLiteral("(T.") + fields[i] + QStringLiteral(" CONTAINING ") + oSearchString +
                        QLatin1Char(')');
-        line.replace(QRegularExpression(QStringLiteral("T\\.YEAR\\b"),
-                                        QRegularExpression::CaseInsensitiveOption),
-                     QStringLiteral("T.FYEAR"));
+        line.replace(
+            QRegularExpression(QStringLiteral("T\\.YEAR\\b"), QRegularExpression::CaseInsensitiveOption),
+            QStringLiteral("T.FYEAR"));
         if (i + 1 < fields.size())
             line += QStringLiteral(" OR ");
         SQLFromSearch << line;
@@ -113,7 +119,8 @@ QString TDBTitles::RequeryLastEntries(int Flast, QString& fCondition) {
 }
 
 void TDBTitles::foo(const QString& fsearch) {
-    Exec(QStringLiteral("INSERT INTO SBUFFER (TITLESNDX) SELECT T.NDX FROM TITLES T WHERE (T.TITLE CONTAINING ") +
+    Exec(QStringLiteral(
+             "INSERT INTO SBUFFER (TITLESNDX) SELECT T.NDX FROM TITLES T WHERE (T.TITLE CONTAINING ") +
          SQLQuote(fsearch) + QStringLiteral(");"));
 }
 
@@ -128,8 +135,8 @@ TDBDataset* TDBTitles::Multi(const QList<qint64>& fndx) {
     if (!oPickDas)
         return nullptr;
     oDBObj->PrepareDataset(oPickDas.get(),
-                           ColumnList() + QStringLiteral(" WHERE T.NDX IN (") + joinKeys(fndx) + QLatin1Char(')') +
-                               QStringLiteral(" ORDER BY T.CDNUMBER,T.TRACKNUMBER"),
+                           ColumnList() + QStringLiteral(" WHERE T.NDX IN (") + joinKeys(fndx) +
+                               QLatin1Char(')') + QStringLiteral(" ORDER BY T.CDNUMBER,T.TRACKNUMBER"),
                            true);
     return oPickDas.get();
 }
@@ -152,8 +159,9 @@ TDBDataset* TDBTitles::MultiCompositionsOrAlbums(TEnumTags fFixed, const QList<q
 void TDBTitles::CorrectSort(TDBDataset* fDataset, TEnumTags fFixed) {
     if (!fDataset)
         return;
-    oDBObj->SetOrderBy(fDataset, (fFixed == etAlbum ? QStringLiteral("ALBUMNDX") : QStringLiteral("COMPOSITIONNDX")) +
-                                     QStringLiteral(";CDNUMBER;TRACKNUMBER"));
+    oDBObj->SetOrderBy(fDataset,
+                       (fFixed == etAlbum ? QStringLiteral("ALBUMNDX") : QStringLiteral("COMPOSITIONNDX")) +
+                           QStringLiteral(";CDNUMBER;TRACKNUMBER"));
 }
 
 void TDBTitles::RemoveSort(TDBDataset* fDataset) {
@@ -202,8 +210,8 @@ qint64 TDBTitles::FindNdxFromFile(const QString& fFilename) {
 }
 
 bool TDBTitles::DirInLib(const QString& fDir) {
-    const QVariant v = FirstValue(QStringLiteral("SELECT FIRST 1 T.NDX FROM TITLES T WHERE T.FILEDIR=") +
-                                  SQLQuote(fDir));
+    const QVariant v =
+        FirstValue(QStringLiteral("SELECT FIRST 1 T.NDX FROM TITLES T WHERE T.FILEDIR=") + SQLQuote(fDir));
     return v.isValid() && !v.isNull();
 }
 
@@ -226,8 +234,9 @@ int TDBTitles::CheckDuplicates(QStringList& FList) {
         return 0;
     oDBObj->PrepareDataset(
         ds,
-        QStringLiteral("SELECT T.FILEDIR || '/' || T.FILENAME as FILEAME, Count(*) AS DUPLICATE FROM TITLES T "
-                       "Group by T.FILEDIR || '/' || T.FILENAME HAVING Count(*)>1"),
+        QStringLiteral(
+            "SELECT T.FILEDIR || '/' || T.FILENAME as FILEAME, Count(*) AS DUPLICATE FROM TITLES T "
+            "Group by T.FILEDIR || '/' || T.FILENAME HAVING Count(*)>1"),
         true);
     int n = 0;
     if (ds->Active())
@@ -244,8 +253,8 @@ bool TDBTitles::ListLibFiles(QList<TFileRec>& fLibFiles) {
     TDBDataset* ds = Scratch();
     if (!ds)
         return false;
-    oDBObj->PrepareDataset(ds, QStringLiteral("SELECT T.FILEDIR, T.FILENAME, T.NDX , T.DATEMODIFIED FROM TITLES T"),
-                           true);
+    oDBObj->PrepareDataset(
+        ds, QStringLiteral("SELECT T.FILEDIR, T.FILENAME, T.NDX , T.DATEMODIFIED FROM TITLES T"), true);
     if (!ds->Active())
         return false;
     int i = 0;
@@ -269,19 +278,32 @@ void TDBTitles::RecordFromRow(TDBDataset* fDataset, TAudioDataRead& fdata) {
     const struct {
         const char* Column;
         TEnumTags Tag;
-    } map[] = {{"ARTIST", etArtist},        {"ALBUM", etAlbum},
-               {"INSTRUMENTS", etInstruments}, {"PERIOD", etEpoque},
-               {"COMPOSER", etComposer},    {"FYEAR", etYear},
-               {"GENRE", etGenre},          {"ALBUMARTIST", etAlbumArtists},
-               {"COMMENT", etComments},     {"COMPOSITION", etComposition},
-               {"TITLE", etTitle},          {"ISRC", etISRC},
-               {"RATING", etRating},        {"GROUPING", etGrouping},
-               {"PICTUREFILENAME", etPictureFileName}, {"PUBLISHER", etPublisher},
-               {"TECH", ettech},            {"CUST1", etcust1},
-               {"CUST2", etcust2},          {"CUST3", etcust3},
-               {"CUST4", etcust4},          {"CUST5", etcust5},
-               {"CUST6", etcust6},          {"TRACKNUMBER", etTrackNumber},
-               {"TRACKCOUNT", etTrackCount}, {"CDNUMBER", etCDNumber},
+    } map[] = {{"ARTIST", etArtist},
+               {"ALBUM", etAlbum},
+               {"INSTRUMENTS", etInstruments},
+               {"PERIOD", etEpoque},
+               {"COMPOSER", etComposer},
+               {"FYEAR", etYear},
+               {"GENRE", etGenre},
+               {"ALBUMARTIST", etAlbumArtists},
+               {"COMMENT", etComments},
+               {"COMPOSITION", etComposition},
+               {"TITLE", etTitle},
+               {"ISRC", etISRC},
+               {"RATING", etRating},
+               {"GROUPING", etGrouping},
+               {"PICTUREFILENAME", etPictureFileName},
+               {"PUBLISHER", etPublisher},
+               {"TECH", ettech},
+               {"CUST1", etcust1},
+               {"CUST2", etcust2},
+               {"CUST3", etcust3},
+               {"CUST4", etcust4},
+               {"CUST5", etcust5},
+               {"CUST6", etcust6},
+               {"TRACKNUMBER", etTrackNumber},
+               {"TRACKCOUNT", etTrackCount},
+               {"CDNUMBER", etCDNumber},
                {"CDCOUNT", etCDCount}};
     for (const auto& m : map)
         fdata.Tag(m.Tag) = s(m.Column);
@@ -289,7 +311,8 @@ void TDBTitles::RecordFromRow(TDBDataset* fDataset, TAudioDataRead& fdata) {
     fdata.StrDuration = s("DURATION");
     fdata.BitRate = fDataset->FieldByName(QStringLiteral("BITRATE")).AsInteger();
     fdata.SampleRate = fDataset->FieldByName(QStringLiteral("SAMPLERATE")).AsInteger();
-    fdata.DateModified = quorvel::FromDayCount(fDataset->FieldByName(QStringLiteral("DATEMODIFIED")).AsFloat());
+    fdata.DateModified =
+        quorvel::FromDayCount(fDataset->FieldByName(QStringLiteral("DATEMODIFIED")).AsFloat());
     fdata.DateCreated = fDataset->FieldByName(QStringLiteral("DATECREATED")).AsDateTime();
 }
 
@@ -356,23 +379,23 @@ void TDBTitles::DumpToTextFile(QTextStream& fstr, const TTextCallback& fProg) {
         PrepareMasterDataset(ColumnList(), true);
     if (!m->Active())
         return;
-    const TEnumTags headerTags[] = {etTitle,    etTrackNumber, etArtist,     etAlbum,        etTrackCount,
-                                    etCDNumber, etCDCount,     etYear,       etISRC,         etPublisher,
-                                    etComposer, etComposition, etGenre,      etRating,       etGrouping,
-                                    etComments, etEpoque,      etAlbumArtists, etInstruments, ettech,
-                                    etcust1,    etcust2,       etcust3,      etcust4,        etcust5,
-                                    etcust6,    etPictureFileName};
+    const TEnumTags headerTags[] = {
+        etTitle,    etTrackNumber, etArtist,    etAlbum,        etTrackCount,  etCDNumber,       etCDCount,
+        etYear,     etISRC,        etPublisher, etComposer,     etComposition, etGenre,          etRating,
+        etGrouping, etComments,    etEpoque,    etAlbumArtists, etInstruments, ettech,           etcust1,
+        etcust2,    etcust3,       etcust4,     etcust5,        etcust6,       etPictureFileName};
     QStringList header{QStringLiteral("Index")};
     for (TEnumTags t : headerTags)
         header << quorvel::TagCaption(t, 1);
     header << QStringLiteral("Audio type") << QStringLiteral("Time") << QStringLiteral("Bit rate")
            << QStringLiteral("Sample rate") << QStringLiteral("File path");
     fstr << header.join(QLatin1Char('\t')) << "\r\n";
-    const char* const columns[] = {"TITLE",     "TRACKNUMBER", "ARTIST",   "ALBUM",     "TRACKCOUNT", "CDNUMBER",
-                                   "CDCOUNT",   "FYEAR",       "ISRC",     "PUBLISHER", "COMPOSER",   "COMPOSITION",
-                                   "GENRE",     "RATING",      "GROUPING", "COMMENT",   "PERIOD",     "ALBUMARTIST",
-                                   "INSTRUMENTS", "TECH",      "CUST1",    "CUST2",     "CUST3",      "CUST4",
-                                   "CUST5",     "CUST6",       "PICTUREFILENAME", "FILETYPE", "DURATION", "BITRATE",
+    const char* const columns[] = {"TITLE",     "TRACKNUMBER",     "ARTIST",      "ALBUM",       "TRACKCOUNT",
+                                   "CDNUMBER",  "CDCOUNT",         "FYEAR",       "ISRC",        "PUBLISHER",
+                                   "COMPOSER",  "COMPOSITION",     "GENRE",       "RATING",      "GROUPING",
+                                   "COMMENT",   "PERIOD",          "ALBUMARTIST", "INSTRUMENTS", "TECH",
+                                   "CUST1",     "CUST2",           "CUST3",       "CUST4",       "CUST5",
+                                   "CUST6",     "PICTUREFILENAME", "FILETYPE",    "DURATION",    "BITRATE",
                                    "SAMPLERATE"};
     int n = 0;
     for (m->First(); !m->Eof(); m->Next()) {
@@ -417,10 +440,10 @@ void TDBTitles::DumpAlbumToTextFile(QTextStream& fstr, const TTextCallback& fPro
 }
 
 QString TDBTitles::SqlDumpToFTS() {
-    const char* const columns[] = {"ARTIST",   "ALBUM",    "INSTRUMENTS", "PERIOD", "COMPOSER",   "FYEAR",
-                                   "GENRE",    "COMMENT",  "COMPOSITION", "TITLE",  "ALBUMARTIST", "FILETYPE",
-                                   "GROUPING", "PUBLISHER", "SAMPLERATE", "TECH",   "CUST1",      "CUST2",
-                                   "CUST3",    "CUST4",    "CUST5"};
+    const char* const columns[] = {
+        "ARTIST",     "ALBUM",       "INSTRUMENTS", "PERIOD",      "COMPOSER", "FYEAR",    "GENRE",
+        "COMMENT",    "COMPOSITION", "TITLE",       "ALBUMARTIST", "FILETYPE", "GROUPING", "PUBLISHER",
+        "SAMPLERATE", "TECH",        "CUST1",       "CUST2",       "CUST3",    "CUST4",    "CUST5"};
     QString sql = QStringLiteral("SELECT") + kCRLF + QStringLiteral("NDX,") + kCRLF;
     for (const char* c : columns)
         sql += QStringLiteral("COALESCE (%1,'')||' '||").arg(QLatin1String(c)) + kCRLF;
@@ -446,8 +469,8 @@ QString TDBTitles::FTSText(qint64 fndx) {
 }
 
 QString TDBTitles::SQLSelectCovers() {
-    return QStringLiteral(
-        "SELECT T.NDX, T.FILEDIR, T.FILENAME, T.PICTUREFILENAME FROM TITLES T WHERE (T.PICTUREFILENAME IS NOT NULL)");
+    return QStringLiteral("SELECT T.NDX, T.FILEDIR, T.FILENAME, T.PICTUREFILENAME FROM TITLES T WHERE "
+                          "(T.PICTUREFILENAME IS NOT NULL)");
 }
 
 QString TDBTitles::SQLSelectFilesAndCovers() {

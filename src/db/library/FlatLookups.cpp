@@ -18,7 +18,9 @@ const TLookupDef kDefs[] = {
     {etcust3, "CUSTS3", "CUST3", "CUST3NDX", "C3", "C3"},
 };
 
-QString L(const char* fText) { return QLatin1String(fText); }
+QString L(const char* fText) {
+    return QLatin1String(fText);
+}
 
 } // namespace
 
@@ -63,18 +65,18 @@ QString TDBFlatLookup::SelectPanelSQL(const QString& fConditions) {
 
 void TDBFlatLookup::foo(const QString& fsearch) {
     const QString a = L(oDef.SearchAlias);
-    Exec(QStringLiteral("INSERT INTO SBUFFER (TITLESNDX) SELECT T.NDX FROM TITLES T INNER JOIN ") + TableName +
-         QLatin1Char(' ') + a + QStringLiteral(" ON (T.") + L(oDef.TitlesKey) + QStringLiteral(" = ") + a +
-         QStringLiteral(".NDX) WHERE (") + a + QLatin1Char('.') + IndexOfField + QStringLiteral(" CONTAINING ") +
-         SQLQuote(fsearch) + QStringLiteral(");"));
+    Exec(QStringLiteral("INSERT INTO SBUFFER (TITLESNDX) SELECT T.NDX FROM TITLES T INNER JOIN ") +
+         TableName + QLatin1Char(' ') + a + QStringLiteral(" ON (T.") + L(oDef.TitlesKey) +
+         QStringLiteral(" = ") + a + QStringLiteral(".NDX) WHERE (") + a + QLatin1Char('.') + IndexOfField +
+         QStringLiteral(" CONTAINING ") + SQLQuote(fsearch) + QStringLiteral(");"));
 }
 
 QString TDBFlatLookup::UpdateTitlesSQL() {
     const QString a = L(oDef.SearchAlias);
     const QString v = IndexOfField;
     return QStringLiteral("UPDATE TITLES T SET T.") + L(oDef.TitlesKey) + QStringLiteral(" = (SELECT ") + a +
-           QStringLiteral(".NDX FROM ") + TableName + QLatin1Char(' ') + a + QStringLiteral(" WHERE (T.") + v +
-           QStringLiteral(" = ") + a + QLatin1Char('.') + v + QStringLiteral(")) WHERE (T.") + v +
+           QStringLiteral(".NDX FROM ") + TableName + QLatin1Char(' ') + a + QStringLiteral(" WHERE (T.") +
+           v + QStringLiteral(" = ") + a + QLatin1Char('.') + v + QStringLiteral(")) WHERE (T.") + v +
            QStringLiteral(" IS NOT NULL)");
 }
 
@@ -100,9 +102,11 @@ bool TDBFlatLookup::RebuildFromTitles(TDBTitles& fTitles, const QString& fUnassi
     return extracted && linked;
 }
 
-TDBArtists::TDBArtists(TDBObjectRoot* fDBobj) : TDBFlatLookup(fDBobj, *quorvel::lookups::FlatLookupDef(etArtist)) {}
+TDBArtists::TDBArtists(TDBObjectRoot* fDBobj)
+    : TDBFlatLookup(fDBobj, *quorvel::lookups::FlatLookupDef(etArtist)) {}
 
-TDBAlbums::TDBAlbums(TDBObjectRoot* fDBobj) : TDBFlatLookup(fDBobj, *quorvel::lookups::FlatLookupDef(etAlbum)) {}
+TDBAlbums::TDBAlbums(TDBObjectRoot* fDBobj)
+    : TDBFlatLookup(fDBobj, *quorvel::lookups::FlatLookupDef(etAlbum)) {}
 
 static bool findCover(TDBObjectRoot* fDB, TDBDataset* fDs, const QString& fSQL, QString& fMD5,
                       QString& fPicture) {
@@ -120,10 +124,11 @@ static bool findCover(TDBObjectRoot* fDB, TDBDataset* fDs, const QString& fSQL, 
 }
 
 bool TDBAlbums::FindCoverForAnAlbum(qint64 fndx, QString& fAudioFilePath, QString& fCoverFilePath) {
-    return findCover(oDBObj, Scratch(),
-                     QStringLiteral("SELECT FIRST 1 T.MD5,T.PICTUREFILENAME FROM TITLES T WHERE T.ALBUMNDX = ") +
-                         QString::number(fndx),
-                     fAudioFilePath, fCoverFilePath);
+    return findCover(
+        oDBObj, Scratch(),
+        QStringLiteral("SELECT FIRST 1 T.MD5,T.PICTUREFILENAME FROM TITLES T WHERE T.ALBUMNDX = ") +
+            QString::number(fndx),
+        fAudioFilePath, fCoverFilePath);
 }
 
 TDBComposers::TDBComposers(TDBObjectRoot* fDBobj)
@@ -147,6 +152,9 @@ bool TDBCompositions::FindCoverForAnAlbum(qint64 fndx, QString& fAudioFilePath, 
 TDBGroupings::TDBGroupings(TDBObjectRoot* fDBobj)
     : TDBFlatLookup(fDBobj, *quorvel::lookups::FlatLookupDef(etGrouping)) {}
 TDBTechs::TDBTechs(TDBObjectRoot* fDBobj) : TDBFlatLookup(fDBobj, *quorvel::lookups::FlatLookupDef(ettech)) {}
-TDBCusts1::TDBCusts1(TDBObjectRoot* fDBobj) : TDBFlatLookup(fDBobj, *quorvel::lookups::FlatLookupDef(etcust1)) {}
-TDBCusts2::TDBCusts2(TDBObjectRoot* fDBobj) : TDBFlatLookup(fDBobj, *quorvel::lookups::FlatLookupDef(etcust2)) {}
-TDBCusts3::TDBCusts3(TDBObjectRoot* fDBobj) : TDBFlatLookup(fDBobj, *quorvel::lookups::FlatLookupDef(etcust3)) {}
+TDBCusts1::TDBCusts1(TDBObjectRoot* fDBobj)
+    : TDBFlatLookup(fDBobj, *quorvel::lookups::FlatLookupDef(etcust1)) {}
+TDBCusts2::TDBCusts2(TDBObjectRoot* fDBobj)
+    : TDBFlatLookup(fDBobj, *quorvel::lookups::FlatLookupDef(etcust2)) {}
+TDBCusts3::TDBCusts3(TDBObjectRoot* fDBobj)
+    : TDBFlatLookup(fDBobj, *quorvel::lookups::FlatLookupDef(etcust3)) {}

@@ -13,10 +13,11 @@ bool EnsureSBufferPrimaryKey(TDBObjectRoot* fDB) {
     auto q = fDB->CreateQuery(nullptr, true);
     if (fDB->TableExist(table))
         fDB->EXECQuery(q.get(), QStringLiteral("DROP TABLE SBUFFER"), true, true);
-    fDB->EXECQuery(q.get(),
-                   QStringLiteral("CREATE TABLE SBUFFER (TITLESNDX INTEGER NOT NULL, CONSTRAINT PK_SBUFFER PRIMARY KEY "
-                                  "(TITLESNDX))"),
-                   true, true);
+    fDB->EXECQuery(
+        q.get(),
+        QStringLiteral("CREATE TABLE SBUFFER (TITLESNDX INTEGER NOT NULL, CONSTRAINT PK_SBUFFER PRIMARY KEY "
+                       "(TITLESNDX))"),
+        true, true);
     return fDB->TableExist(table) && !fDB->PrimaryKeyFieldsName(table).isEmpty();
 }
 

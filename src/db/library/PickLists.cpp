@@ -55,7 +55,8 @@ QString PickFromLibOtherSQL(TEnumTags fTag, const QString& fSearchString) {
         QString condition;
         if (s.contains(QLatin1Char('*'))) {
             s.remove(QLatin1Char('*'));
-            condition = QStringLiteral(" like ") + SQLQuote(QLatin1Char('%') + escapeLike(s) + QLatin1Char('%')) +
+            condition = QStringLiteral(" like ") +
+                        SQLQuote(QLatin1Char('%') + escapeLike(s) + QLatin1Char('%')) +
                         QStringLiteral(" ESCAPE '\\'");
         } else {
             condition = QStringLiteral(" starting ") + SQLQuote(s);

@@ -14,7 +14,9 @@
 
 namespace quorvel {
 
-static bool isFile(const QString& fPath) { return !fPath.isEmpty() && QFileInfo(fPath).isFile(); }
+static bool isFile(const QString& fPath) {
+    return !fPath.isEmpty() && QFileInfo(fPath).isFile();
+}
 
 QString TemplateLibraryFile() {
     TXMLIO xml{QLatin1String(kAppName)};

@@ -86,7 +86,8 @@ private:
 };
 
 // A track record with the given tag values.
-inline TAudioDataRead Track(const QString& fPath, std::initializer_list<std::pair<TEnumTags, QString>> fTags) {
+inline TAudioDataRead Track(const QString& fPath,
+                            std::initializer_list<std::pair<TEnumTags, QString>> fTags) {
     TAudioDataRead d;
     d.FilePath = fPath;
     d.AudioType = QStringLiteral("FLAC");

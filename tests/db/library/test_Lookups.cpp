@@ -13,32 +13,37 @@ class LookupsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Titles = std::make_unique<TDBTitles>(Lib.DB.get());
-        ImportTracks(*Titles, {
-            Track(QStringLiteral("/m/a/1.flac"), {{etArtist, QStringLiteral("Zimerman")},
-                                                   {etAlbum, QStringLiteral("Ballades")},
-                                                   {etComposer, QStringLiteral("Chopin")},
-                                                   {etAlbumArtists, QStringLiteral("Krystian Zimerman")}}),
-            Track(QStringLiteral("/m/a/2.flac"), {{etArtist, QStringLiteral("Argerich")},
-                                                   {etAlbum, QStringLiteral("Ballades")},
-                                                   {etComposer, QStringLiteral("Dvořák")},
-                                                   {etAlbumArtists,
-                                                    QStringLiteral("Martha Argerich\r\n  Nelson Freire  \r\n\r\n")}}),
-            Track(QStringLiteral("/m/b/3.flac"), {{etArtist, QStringLiteral("argerich")},
-                                                   {etComposer, QStringLiteral("Chopin")},
-                                                   {etAlbumArtists, QStringLiteral("martha argerich\r\nMartha "
-                                                                                   "Argerich\r\nmartha argerich")}}),
-            Track(QStringLiteral("/m/b/4.flac"), {{etArtist, QStringLiteral("O'Hara")}}),
-        });
+        ImportTracks(
+            *Titles,
+            {
+                Track(QStringLiteral("/m/a/1.flac"), {{etArtist, QStringLiteral("Zimerman")},
+                                                      {etAlbum, QStringLiteral("Ballades")},
+                                                      {etComposer, QStringLiteral("Chopin")},
+                                                      {etAlbumArtists, QStringLiteral("Krystian Zimerman")}}),
+                Track(QStringLiteral("/m/a/2.flac"),
+                      {{etArtist, QStringLiteral("Argerich")},
+                       {etAlbum, QStringLiteral("Ballades")},
+                       {etComposer, QStringLiteral("Dvořák")},
+                       {etAlbumArtists, QStringLiteral("Martha Argerich\r\n  Nelson Freire  \r\n\r\n")}}),
+                Track(QStringLiteral("/m/b/3.flac"),
+                      {{etArtist, QStringLiteral("argerich")},
+                       {etComposer, QStringLiteral("Chopin")},
+                       {etAlbumArtists, QStringLiteral("martha argerich\r\nMartha "
+                                                       "Argerich\r\nmartha argerich")}}),
+                Track(QStringLiteral("/m/b/4.flac"), {{etArtist, QStringLiteral("O'Hara")}}),
+            });
         // A value of empty text (not NULL), as older scans may have stored.
         Lib.Exec(QStringLiteral("UPDATE TITLES SET ALBUM = '' WHERE FILENAME = '4.flac'"));
     }
     qint64 Key(const QString& fFile) {
-        return Lib.Value(QStringLiteral("SELECT NDX FROM TITLES WHERE FILENAME = '%1'").arg(fFile)).toLongLong();
+        return Lib.Value(QStringLiteral("SELECT NDX FROM TITLES WHERE FILENAME = '%1'").arg(fFile))
+            .toLongLong();
     }
     QStringList AlbumArtistsOf(const QString& fFile) {
-        return Lib.Column(QStringLiteral("SELECT A.ALBUMARTIST FROM ALBUMARTIST_TITLES L JOIN ALBUMARTISTS A ON "
-                                         "A.NDX = L.ALBUMARTISTNDX WHERE L.TITLENDX = %1 ORDER BY 1")
-                              .arg(Key(fFile)));
+        return Lib.Column(
+            QStringLiteral("SELECT A.ALBUMARTIST FROM ALBUMARTIST_TITLES L JOIN ALBUMARTISTS A ON "
+                           "A.NDX = L.ALBUMARTISTNDX WHERE L.TITLENDX = %1 ORDER BY 1")
+                .arg(Key(fFile)));
     }
     std::unique_ptr<TAlbumArtists> AlbumArtists() {
         auto aa = std::make_unique<TAlbumArtists>(Lib.DB.get());
@@ -82,22 +87,25 @@ TEST_F(LookupsTest, EmptyAndNullValuesBothGoToTheUnassignedRow) {
     // Without the label wanted, titles without a value keep no key.
     TDBComposers composers(Lib.DB.get());
     ASSERT_TRUE(composers.RebuildFromTitles(*Titles, QString()));
-    EXPECT_TRUE(Lib.Value(QStringLiteral("SELECT COMPOSERNDX FROM TITLES WHERE FILENAME = '4.flac'")).isNull());
+    EXPECT_TRUE(
+        Lib.Value(QStringLiteral("SELECT COMPOSERNDX FROM TITLES WHERE FILENAME = '4.flac'")).isNull());
 }
 
 TEST_F(LookupsTest, PanelSearchBufferAndStrayValues) {
     TDBComposers composers(Lib.DB.get());
     ASSERT_TRUE(composers.RebuildFromTitles(*Titles, QString()));
     bool join = true;
-    const QString where = composers.TitlesWhereSQL(QString::number(composers.IndexOf(QStringLiteral("Chopin"))),
-                                                   QStringLiteral("Chopin"), join);
+    const QString where = composers.TitlesWhereSQL(
+        QString::number(composers.IndexOf(QStringLiteral("Chopin"))), QStringLiteral("Chopin"), join);
     EXPECT_FALSE(join);
     EXPECT_EQ(Lib.Rows(TDBTitles::ColumnList() + QStringLiteral(" WHERE ") + where).size(), 2);
     EXPECT_EQ(composers.TitlesWhereSQL(QStringLiteral("1) OR (1=1"), QStringLiteral("x"), join), QString());
-    EXPECT_EQ(Lib.Column(composers.SelectPanelSQL(QStringLiteral("WHERE (T.ARTIST = 'Argerich')"))).size(), 1);
+    EXPECT_EQ(Lib.Column(composers.SelectPanelSQL(QStringLiteral("WHERE (T.ARTIST = 'Argerich')"))).size(),
+              1);
 
     composers.foo(QStringLiteral("DVOŘ"));
-    EXPECT_EQ(Lib.Column(QStringLiteral("SELECT TITLESNDX FROM SBUFFER")), QStringList{QString::number(Key("2.flac"))});
+    EXPECT_EQ(Lib.Column(QStringLiteral("SELECT TITLESNDX FROM SBUFFER")),
+              QStringList{QString::number(Key("2.flac"))});
 
     Lib.Exec(QStringLiteral("UPDATE TITLES SET COMPOSER = 'Chopin' WHERE FILENAME = '2.flac'"));
     composers.DeleteStray();
@@ -132,8 +140,9 @@ TEST_F(LookupsTest, AlbumArtistRebuildReportsFailure) {
     ASSERT_TRUE(Lib.Exec(QStringLiteral("DROP TABLE ALBUMARTIST_TITLES")));
     EXPECT_FALSE(aa->FillData2(*Titles, QString()));
     // The scratch database was detached despite the failure.
-    ASSERT_TRUE(Lib.Exec(QStringLiteral("CREATE TABLE ALBUMARTIST_TITLES (ALBUMARTISTNDX INTEGER NOT NULL, TITLENDX "
-                                        "INTEGER NOT NULL, PRIMARY KEY (ALBUMARTISTNDX, TITLENDX))")));
+    ASSERT_TRUE(
+        Lib.Exec(QStringLiteral("CREATE TABLE ALBUMARTIST_TITLES (ALBUMARTISTNDX INTEGER NOT NULL, TITLENDX "
+                                "INTEGER NOT NULL, PRIMARY KEY (ALBUMARTISTNDX, TITLENDX))")));
     EXPECT_TRUE(aa->FillData2(*Titles, QString()));
     aa->DM_MEM = nullptr;
     EXPECT_FALSE(aa->FillData2(*Titles, QString()));
@@ -145,15 +154,19 @@ TEST_F(LookupsTest, EditedAlbumArtistsAreRelinked) {
     aa->RefreshColumn(QStringLiteral("Nelson Freire\r\nMischa Maisky "), {Key("1.flac")});
     EXPECT_EQ(AlbumArtistsOf("1.flac"), (QStringList{"Mischa Maisky", "Nelson Freire"}));
     // Krystian Zimerman lost his only title; the new artist took the next key.
-    EXPECT_FALSE(Lib.Column(QStringLiteral("SELECT ALBUMARTIST FROM ALBUMARTISTS")).contains("Krystian Zimerman"));
-    EXPECT_EQ(Lib.Value(QStringLiteral("SELECT NDX FROM ALBUMARTISTS WHERE ALBUMARTIST = 'Mischa Maisky'")).toInt(), 5);
+    EXPECT_FALSE(
+        Lib.Column(QStringLiteral("SELECT ALBUMARTIST FROM ALBUMARTISTS")).contains("Krystian Zimerman"));
+    EXPECT_EQ(
+        Lib.Value(QStringLiteral("SELECT NDX FROM ALBUMARTISTS WHERE ALBUMARTIST = 'Mischa Maisky'")).toInt(),
+        5);
 
     QStringList files;
     aa->FindFilesFromCode(aa->IndexOf(QStringLiteral("Nelson Freire")), files);
     files.sort();
     EXPECT_EQ(files, (QStringList{"/m/a/1.flac", "/m/a/2.flac"}));
     aa->foo(QStringLiteral("maisky"));
-    EXPECT_EQ(Lib.Column(QStringLiteral("SELECT TITLESNDX FROM SBUFFER")), QStringList{QString::number(Key("1.flac"))});
+    EXPECT_EQ(Lib.Column(QStringLiteral("SELECT TITLESNDX FROM SBUFFER")),
+              QStringList{QString::number(Key("1.flac"))});
 }
 
 TEST_F(LookupsTest, PickListsMatchPrefixOrContainedTextIgnoringCaseAndAccents) {
@@ -172,14 +185,16 @@ TEST_F(LookupsTest, PickListsMatchPrefixOrContainedTextIgnoringCaseAndAccents) {
     };
     for (const auto& c : cases) {
         QStringList items;
-        const int found = quorvel::picklists::PickFromLibOther(Lib.DB.get(), c.Tag, QLatin1String(c.Search), items);
+        const int found =
+            quorvel::picklists::PickFromLibOther(Lib.DB.get(), c.Tag, QLatin1String(c.Search), items);
         items.sort(); // values equal but for case have no fixed order
         EXPECT_EQ(items, c.Expected) << c.Search;
         EXPECT_EQ(found, c.Expected.isEmpty() ? 0 : 1) << c.Search;
     }
     ASSERT_TRUE(Lib.Exec(QStringLiteral("UPDATE TITLES SET PUBLISHER = 'Éditions Dvořák'")));
     QStringList items;
-    EXPECT_EQ(quorvel::picklists::PickFromLibOther(Lib.DB.get(), etPublisher, QStringLiteral("édi"), items), 1);
+    EXPECT_EQ(quorvel::picklists::PickFromLibOther(Lib.DB.get(), etPublisher, QStringLiteral("édi"), items),
+              1);
     EXPECT_EQ(items, QStringList{"Éditions Dvořák"}) << "DISTINCT: one value for four titles";
     EXPECT_EQ(quorvel::picklists::PickFromLibOther(Lib.DB.get(), etTitle, QString(), items), 0);
 }

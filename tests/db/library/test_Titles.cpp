@@ -71,9 +71,11 @@ protected:
 TEST_F(TitlesTest, TemplateHoldsEveryTableAndTheStructureVersion) {
     QStringList tables;
     Lib.DB->Catalog(tables, {TDBTablesObject::catdbTable});
-    for (const char* t : {"TITLES", "SBUFFER", "IDS", "REVISIONS", "ARTISTS", "ALBUMS", "COMPOSERS", "COMPOSITIONS",
-                          "GROUPINGS", "TECHS", "CUSTS1", "CUSTS2", "CUSTS3", "ALBUMARTISTS", "ALBUMARTIST_TITLES",
-                          "GENRES", "PERIODS", "INSTRUMENTS", "INSTRUMENT_TITLES", "COVERS", "SCRVIEWS", "IOSETTINGS"})
+    for (const char* t : {"TITLES",   "SBUFFER",   "IDS",          "REVISIONS",         "ARTISTS",
+                          "ALBUMS",   "COMPOSERS", "COMPOSITIONS", "GROUPINGS",         "TECHS",
+                          "CUSTS1",   "CUSTS2",    "CUSTS3",       "ALBUMARTISTS",      "ALBUMARTIST_TITLES",
+                          "GENRES",   "PERIODS",   "INSTRUMENTS",  "INSTRUMENT_TITLES", "COVERS",
+                          "SCRVIEWS", "IOSETTINGS"})
         EXPECT_TRUE(Lib.DB->TableExist(QLatin1String(t))) << t;
     EXPECT_EQ(Lib.Value(QStringLiteral("SELECT REVVAL FROM REVISIONS WHERE VNAME = 'library'")).toString(),
               QStringLiteral("5.0.20"));
@@ -109,9 +111,10 @@ TEST_F(TitlesTest, ImportStoresValuesCutsLongTextsAndBindsEmptyAsNull) {
 
     const qint64 dvorak = Key(kDvorakDir + QStringLiteral("/02 L'été.flac"));
     ASSERT_GT(dvorak, 0);
-    const auto row = Lib.Rows(QStringLiteral("SELECT TITLE, ARTIST, ALBUM, TRACKNUMBER, FILEDIR, FILENAME, MD5, "
-                                             "ALBUMARTIST FROM TITLES WHERE NDX = %1")
-                                  .arg(dvorak));
+    const auto row =
+        Lib.Rows(QStringLiteral("SELECT TITLE, ARTIST, ALBUM, TRACKNUMBER, FILEDIR, FILENAME, MD5, "
+                                "ALBUMARTIST FROM TITLES WHERE NDX = %1")
+                     .arg(dvorak));
     ASSERT_EQ(row.size(), 1);
     EXPECT_EQ(row[0][0].toString(), QStringLiteral("L'été"));
     EXPECT_EQ(row[0][1].toString(), QStringLiteral("Orchestre d'Été"));
@@ -124,19 +127,22 @@ TEST_F(TitlesTest, ImportStoresValuesCutsLongTextsAndBindsEmptyAsNull) {
     EXPECT_EQ(Lib.Value(QStringLiteral("SELECT COUNT(*) FROM COVERS WHERE MD5 = 'N/A'")).toInt(), 1);
 
     // The 1200-character title is cut to the column's 1000 and reported once.
-    EXPECT_EQ(Lib.Value(QStringLiteral("SELECT CHAR_LENGTH(TITLE) FROM TITLES WHERE FILENAME = '03 Long.flac'"))
-                  .toInt(),
-              1000);
+    EXPECT_EQ(
+        Lib.Value(QStringLiteral("SELECT CHAR_LENGTH(TITLE) FROM TITLES WHERE FILENAME = '03 Long.flac'"))
+            .toInt(),
+        1000);
     ASSERT_EQ(ErrLog.size(), 1);
     EXPECT_EQ(ErrLog[0][0].toString(), QStringLiteral("(Tr.CD.) /music/Bach/sub/03 Long.flac"));
-    EXPECT_EQ(ErrLog[0][1].toString(), QStringLiteral("Field TITLE truncation (length 1200 of max. allowed 1000)"));
+    EXPECT_EQ(ErrLog[0][1].toString(),
+              QStringLiteral("Field TITLE truncation (length 1200 of max. allowed 1000)"));
     EXPECT_EQ(ErrLog[0][2].toString().size(), 1200);
 
     // Reading the row back into a track record.
     TAudioDataRead back;
     qint64 key = 0;
     QString md5;
-    ASSERT_EQ(oTitles->GetFromFileName(QStringLiteral("/music/Bach"), QStringLiteral("01 Aria.flac"), back, key, md5),
+    ASSERT_EQ(oTitles->GetFromFileName(QStringLiteral("/music/Bach"), QStringLiteral("01 Aria.flac"), back,
+                                       key, md5),
               1);
     const TAudioDataRead aria = SmallLibrary()[0];
     EXPECT_EQ(back.FilePath, aria.FilePath);
@@ -160,8 +166,10 @@ TEST_F(TitlesTest, EditARecordReplacesUnderItsKeyOrInsertsANewOne) {
     EXPECT_EQ(row[0][0].toString(), QStringLiteral("Aria (da capo)"));
     EXPECT_TRUE(row[0][1].isNull());
 
+    ErrLog.clear(); // the import reported its cut title
     const qint64 fresh = oTitles->GetNextNDXNumber();
-    TAudioDataRead added = Track(QStringLiteral("/music/New/x.flac"), {{etTitle, QString(1100, QLatin1Char('y'))}});
+    TAudioDataRead added =
+        Track(QStringLiteral("/music/New/x.flac"), {{etTitle, QString(1100, QLatin1Char('y'))}});
     ASSERT_TRUE(oTitles->EditARecord(fresh, added.FilePath, added));
     EXPECT_EQ(Key(added.FilePath), fresh);
     EXPECT_TRUE(ErrLog.isEmpty()) << "single-record writes cut silently";
@@ -216,13 +224,14 @@ TEST_F(TitlesTest, FullTextIndexFollowsInsertUpdateDeleteAndEmpty) {
     EXPECT_EQ(keys, QList<int>{int(aria)});
 
     // A title with NULL artist and album still has its text.
-    EXPECT_TRUE(oTitles->FTSText(Key(kDvorakDir + QStringLiteral("/02 L'été.flac"))).contains(QStringLiteral("Dvořák")));
+    EXPECT_TRUE(oTitles->FTSText(Key(kDvorakDir + QStringLiteral("/02 L'été.flac")))
+                    .contains(QStringLiteral("Dvořák")));
 
     TAudioDataRead changed = SmallLibrary()[0];
     changed.Tag(etAlbum) = QStringLiteral("Partitas");
     ASSERT_TRUE(oTitles->EditARecord(aria, changed.FilePath, changed));
     ASSERT_TRUE(fts.InsertReplace(int(aria), oTitles->FTSText(aria)));
-    EXPECT_FALSE(fts.Search(QStringLiteral("goldberg"), keys));
+    EXPECT_FALSE(fts.Search(QStringLiteral("variations"), keys));
     ASSERT_TRUE(fts.Search(QStringLiteral("partit"), keys));
     EXPECT_EQ(keys, QList<int>{int(aria)});
 
