@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 
+#include <memory>
+
 using namespace Firebird;
 using quorvel::db::fb::TStatus;
 using quorvel::db::fb::TXpb;
@@ -28,33 +30,35 @@ TServiceTarget targetOf(const QString& fPath) {
 
 // Starts the service, passes each output line to fProgress and waits for the
 // end of its output. False on any failure (the service is then detached).
-bool runService(const QString& fService, const QString& fUser, const QString& fPassword, TXpb& fStart,
-                const TTextCallback& fProgress, QString& fError) {
+bool runService(const QString& fService, const QString& fDatabase, const QString& fUser, const QString& fPassword,
+                TXpb& fStart, const TTextCallback& fProgress, QString& fError) {
     TStatus st;
     TXpb attach(IXpbBuilder::SPB_ATTACH);
     attach.Str(isc_spb_user_name, fUser.toUtf8());
     if (!fPassword.isEmpty())
         attach.Str(isc_spb_password, fPassword.toUtf8());
+    attach.Str(isc_spb_expected_db, fDatabase.toUtf8());
     IProvider* prov = quorvel::db::fb::Master()->getDispatcher();
     IService* svc = prov->attachServiceManager(&st, fService.toUtf8().constData(), attach.Length(), attach.Buffer());
-    prov->release();
+    // The provider stays referenced while the service runs.
+    std::unique_ptr<IProvider, void (*)(IProvider*)> keep(prov, [](IProvider* p) { p->release(); });
     if (st.Failed()) {
-        fError = st.Text();
+        fError = QStringLiteral("attach: ") + st.Text();
         return false;
     }
     bool ok = true;
     svc->start(&st, fStart.Length(), fStart.Buffer());
     if (st.Failed()) {
-        fError = st.Text();
+        fError = QStringLiteral("start: ") + st.Text();
         ok = false;
     }
     const unsigned char items[] = {isc_info_svc_line};
-    std::vector<unsigned char> buf(65536);
+    std::vector<unsigned char> buf(16384);
     bool done = !ok;
     while (!done) {
         svc->query(&st, 0, nullptr, sizeof(items), items, unsigned(buf.size()), buf.data());
         if (st.Failed()) {
-            fError = st.Text();
+            fError = QStringLiteral("query: ") + st.Text();
             ok = false;
             break;
         }
@@ -69,7 +73,7 @@ bool runService(const QString& fService, const QString& fUser, const QString& fP
                     done = true;
                     break;
                 }
-                const QString line = QString::fromUtf8(reinterpret_cast<const char*>(p), len);
+                const QString line = QString::fromUtf8(reinterpret_cast<const char*>(p), len).trimmed();
                 p += len;
                 if (line.contains(QStringLiteral("ERROR:"))) {
                     ok = false;
@@ -107,7 +111,7 @@ bool TDBFirebirdIBDAC::BackUpTo(const QString& fDatabaseFileName, const QString&
         start.Int(isc_spb_options, isc_spb_bkp_no_garbage_collect);
     QString err;
     const bool remote = IsRemotePath(fDatabaseFileName);
-    if (runService(db.Service, UserName.isEmpty() ? QStringLiteral("SYSDBA") : UserName,
+    if (runService(db.Service, db.Path, UserName.isEmpty() ? QStringLiteral("SYSDBA") : UserName,
                    remote ? Password : QString(), start, CB_Progress, err))
         return true;
     oLastError = err;
@@ -128,7 +132,7 @@ bool TDBFirebirdIBDAC::BackUpFrom(const QString& fBackUpFileName, const QString&
     start.Int(isc_spb_res_page_size, 16384);
     QString err;
     const bool remote = IsRemotePath(fDatabaseFileName);
-    if (runService(db.Service, UserName.isEmpty() ? QStringLiteral("SYSDBA") : UserName,
+    if (runService(db.Service, db.Path, UserName.isEmpty() ? QStringLiteral("SYSDBA") : UserName,
                    remote ? Password : QString(), start, CB_Progress, err))
         return true;
     oLastError = err;

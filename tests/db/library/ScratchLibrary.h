@@ -66,7 +66,8 @@ public:
             params << ":" + it.key();
             values.insert(it.key(), it.value());
         }
-        Exec(QStringLiteral("INSERT INTO TITLES (%1) VALUES (%2)").arg(names.join(','), params.join(',')), values);
+        Exec(QStringLiteral("INSERT INTO TITLES (%1) VALUES (%2)").arg(names.join(','), params.join(',')),
+             values);
     }
 
     // One integer column of every row of fSQL.

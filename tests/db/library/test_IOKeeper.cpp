@@ -48,7 +48,8 @@ TEST(LayoutDocumentTest, ReaderDefaultsFillWhatTheDocumentLacks) {
     EXPECT_FALSE(TIOKeeperClass::ReadLayoutDocument(TIOKeeperClass::LayoutDocument(onlyRoot), back));
     EXPECT_EQ(back.RootPath, "/music");
 
-    for (const QString& bad : {QString("<root><flavor>x</root>"), QString(), TIOKeeperClass::DefaultRowText()}) {
+    for (const QString& bad :
+         {QString("<root><flavor>x</root>"), QString(), TIOKeeperClass::DefaultRowText()}) {
         back = FullRecord();
         EXPECT_FALSE(TIOKeeperClass::ReadLayoutDocument(bad, back));
         EXPECT_EQ(back, defaults);
