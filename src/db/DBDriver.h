@@ -66,6 +66,10 @@ struct TParsedSQL {
 // "?"; DDL (CREATE/ALTER/RECREATE...) is left untouched.
 TParsedSQL ParseNamedParameters(const QString& fSQL);
 
+// A database name that reaches a Firebird server ("host:/path",
+// "host/port:/path", "inet://host/path"), as opposed to a local file.
+bool IsServerPath(const QString& fPath);
+
 // A plain SQL identifier (letters, digits, '_' and '$', not starting with a digit).
 bool IsPlainIdentifier(const QString& fName);
 

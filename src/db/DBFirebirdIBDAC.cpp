@@ -37,11 +37,7 @@ TDBFirebirdIBDAC::~TDBFirebirdIBDAC() {
 
 quorvel::db::IDriver* TDBFirebirdIBDAC::Driver() { return d->Conn.get(); }
 
-bool TDBFirebirdIBDAC::IsRemotePath(const QString& fPath) {
-    // "host:/path", "host/port:/path", "inet://host/path"; not "C:\path".
-    static const QRegularExpression re(QStringLiteral("^([A-Za-z0-9_.\\-]{2,}(/[A-Za-z0-9_]+)?:[^:]|(inet|inet4|inet6|xnet|wnet)://)"));
-    return re.match(fPath).hasMatch() && !fPath.startsWith(QLatin1Char('/'));
-}
+bool TDBFirebirdIBDAC::IsRemotePath(const QString& fPath) { return quorvel::db::IsServerPath(fPath); }
 
 QString TDBFirebirdIBDAC::DefaultAdminPassword() {
     QFile f(QStringLiteral("/etc/firebird/3.0/SYSDBA.password"));

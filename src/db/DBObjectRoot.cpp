@@ -225,7 +225,6 @@ bool TDBObjectRoot::CommitQuery() { return CommitQuery(GetQuery()); }
 bool TDBObjectRoot::Refresh(TDBDataset* Fdataset) {
     if (!Owns(Fdataset))
         return false;
-    QString err;
     if (!Fdataset->Refresh()) {
         traceError(QStringLiteral("Refresh"), Fdataset->SQL());
         return false;
@@ -412,8 +411,7 @@ void TDBObjectRoot::ReadConnectionXML() {
         return;
     DBFileName = xml.CoreGetValue(QStringLiteral("database//filename")).trimmed();
     // A server path ("host:/file") cannot be tested for existence here.
-    const bool remote = DBFileName.indexOf(QLatin1Char(':')) > 1;
-    if (DBFileName.isEmpty() || (!remote && !QFileInfo::exists(DBFileName)))
+    if (DBFileName.isEmpty() || (!quorvel::db::IsServerPath(DBFileName) && !QFileInfo::exists(DBFileName)))
         DBFileName = DefaultDatabaseFileName;
     UserName = xml.CoreGetValue(QStringLiteral("database//user"));
     Password = xml.CoreGetValue(QStringLiteral("database//password"));

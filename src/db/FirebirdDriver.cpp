@@ -122,6 +122,7 @@ public:
             oTypes.push_back(type);
             oScales.push_back(scale);
             oOffsets.push_back(oOut->getOffset(&st, i));
+            oLengths.push_back(len);
             oNullOffsets.push_back(oOut->getNullOffset(&st, i));
         }
         if (oOut)
@@ -320,10 +321,7 @@ private:
         return r;
     }
 
-    unsigned rawLength(int c) const {
-        TStatus st;
-        return oOut->getLength(&st, unsigned(c));
-    }
+    unsigned rawLength(int c) const { return oLengths[size_t(c)]; }
 
     QByteArray readBlob(ISC_QUAD fId) const {
         QByteArray out;
@@ -521,6 +519,7 @@ private:
     std::vector<unsigned> oTypes;
     std::vector<int> oScales;
     std::vector<unsigned> oOffsets;
+    std::vector<unsigned> oLengths;
     std::vector<unsigned> oNullOffsets;
     std::vector<unsigned char> oOutBuf;
     ITransaction* oTra = nullptr;

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QSaveFile>
 
 #ifndef QUORVEL_FIREBIRD_HOME
 #define QUORVEL_FIREBIRD_HOME "/usr/lib/x86_64-linux-gnu/firebird/3.0"
@@ -32,7 +33,8 @@ bool ensureLink(const QString& fTarget, const QString& fLink, QString* fError) {
     } else if (link.exists()) {
         return true; // a real file or folder put there on purpose
     }
-    if (!QFile::link(fTarget, fLink)) {
+    // Another process may have made the same link meanwhile.
+    if (!QFile::link(fTarget, fLink) && QFileInfo(fLink).symLinkTarget() != fTarget) {
         if (fError)
             *fError = QStringLiteral("Cannot link ") + fLink;
         return false;
@@ -67,12 +69,13 @@ bool EnsureFirebirdRoot(QString* fError) {
         f.close();
     }
     if (!same) {
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(want) != want.size()) {
+        // Written whole through a temporary file: another process may read it now.
+        QSaveFile out(conf);
+        if (!out.open(QIODevice::WriteOnly) || out.write(want) != want.size() || !out.commit()) {
             if (fError)
                 *fError = QStringLiteral("Cannot write ") + conf;
             return false;
         }
-        f.close();
     }
     const QString home = QStringLiteral(QUORVEL_FIREBIRD_HOME);
     for (const char* item : {"plugins", "intl", "firebird.msg", "plugins.conf"})

@@ -119,6 +119,13 @@ TParsedSQL ParseNamedParameters(const QString& fSQL) {
     return out;
 }
 
+bool IsServerPath(const QString& fPath) {
+    // Not "C:\\path" (one letter) nor an absolute path that holds a colon.
+    static const QRegularExpression re(
+        QStringLiteral("^([A-Za-z0-9_.\\-]{2,}(/[A-Za-z0-9_]+)?:[^:]|(inet|inet4|inet6|xnet|wnet)://)"));
+    return !fPath.startsWith(QLatin1Char('/')) && re.match(fPath).hasMatch();
+}
+
 bool IsPlainIdentifier(const QString& fName) {
     if (fName.isEmpty() || !isIdentStart(fName[0]) || fName.size() > 63)
         return false;
