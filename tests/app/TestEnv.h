@@ -1,6 +1,7 @@
 #pragma once
 // Points the XDG folders and HOME at a temporary folder for the life of a test,
 // so tests never touch the user's own settings, libraries or traces.
+#include <QDir>
 #include <QTemporaryDir>
 #include <QtGlobal>
 
@@ -14,6 +15,7 @@ public:
         qputenv("XDG_CONFIG_HOME", (root + QStringLiteral("/config")).toUtf8());
         qputenv("XDG_MUSIC_DIR", (root + QStringLiteral("/Music")).toUtf8());
         qputenv("XDG_RUNTIME_DIR", (root + QStringLiteral("/run")).toUtf8());
+        QDir().mkpath(root + QStringLiteral("/run"));
     }
     QString Path() const { return oDir.path(); }
 
