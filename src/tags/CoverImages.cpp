@@ -207,9 +207,9 @@ bool MeasureImage(TGraphicType fType, const QByteArray& fStream, int& fWidth, in
     buf.setData(fStream);
     QImageReader reader(&buf, formatOf(fType));
     QSize size = fType == TGraphicType::None ? QSize() : reader.size();
-    if (!size.isValid() && fType != TGraphicType::None)
+    if (size.isEmpty() && fType != TGraphicType::None)
         size = decode(fStream, fType).size();
-    if (!size.isValid())
+    if (size.isEmpty())
         return false;
     fWidth = size.width();
     fHeight = size.height();

@@ -38,8 +38,11 @@ QByteArray Run(const QString& fProgram, const QStringList& fArgs, int* fExitCode
     p.waitForFinished(120000);
     if (fExitCode)
         *fExitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    if (fStdErr)
+    if (fStdErr) {
         *fStdErr = p.readAllStandardError();
+        if (p.error() != QProcess::UnknownError)
+            *fStdErr += "\n" + fProgram.toUtf8() + ": " + p.errorString().toUtf8();
+    }
     return p.readAllStandardOutput();
 }
 
