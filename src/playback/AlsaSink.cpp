@@ -113,6 +113,13 @@ public:
         return d;
     }
 
+    bool Drain() override {
+        if (!oPcm || snd_pcm_drain(oPcm) < 0)
+            return false;
+        snd_pcm_prepare(oPcm);
+        return true;
+    }
+
     void Drop() override {
         if (oPcm) {
             snd_pcm_drop(oPcm);

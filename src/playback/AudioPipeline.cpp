@@ -197,6 +197,11 @@ void TAudioPipeline::outputLoop() {
                 break;
             if (oDecodedAll.load() && oRing.Fill() < bpf) {
                 // End of file: wait for the device to play out what it holds.
+                if (oSink->Drain()) {
+                    oPlayed.store(oWritten.load());
+                    oDrained.store(true);
+                    break;
+                }
                 const int64_t delay = oSink->DelayFrames();
                 oPlayed.store(std::max<int64_t>(0, oWritten.load() - delay));
                 const auto now = std::chrono::steady_clock::now();

@@ -31,6 +31,9 @@ public:
     virtual int64_t DelayFrames() = 0;
     // Discards what is buffered in the device.
     virtual void Drop() = 0;
+    // Blocks until what was written has been played (end of the stream);
+    // false when the device cannot say, and the caller waits by DelayFrames.
+    virtual bool Drain() { return false; }
     virtual void Close() = 0;
 };
 

@@ -5,6 +5,7 @@
 
 #include <jack/jack.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -31,7 +32,10 @@ public:
             fFormat.Rate != int(jack_get_sample_rate(oClient)))
             return {TSinkOpen::BadFormat, 0, QStringLiteral("stereo float at the server's rate only")};
         if (oRing.empty()) {
-            const size_t frames = size_t(std::max(fBufferMs, 100)) * size_t(fFormat.Rate) / 1000;
+            // A short queue: this is the low-latency output (the ring buffer
+            // before it holds the rest of BufferMilliSeconds).
+            (void)fBufferMs;
+            const size_t frames = size_t(fFormat.Rate) / 10 + 2 * size_t(jack_get_buffer_size(oClient));
             oRing.assign(frames * 2, 0.0f);
         }
         oRate = fFormat.Rate;
@@ -69,7 +73,9 @@ public:
     int64_t DelayFrames() override {
         if (!oClient)
             return 0;
-        return int64_t(oWrite.load() - oRead.load()) + int64_t(jack_get_buffer_size(oClient));
+        const int64_t queued = int64_t(oWrite.load() - oRead.load());
+        // Queued samples, plus the period the server is playing while there are any.
+        return queued > 0 ? queued + int64_t(jack_get_buffer_size(oClient)) : 0;
     }
 
     void Drop() override {

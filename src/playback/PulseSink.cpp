@@ -55,6 +55,12 @@ public:
         return int64_t(us) * oFmt.Rate / 1000000;
     }
 
+    bool Drain() override {
+        int err = 0;
+        // Also starts a stream whose data never reached the pre-buffer level.
+        return oPa && pa_simple_drain(oPa, &err) == 0;
+    }
+
     void Drop() override {
         int err = 0;
         if (oPa)
