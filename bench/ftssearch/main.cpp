@@ -17,20 +17,22 @@
 #include <vector>
 
 namespace {
-const char* const kComposers[] = {"Bach", "Mozart", "Beethoven", "Schubert", "Chopin", "Dvořák", "Tchaikovsky",
-                                  "Debussy", "Fauré", "Saint-Saëns", "Verdi", "Bartók", "Janáček", "Sibelius",
-                                  "Purcell", "Rachmaninoff", "Shostakovich", "Grieg", "Rameau", "Mahler"};
-const char* const kForms[] = {"Symphony", "Piano Concerto", "String Quartet", "Sonata", "Cantata", "Mass",
-                              "Suite", "Nocturne", "Étude", "Requiem", "Overture", "Partita", "Serenade"};
-const char* const kWords[] = {"Allegro", "Adagio", "Andante", "Menuetto", "Scherzo", "Presto", "Largo",
-                              "Rondo", "Finale", "Gigue", "Sarabande", "Orchestra", "Philharmonic", "Quartet"};
+const char* const kComposers[] = {"Bach",         "Mozart",       "Beethoven", "Schubert", "Chopin",
+                                  "Dvořák",       "Tchaikovsky",  "Debussy",   "Fauré",    "Saint-Saëns",
+                                  "Verdi",        "Bartók",       "Janáček",   "Sibelius", "Purcell",
+                                  "Rachmaninoff", "Shostakovich", "Grieg",     "Rameau",   "Mahler"};
+const char* const kForms[] = {"Symphony", "Piano Concerto", "String Quartet", "Sonata", "Cantata",
+                              "Mass",     "Suite",          "Nocturne",       "Étude",  "Requiem",
+                              "Overture", "Partita",        "Serenade"};
+const char* const kWords[] = {"Allegro",   "Adagio",    "Andante",      "Menuetto", "Scherzo",
+                              "Presto",    "Largo",     "Rondo",        "Finale",   "Gigue",
+                              "Sarabande", "Orchestra", "Philharmonic", "Quartet"};
 double ThreadCpuMs() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
-template <size_t N>
-const char* Pick(const char* const (&fItems)[N], QRandomGenerator& fRandom) {
+template <size_t N> const char* Pick(const char* const (&fItems)[N], QRandomGenerator& fRandom) {
     return fItems[fRandom.bounded(int(N))];
 }
 } // namespace
@@ -44,8 +46,8 @@ int main(int argc, char** argv) {
     TSQLiteDM dm;
     TFTSLite fts(nullptr, &dm);
     if (!dm.CreateDatabaseAndConnect(file) ||
-        !fts.LiteDM()->EXECQuery("CREATE VIRTUAL TABLE Lib USING fts4(NDX AS INTEGER,  body, tokenize=unicode61);",
-                                 true, true)) {
+        !fts.LiteDM()->EXECQuery(
+            "CREATE VIRTUAL TABLE Lib USING fts4(NDX AS INTEGER,  body, tokenize=unicode61);", true, true)) {
         std::fprintf(stderr, "cannot create the index\n");
         return 1;
     }
@@ -56,13 +58,13 @@ int main(int argc, char** argv) {
     write->SetSQL("INSERT OR REPLACE INTO Lib (docid, NDX, BODY) VALUES (:NDX, :NDX, :BODY)");
     fts.LiteDM()->StartTransaction();
     for (int i = 1; i <= n; ++i) {
-        const QString body = QStringLiteral("%1 %2 No. %3 in %4 %5 %6 Op. %7")
-                                 .arg(QString::fromUtf8(Pick(kComposers, random)),
-                                      QString::fromUtf8(Pick(kForms, random)))
-                                 .arg(random.bounded(40))
-                                 .arg(QString::fromUtf8(Pick(kWords, random)), QString::fromUtf8(Pick(kWords, random)),
-                                      QString::fromUtf8(Pick(kComposers, random)))
-                                 .arg(i);
+        const QString body =
+            QStringLiteral("%1 %2 No. %3 in %4 %5 %6 Op. %7")
+                .arg(QString::fromUtf8(Pick(kComposers, random)), QString::fromUtf8(Pick(kForms, random)))
+                .arg(random.bounded(40))
+                .arg(QString::fromUtf8(Pick(kWords, random)), QString::fromUtf8(Pick(kWords, random)),
+                     QString::fromUtf8(Pick(kComposers, random)))
+                .arg(i);
         write->SetParam("NDX", i);
         write->SetParam("BODY", body);
         write->Execute();
@@ -74,7 +76,8 @@ int main(int argc, char** argv) {
     fts.LiteDM()->CommitQuery();
     std::printf("%-36s %10.2f s (%d rows)\n", "fill", timer.elapsed() / 1000.0, n);
 
-    const QStringList words{"bach", "dvorak", "sonat", "requi", "schub", "gigue", "fauré", "rachm", "overt", "larg"};
+    const QStringList words{"bach",  "dvorak", "sonat", "requi", "schub",
+                            "gigue", "fauré",  "rachm", "overt", "larg"};
     std::vector<double> times, cpu;
     qint64 hits = 0;
     for (int i = 0; i < 50; ++i) {
@@ -90,8 +93,8 @@ int main(int argc, char** argv) {
     std::sort(times.begin(), times.end());
     std::sort(cpu.begin(), cpu.end());
     std::printf("%-36s %10.2f ms (min %.2f, max %.2f; %lld keys in all, %.0f per search)\n",
-                "one-word prefix search, median of 50", times[times.size() / 2], times.front(), times.back(), hits,
-                hits / 50.0);
+                "one-word prefix search, median of 50", times[times.size() / 2], times.front(), times.back(),
+                hits, hits / 50.0);
     std::printf("%-36s %10.2f ms\n", "  processor time, median", cpu[cpu.size() / 2]);
     QList<int> keys;
     timer.restart();

@@ -65,7 +65,8 @@ bool TDBCovers::_InsertNoCoverPicture() {
     oQuery->SetParam(QStringLiteral("COVER"), bytes, true);
     QString error;
     if (!oQuery->Execute(&error)) {
-        quorvel::ShowError(QStringLiteral("Cannot store the picture ") + fileName + QLatin1Char('\n') + error);
+        quorvel::ShowError(QStringLiteral("Cannot store the picture ") + fileName + QLatin1Char('\n') +
+                           error);
         return false;
     }
     return true;

@@ -16,11 +16,14 @@ constexpr int kCommitEvery = 10000;
 const QString kCreateTable =
     QStringLiteral("CREATE VIRTUAL TABLE Lib USING fts4(NDX AS INTEGER,  body, tokenize=unicode61);");
 // The title key is the row's docid, so writing a key replaces its row.
-const QString kWriteRow = QStringLiteral("INSERT OR REPLACE INTO Lib (docid, NDX, BODY) VALUES (:NDX, :NDX, :BODY)");
+const QString kWriteRow =
+    QStringLiteral("INSERT OR REPLACE INTO Lib (docid, NDX, BODY) VALUES (:NDX, :NDX, :BODY)");
 const QString kDeleteRow = QStringLiteral("DELETE FROM Lib WHERE docid = :NDX");
 const QString kSearch = QStringLiteral("SELECT docid FROM Lib WHERE BODY MATCH :MATCH");
 
-bool IsWordChar(char32_t c) { return QChar::isLetterOrNumber(c) || QChar::isMark(c); }
+bool IsWordChar(char32_t c) {
+    return QChar::isLetterOrNumber(c) || QChar::isMark(c);
+}
 
 } // namespace
 
@@ -34,9 +37,13 @@ TFTSLite::TFTSLite(TDBObjectRoot* fFirebird, TDevartLiteDataModule* fSQlite)
 
 TFTSLite::~TFTSLite() = default;
 
-TDBSQLite* TFTSLite::LiteDM() const { return oSQLiteDM ? oSQLiteDM->DBobj() : nullptr; }
+TDBSQLite* TFTSLite::LiteDM() const {
+    return oSQLiteDM ? oSQLiteDM->DBobj() : nullptr;
+}
 
-bool TFTSLite::IsFTSConnected() const { return LiteDM() && LiteDM()->GetConnected(); }
+bool TFTSLite::IsFTSConnected() const {
+    return LiteDM() && LiteDM()->GetConnected();
+}
 
 QString TFTSLite::FTSFileNameOf(const QString& fLibraryFile) {
     if (fLibraryFile.isEmpty())
@@ -88,9 +95,11 @@ bool TFTSLite::keyRowsByTitle() {
         return true;
     quorvel::DebugTrace(QStringLiteral("Full-text index rows keyed again by title: ") + oFTSFileName);
     const QString statements[] = {
-        QStringLiteral("DELETE FROM Lib WHERE docid NOT IN (SELECT max(docid) FROM Lib GROUP BY CAST(NDX AS INTEGER))"),
-        QStringLiteral("UPDATE Lib SET docid = CAST(NDX AS INTEGER) + (SELECT max(max(docid), max(CAST(NDX AS "
-                       "INTEGER))) + 1 FROM Lib) WHERE docid <> CAST(NDX AS INTEGER)"),
+        QStringLiteral(
+            "DELETE FROM Lib WHERE docid NOT IN (SELECT max(docid) FROM Lib GROUP BY CAST(NDX AS INTEGER))"),
+        QStringLiteral(
+            "UPDATE Lib SET docid = CAST(NDX AS INTEGER) + (SELECT max(max(docid), max(CAST(NDX AS "
+            "INTEGER))) + 1 FROM Lib) WHERE docid <> CAST(NDX AS INTEGER)"),
         QStringLiteral("UPDATE Lib SET docid = CAST(NDX AS INTEGER), NDX = CAST(NDX AS INTEGER) "
                        "WHERE docid <> CAST(NDX AS INTEGER)"),
     };
@@ -162,7 +171,8 @@ bool TFTSLite::InsertReplaceFTSTable(const QString& fSQL, bool fWithEmpty, bool 
         write->SetParam(QStringLiteral("NDX"), key.AsLargeInt());
         write->SetParam(QStringLiteral("BODY"), oFIBDas->Fields(1).AsString().trimmed());
         if (!write->Execute(&error)) {
-            quorvel::DebugTrace(QStringLiteral("Full-text fill: title %1 skipped: %2").arg(key.AsLargeInt()).arg(error));
+            quorvel::DebugTrace(
+                QStringLiteral("Full-text fill: title %1 skipped: %2").arg(key.AsLargeInt()).arg(error));
             continue;
         }
         if (++count % kCommitEvery == 0) {

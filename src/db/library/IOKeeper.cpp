@@ -24,7 +24,9 @@ const TLayoutPath kLayoutPaths[] = {
     {"rpath", &TColumnsSettingRec::RootPath},
 };
 
-QString XmlDeclaration() { return TXMLIO::FileHeader(QStringLiteral("utf-8")); }
+QString XmlDeclaration() {
+    return TXMLIO::FileHeader(QStringLiteral("utf-8"));
+}
 
 bool HasLayoutValues(const TColumnsSettingRec& r) {
     return !(r.panelorder.isEmpty() && r.panelwidth.isEmpty() && r.panelfixed.isEmpty() &&
@@ -35,7 +37,9 @@ bool HasLayoutValues(const TColumnsSettingRec& r) {
 
 TIOKeeperClass::TIOKeeperClass(TDBObjectRoot* fZDBobj) : oZDBobj(fZDBobj) {}
 
-bool TIOKeeperClass::connected() const { return oZDBobj && oZDBobj->GetConnected(); }
+bool TIOKeeperClass::connected() const {
+    return oZDBobj && oZDBobj->GetConnected();
+}
 
 QStringList TIOKeeperClass::DefaultLayoutLines() {
     return {QStringLiteral("<iosettings>"),
@@ -69,10 +73,9 @@ QString TIOKeeperClass::DefaultRowText() {
 }
 
 QString TIOKeeperClass::LayoutDocument(const TColumnsSettingRec& fColumnsSetting) {
-    const QString skeleton =
-        (QStringList{XmlDeclaration(), QStringLiteral("<root>")} + DefaultLayoutLines() +
-         QStringList{QStringLiteral("</root>")})
-            .join(QStringLiteral("\r\n"));
+    const QString skeleton = (QStringList{XmlDeclaration(), QStringLiteral("<root>")} + DefaultLayoutLines() +
+                              QStringList{QStringLiteral("</root>")})
+                                 .join(QStringLiteral("\r\n"));
     TXMLIO xml;
     if (!xml.LoadFromString(skeleton))
         return {};

@@ -2,10 +2,10 @@
 
 #include "DBObjectRoot.h"
 #include "LogDebug.h"
-#include "UserMessages.h"
-#include "XMLIO.h"
 #include "TagTypes.h"
 #include "Translate.h"
+#include "UserMessages.h"
+#include "XMLIO.h"
 
 namespace {
 
@@ -19,9 +19,13 @@ int ToIntOrZero(const QString& fText) {
 
 } // namespace
 
-TViewsKeeper::TViewsKeeper(TDBObjectRoot* fZDBobj) : oZDBobj(fZDBobj) { Blank(); }
+TViewsKeeper::TViewsKeeper(TDBObjectRoot* fZDBobj) : oZDBobj(fZDBobj) {
+    Blank();
+}
 
-bool TViewsKeeper::connected() const { return oZDBobj && oZDBobj->GetConnected(); }
+bool TViewsKeeper::connected() const {
+    return oZDBobj && oZDBobj->GetConnected();
+}
 
 void TViewsKeeper::Blank() {
     Height = Width = Left = Top = 0;
@@ -91,8 +95,8 @@ bool TViewsKeeper::Save(const QString& fLabel) {
         return false;
     }
     if (fLabel.toUcs4().size() > kMaxViewNameLength) { // characters, as the column counts them
-        quorvel::ShowWarning(quorvel::TrText("The view name is too long (at most %1 characters)")
-                                 .arg(kMaxViewNameLength));
+        quorvel::ShowWarning(
+            quorvel::TrText("The view name is too long (at most %1 characters)").arg(kMaxViewNameLength));
         return false;
     }
     QString error;

@@ -1,9 +1,9 @@
 // The full-text index: its file beside the library, the build from the titles,
 // prefix searches that ignore case and accents, keeping it in step with
 // TITLES, and search texts that must never act as query syntax.
+#include "DBSQLite.h"
 #include "FTSLite.h"
 #include "ScratchLibrary.h"
-#include "DBSQLite.h"
 
 #include <QFileInfo>
 
@@ -142,11 +142,11 @@ TEST_F(FTSLiteTest, AnIndexNotKeyedByTitleIsKeyedAgainWhenOpened) {
         other.VacuumOnExit = false;
         ASSERT_TRUE(other.CreateDatabaseAndConnect(indexFile));
         TDBSQLite* lite = other.DBobj();
-        ASSERT_TRUE(lite->EXECQuery("CREATE VIRTUAL TABLE Lib USING fts4(NDX AS INTEGER,  body, tokenize=unicode61);",
-                                    true, true));
+        ASSERT_TRUE(lite->EXECQuery(
+            "CREATE VIRTUAL TABLE Lib USING fts4(NDX AS INTEGER,  body, tokenize=unicode61);", true, true));
         for (const char* row : {"(3, 'old words')", "(1, 'Bach cantata')", "(3, 'new Dvorak')"})
-            ASSERT_TRUE(lite->EXECQuery(QStringLiteral("INSERT OR REPLACE INTO Lib (NDX,BODY) VALUES ") + row, true,
-                                        true));
+            ASSERT_TRUE(lite->EXECQuery(QStringLiteral("INSERT OR REPLACE INTO Lib (NDX,BODY) VALUES ") + row,
+                                        true, true));
     }
     ASSERT_TRUE(oFts->ConnectFTSDB_Build(kBodySQL));
     EXPECT_EQ(Find("dvorak"), QList<int>{3});
