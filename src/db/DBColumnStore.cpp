@@ -3,6 +3,12 @@
 namespace quorvel::db {
 
 namespace {
+void appendText(TColumnStore::TColumn& fCol, QByteArrayView fUtf8) {
+    fCol.TextStart.push_back(fCol.TextData.size());
+    fCol.TextLength.push_back(quint32(fUtf8.size()));
+    fCol.TextData.append(fUtf8);
+}
+
 bool usesInts(TDBFieldType t) {
     return t == TDBFieldType::Integer || t == TDBFieldType::Boolean || t == TDBFieldType::DateTime ||
            t == TDBFieldType::Date || t == TDBFieldType::Time;
@@ -28,7 +34,7 @@ void TColumnStore::AppendFrom(const IStatement& fStatement) {
             col.Floats.push_back(null ? 0.0 : fStatement.Float(i));
             break;
         case TDBFieldType::Text:
-            col.Texts.push_back(null ? QString() : fStatement.Text(i));
+            appendText(col, null ? QByteArrayView() : fStatement.Utf8(i));
             break;
         case TDBFieldType::Blob:
             col.Blobs.push_back(null ? QByteArray() : fStatement.Bytes(i));
@@ -55,7 +61,7 @@ QVariant TColumnStore::Get(int fRow, int fColumn) const {
     case TDBFieldType::Float:
         return col.Floats[fRow];
     case TDBFieldType::Text:
-        return col.Texts[fRow];
+        return Text(fRow, fColumn);
     case TDBFieldType::Blob:
         return col.Blobs[fRow];
     case TDBFieldType::Boolean:
@@ -80,7 +86,12 @@ void TColumnStore::Set(int fRow, int fColumn, const QVariant& fValue) {
         col.Floats[fRow] = null ? 0.0 : fValue.toDouble();
         break;
     case TDBFieldType::Text:
-        col.Texts[fRow] = null ? QString() : fValue.toString();
+    {
+        const QByteArray utf8 = null ? QByteArray() : fValue.toString().toUtf8();
+        col.TextStart[fRow] = col.TextData.size();
+        col.TextLength[fRow] = quint32(utf8.size());
+        col.TextData.append(utf8);
+    }
         break;
     case TDBFieldType::Blob:
         col.Blobs[fRow] = null ? QByteArray() : fValue.toByteArray();
@@ -103,7 +114,10 @@ void TColumnStore::InsertRow(int fAt) {
         if (col.Info.Type == TDBFieldType::Float)
             col.Floats.insert(col.Floats.begin() + fAt, 0.0);
         else if (col.Info.Type == TDBFieldType::Text)
-            col.Texts.insert(col.Texts.begin() + fAt, QString());
+        {
+            col.TextStart.insert(col.TextStart.begin() + fAt, col.TextData.size());
+            col.TextLength.insert(col.TextLength.begin() + fAt, 0);
+        }
         else if (col.Info.Type == TDBFieldType::Blob)
             col.Blobs.insert(col.Blobs.begin() + fAt, QByteArray());
         else if (usesInts(col.Info.Type))
@@ -118,7 +132,10 @@ void TColumnStore::RemoveRow(int fRow) {
         if (col.Info.Type == TDBFieldType::Float)
             col.Floats.erase(col.Floats.begin() + fRow);
         else if (col.Info.Type == TDBFieldType::Text)
-            col.Texts.erase(col.Texts.begin() + fRow);
+        {
+            col.TextStart.erase(col.TextStart.begin() + fRow);
+            col.TextLength.erase(col.TextLength.begin() + fRow);
+        }
         else if (col.Info.Type == TDBFieldType::Blob)
             col.Blobs.erase(col.Blobs.begin() + fRow);
         else if (usesInts(col.Info.Type))

@@ -11,7 +11,11 @@ struct TColumnStore {
         TColumnInfo Info;
         std::vector<qint64> Ints;    // Integer, Boolean, DateTime, Date, Time
         std::vector<double> Floats;  // Float
-        std::vector<QString> Texts;  // Text
+        // Text: UTF-8 of every cell in one buffer (no allocation per cell);
+        // a changed cell gets its new text appended and its slot repointed.
+        QByteArray TextData;
+        std::vector<qsizetype> TextStart;
+        std::vector<quint32> TextLength;
         std::vector<QByteArray> Blobs; // Blob
         std::vector<bool> Nulls;
     };
@@ -23,6 +27,10 @@ struct TColumnStore {
     void AppendFrom(const IStatement& fStatement);
     QVariant Get(int fRow, int fColumn) const;
     bool IsNull(int fRow, int fColumn) const { return Columns[fColumn].Nulls[fRow]; }
+    QString Text(int fRow, int fColumn) const {
+        const TColumn& col = Columns[fColumn];
+        return QString::fromUtf8(col.TextData.constData() + col.TextStart[fRow], col.TextLength[fRow]);
+    }
     void Set(int fRow, int fColumn, const QVariant& fValue);
     void InsertRow(int fAt); // a row of NULLs
     void RemoveRow(int fRow);

@@ -57,9 +57,8 @@ QString TDBField::AsString() const {
         return QString();
     const TDBDataset* ds = oDataset;
     if (ds->oState == TDBDataset::TState::Browse && ds->oRow >= 0) {
-        const auto& col = ds->oStore->Columns[oIndex];
-        if (col.Info.Type == TDBFieldType::Text)
-            return col.Texts[ds->oRow]; // no copy of the text data (implicit sharing)
+        if (ds->oStore->Columns[oIndex].Info.Type == TDBFieldType::Text)
+            return ds->oStore->IsNull(ds->oRow, oIndex) ? QString() : ds->oStore->Text(ds->oRow, oIndex);
     }
     const QVariant v = AsVariant();
     switch (v.typeId()) {

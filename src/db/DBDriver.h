@@ -38,6 +38,8 @@ public:
     virtual qint64 Int(int fColumn) const = 0;
     virtual double Float(int fColumn) const = 0;
     virtual QString Text(int fColumn) const = 0;
+    // UTF-8 of a text column, valid until the next Fetch.
+    virtual QByteArrayView Utf8(int fColumn) const = 0;
     virtual QByteArray Bytes(int fColumn) const = 0;
     // Date-times as milliseconds from the start of the Julian day count
     // (julianDay * 86400000 + msOfDay); times as milliseconds of the day.

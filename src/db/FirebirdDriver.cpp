@@ -270,6 +270,19 @@ public:
         }
     }
 
+    QByteArrayView Utf8(int c) const override {
+        const unsigned char* p = &oOutBuf[oOffsets[c]];
+        switch (oTypes[c]) {
+        case SQL_TEXT:
+            return QByteArrayView(reinterpret_cast<const char*>(p), qsizetype(rawLength(c)));
+        case SQL_VARYING:
+            return QByteArrayView(reinterpret_cast<const char*>(p + 2), *reinterpret_cast<const unsigned short*>(p));
+        default:
+            oScratch = Bytes(c);
+            return oScratch;
+        }
+    }
+
     QByteArray Bytes(int c) const override {
         const unsigned char* p = &oOutBuf[oOffsets[c]];
         switch (oTypes[c]) {
@@ -522,6 +535,7 @@ private:
     std::vector<unsigned> oLengths;
     std::vector<unsigned> oNullOffsets;
     std::vector<unsigned char> oOutBuf;
+    mutable QByteArray oScratch; // text of a blob or a converted value
     ITransaction* oTra = nullptr;
     IResultSet* oCursor = nullptr;
     bool oSingleton = false;

@@ -108,6 +108,10 @@ public:
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(oStmt, c));
         return QString::fromUtf8(p, sqlite3_column_bytes(oStmt, c));
     }
+    QByteArrayView Utf8(int c) const override {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(oStmt, c));
+        return QByteArrayView(p, sqlite3_column_bytes(oStmt, c));
+    }
     QByteArray Bytes(int c) const override {
         const auto* p = static_cast<const char*>(sqlite3_column_blob(oStmt, c));
         return QByteArray(p, sqlite3_column_bytes(oStmt, c));
