@@ -21,6 +21,8 @@ public:
     void SetEvents(const QStringList& fEvents);
     void AddEvent(const QString& fEvent);
     void ClearEvents();
+    // With automatic registration the listener starts again whenever its
+    // connection is reopened.
     bool AutoRegister() const { return oAutoRegister; }
     void SetAutoRegister(bool fOn) { oAutoRegister = fOn; }
     void SetOnEvent(const TMyAlertEvent& fHandler) { oHandler = fHandler; }

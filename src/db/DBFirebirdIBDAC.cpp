@@ -92,6 +92,10 @@ bool TDBFirebirdIBDAC::Connect() {
         return false;
     }
     d->ConnectedPath = DBFileName;
+    // Listeners with automatic registration follow the connection.
+    for (TDBEventAlerter* a : oAlerters)
+        if (a->AutoRegister() && !a->Events().isEmpty())
+            a->Start();
     return true;
 }
 

@@ -2,6 +2,7 @@
 #include "DBEventAlerter.h"
 #include "DBFirebirdIBDAC.h"
 #include "DbTestEnv.h"
+#include "FirebirdRoot.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -99,6 +100,14 @@ TEST(FirebirdConnection, FirebirdRootIsTheProgramsOwn) {
     EXPECT_TRUE(text.contains(QStringLiteral("UdfAccess = None")));
     EXPECT_TRUE(text.contains(QStringLiteral("ExternalFileAccess = None")));
     EXPECT_EQ(lib.DB->ConnectedDatabaseName(), lib.Path);
+    // Once started, the client refuses the root of another state folder.
+    const QByteArray state = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", state + "-other");
+    QString err;
+    EXPECT_FALSE(quorvel::EnsureFirebirdRoot(&err));
+    EXPECT_FALSE(err.isEmpty());
+    qputenv("XDG_STATE_HOME", state);
+    EXPECT_TRUE(quorvel::EnsureFirebirdRoot());
     // New databases: page size 16384, UTF8, dialect 3.
     EXPECT_EQ(Scalar(*lib.DB, QStringLiteral("SELECT MON$PAGE_SIZE FROM MON$DATABASE")).toInt(), 16384);
     EXPECT_EQ(Scalar(*lib.DB, QStringLiteral("SELECT MON$SQL_DIALECT FROM MON$DATABASE")).toInt(), 3);
@@ -443,12 +452,18 @@ TEST(FirebirdEvents, RegisteredNamesAreDeliveredOnTheOwnerThread) {
     ASSERT_TRUE(WaitFor([&] { return got.size() >= 3; }));
     EXPECT_EQ(got.last(), QStringLiteral("LOADLIBx1"));
 
-    // Disconnecting stops the listener cleanly.
+    // Disconnecting stops the listener cleanly; reconnecting registers it again.
     lib.DB->DisConnect();
     EXPECT_FALSE(alerter->Active());
     poster.GenerateEvent(QStringLiteral("STOP"));
     WaitFor([] { return false; }, 1500);
     EXPECT_EQ(got.size(), 3);
+    ASSERT_TRUE(lib.DB->Connect());
+    EXPECT_TRUE(alerter->Active());
+    WaitFor([] { return false; }, 1500);
+    poster.GenerateEvent(QStringLiteral("STOP"));
+    ASSERT_TRUE(WaitFor([&] { return got.size() >= 4; }));
+    EXPECT_EQ(got.last(), QStringLiteral("STOPx1"));
 }
 
 #ifdef QUORVEL_DB_PEER

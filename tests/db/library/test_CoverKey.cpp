@@ -1,5 +1,6 @@
 // Cover keys: scaling to 256 pixels, the digest, the folder search and the
 // order in which the three sources are tried.
+#include "AudioData.h"
 #include "CoverKey.h"
 
 #include <QBuffer>
@@ -147,6 +148,26 @@ TEST_F(CoverSourcesTest, ARefusedPictureFallsThroughToTheNextSource) {
 
     const QString none = ComputeCoverKey(oAll, [](const QString&, const TCoverPicture&) { return false; });
     EXPECT_EQ(none, QStringLiteral("N/A"));
+}
+
+TEST_F(CoverSourcesTest, TrackRecordGivesItsCoverPictureTagFolderAndAlbum) {
+    TAudioDataRead track;
+    track.FilePath = oDir.filePath("album/01.flac");
+    // A 1x1 GIF (Qt decodes GIF but does not write it).
+    track.CoverInMem = QByteArray::fromHex("47494638396101000100800000ff000000000021f90400000000002c000000000100"
+                                           "01000002024401003b");
+    track.GraphicType = TGraphicType::GIF; // taken as PNG
+    QString kind;
+    const QString key = ComputeResize_ComputeMD5(track, kind);
+    EXPECT_EQ(kind, "png");
+    EXPECT_EQ(key, CoverDigest(ScalePicture(track.CoverInMem, "png").Bytes));
+
+    track.CoverInMem.clear();
+    track.GraphicType = TGraphicType::None;
+    track.Tag(etPictureFileName) = oDir.filePath("art/picture.jpg");
+    EXPECT_EQ(ComputeResize_ComputeMD5(track, kind), Digest(oFileBytes, "jpg"));
+    track.Tag(etPictureFileName).clear();
+    EXPECT_EQ(ComputeResize_ComputeMD5(track, kind), Digest(oFolderBytes, "png"));
 }
 
 } // namespace

@@ -17,7 +17,7 @@ TColumnsSettingRec FullRecord() {
     r.playrecord = "3";
     r.LinesClassical = "YY@etComposer@etTitle";
     r.LinesNonClassical = "YY@etArtist@etTitle";
-    r.RootPath = "/music/A & B|/music/<old>";
+    r.RootPath = "/music/A & B|/music/<Dvořák>";
     return r;
 }
 

@@ -17,7 +17,7 @@ void FillView(TViewsKeeper& fView) {
     fView.cols.panelwidth = "200;150;100";
     fView.cols.panelfixed = "etComposition";
     fView.DBField = QStringList{"COMPOSER", "ALBUM", "GENRE"};
-    fView.FilteredValue = QStringList{"Bach & Sons", "", "Say \"hi\" <now>"};
+    fView.FilteredValue = QStringList{"Bach & Sons", "", "Dvořák: \"hi\" <now>"};
 }
 
 QString Caption(const QString& fId) {
