@@ -154,8 +154,9 @@ TEST_F(CoverSourcesTest, TrackRecordGivesItsCoverPictureTagFolderAndAlbum) {
     TAudioDataRead track;
     track.FilePath = oDir.filePath("album/01.flac");
     // A 1x1 GIF (Qt decodes GIF but does not write it).
-    track.CoverInMem = QByteArray::fromHex("47494638396101000100800000ff000000000021f90400000000002c000000000100"
-                                           "01000002024401003b");
+    track.CoverInMem =
+        QByteArray::fromHex("47494638396101000100800000ff000000000021f90400000000002c000000000100"
+                            "01000002024401003b");
     track.GraphicType = TGraphicType::GIF; // taken as PNG
     QString kind;
     const QString key = ComputeResize_ComputeMD5(track, kind);
