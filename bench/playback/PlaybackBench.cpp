@@ -22,15 +22,16 @@ namespace {
 double cpuSeconds() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 bool makeFlac(const QString& fFile, double fSeconds, int fRate) {
     QProcess p;
     p.start(QStringLiteral("ffmpeg"),
             {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-             QStringLiteral("anoisesrc=d=%1:c=pink:r=%2:a=0.3").arg(fSeconds).arg(fRate), "-ac", "2", "-sample_fmt",
-             "s16", fFile});
+             QStringLiteral("anoisesrc=d=%1:c=pink:r=%2:a=0.3").arg(fSeconds).arg(fRate), "-ac", "2",
+             "-sample_fmt", "s16", fFile});
     return p.waitForFinished(600000) && p.exitCode() == 0;
 }
 
@@ -70,9 +71,10 @@ void realTimeCpu(const QString& fFile, int fSeconds) {
         e.DisplayRunningTime();
     }
     const double wall = double(t.nsecsElapsed()) / 1e9, cpu = cpuSeconds() - c0;
-    std::printf("real-time playback (FLAC 44.1 kHz/16, float to the null output): %.1f s wall, %.3f s CPU = %.2f%% "
-                "of one core; position %s\n",
-                wall, cpu, 100.0 * cpu / wall, qUtf8Printable(e.DisplayRunningTime()));
+    std::printf(
+        "real-time playback (FLAC 44.1 kHz/16, float to the null output): %.1f s wall, %.3f s CPU = %.2f%% "
+        "of one core; position %s\n",
+        wall, cpu, 100.0 * cpu / wall, qUtf8Printable(e.DisplayRunningTime()));
     e.Stop();
 }
 

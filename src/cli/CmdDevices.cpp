@@ -3,7 +3,8 @@
 
 #include "AudioSink.h"
 
-static TCliCommand gDevices("devices", "devices              list the audio outputs that can be opened (D, W, A, null)",
+static TCliCommand gDevices("devices",
+                            "devices              list the audio outputs that can be opened (D, W, A, null)",
                             [](const QStringList& fArgs) -> int {
                                 if (!fArgs.isEmpty()) {
                                     cli::Err(QStringLiteral("usage: quorvelctl devices"));

@@ -16,7 +16,9 @@
 
 namespace {
 std::atomic<bool> gInterrupted{false};
-void onSignal(int) { gInterrupted.store(true); }
+void onSignal(int) {
+    gInterrupted.store(true);
+}
 
 QString trackLine(const TPlayer& fPlayer) {
     const TTrackRecNo& t = fPlayer.PlayingTrackInfo();
@@ -24,8 +26,8 @@ QString trackLine(const TPlayer& fPlayer) {
     QString what = t.Title.isEmpty() ? QFileInfo(t.FilePath).fileName() : t.Title;
     if (!t.Composition.isEmpty())
         what = t.Composition + QStringLiteral(": ") + what;
-    return QStringLiteral("[%1] %2%3").arg(fPlayer.Status(), who.isEmpty() ? QString() : who + QStringLiteral(" - "),
-                                           what);
+    return QStringLiteral("[%1] %2%3")
+        .arg(fPlayer.Status(), who.isEmpty() ? QString() : who + QStringLiteral(" - "), what);
 }
 
 int play(const QStringList& fArgs) {
@@ -78,7 +80,8 @@ int play(const QStringList& fArgs) {
             shown = player.CurrentPlayingIndex();
             if (tty)
                 std::fputs("\r\033[K", stdout);
-            cli::Out(trackLine(player) + QStringLiteral("  (") + player.Engine()->OutputName() + QLatin1Char(')'));
+            cli::Out(trackLine(player) + QStringLiteral("  (") + player.Engine()->OutputName() +
+                     QLatin1Char(')'));
         }
         QThread::msleep(100);
         if (++ticks % 6 != 0)
@@ -89,7 +92,8 @@ int play(const QStringList& fArgs) {
                 state = player.PlayCurrentTrack();
             continue;
         }
-        const QString time = player.DisplayRunningTime() + QStringLiteral(" / ") + player.DisplayDurationTime();
+        const QString time =
+            player.DisplayRunningTime() + QStringLiteral(" / ") + player.DisplayDurationTime();
         if (tty) {
             std::fputs(("\r  " + time).toUtf8().constData(), stdout);
             std::fflush(stdout);
@@ -105,5 +109,5 @@ int play(const QStringList& fArgs) {
 }
 } // namespace
 
-static TCliCommand gPlay("play", "play FILE|PLAYLIST... [--output D|W|A|null]  play files, folders or playlists",
-                         play);
+static TCliCommand
+    gPlay("play", "play FILE|PLAYLIST... [--output D|W|A|null]  play files, folders or playlists", play);

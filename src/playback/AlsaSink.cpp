@@ -49,7 +49,8 @@ public:
                 oDeviceFormat = SND_PCM_FORMAT_S16_LE;
         } else {
             for (snd_pcm_format_t f : {SND_PCM_FORMAT_S32_LE, SND_PCM_FORMAT_S24_LE, SND_PCM_FORMAT_S24_3LE})
-                if (snd_pcm_hw_params_test_format(oPcm, hw, f) == 0 && snd_pcm_hw_params_set_format(oPcm, hw, f) == 0) {
+                if (snd_pcm_hw_params_test_format(oPcm, hw, f) == 0 &&
+                    snd_pcm_hw_params_set_format(oPcm, hw, f) == 0) {
                     oDeviceFormat = f;
                     break;
                 }
@@ -60,7 +61,8 @@ public:
             snd_pcm_hw_params_set_channels(oPcm, hw, unsigned(fFormat.Channels)) < 0 ||
             snd_pcm_hw_params_set_rate(oPcm, hw, rate, 0) < 0 ||
             snd_pcm_hw_params_set_buffer_time_near(oPcm, hw, &buffer, &dir) < 0 ||
-            snd_pcm_hw_params_set_period_time_near(oPcm, hw, &period, &dir) < 0 || snd_pcm_hw_params(oPcm, hw) < 0) {
+            snd_pcm_hw_params_set_period_time_near(oPcm, hw, &period, &dir) < 0 ||
+            snd_pcm_hw_params(oPcm, hw) < 0) {
             Close();
             return {TSinkOpen::BadFormat, 0, QStringLiteral("format not taken by the device")};
         }
@@ -142,7 +144,9 @@ private:
 };
 } // namespace
 
-std::unique_ptr<IAudioSink> CreateAlsaSink(const QString& fDevice) { return std::make_unique<TAlsaSink>(fDevice); }
+std::unique_ptr<IAudioSink> CreateAlsaSink(const QString& fDevice) {
+    return std::make_unique<TAlsaSink>(fDevice);
+}
 
 QStringList ProbeAlsa() {
     QStringList out;
@@ -151,7 +155,9 @@ QStringList ProbeAlsa() {
     while (snd_card_next(&card) == 0 && card >= 0) {
         char* name = nullptr;
         if (snd_card_get_name(card, &name) == 0) {
-            out << QStringLiteral("hw:%1,0  %2 (exclusive, bit-exact)").arg(card).arg(QString::fromUtf8(name));
+            out << QStringLiteral("hw:%1,0  %2 (exclusive, bit-exact)")
+                       .arg(card)
+                       .arg(QString::fromUtf8(name));
             free(name);
         }
     }

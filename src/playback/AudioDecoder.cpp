@@ -153,7 +153,8 @@ void TAudioDecoder::appendConverted(const uint8_t** fIn, int fInFrames, int64_t 
         if (fStartFrame < 0)
             fStartFrame = oSeekTarget; // no timestamp: take the seek as exact
         const int64_t skip = std::clamp<int64_t>(oSeekTarget - fStartFrame, 0, got);
-        oPending.erase(oPending.begin() + long(old), oPending.begin() + long(old + size_t(skip) * size_t(bpf)));
+        oPending.erase(oPending.begin() + long(old),
+                       oPending.begin() + long(old + size_t(skip) * size_t(bpf)));
         if (skip < got)
             oSeekTarget = -1;
     }

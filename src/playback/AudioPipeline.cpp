@@ -17,7 +17,9 @@ TAudioPipeline::TAudioPipeline(IAudioSink& fSink, std::unique_ptr<TAudioDecoder>
     oLength = oDecoder->LengthFrames();
 }
 
-TAudioPipeline::~TAudioPipeline() { join(); }
+TAudioPipeline::~TAudioPipeline() {
+    join();
+}
 
 void TAudioPipeline::join() {
     oStop.store(true);

@@ -27,8 +27,8 @@ public:
     // The output may change (fallback to the null sink) before Start.
     void SetSink(IAudioSink& fSink) { oSink = &fSink; }
 
-    void Start();           // plays from the current position
-    void Halt();            // stops output, keeps the position (pause)
+    void Start(); // plays from the current position
+    void Halt();  // stops output, keeps the position (pause)
     bool Running() const { return oRunning; }
     bool SeekTo(int64_t fFrame);
     // Frames of the current file heard so far.
@@ -60,17 +60,17 @@ private:
 
     IAudioSink* oSink;
     TAudioFormat oFormat;
-    std::unique_ptr<TAudioDecoder> oDecoder;   // the one the decoder thread reads
-    std::unique_ptr<TAudioDecoder> oNext;      // chained, not yet reached
-    std::unique_ptr<TAudioDecoder> oPrevious;  // the current file once decoding moved on
+    std::unique_ptr<TAudioDecoder> oDecoder;  // the one the decoder thread reads
+    std::unique_ptr<TAudioDecoder> oNext;     // chained, not yet reached
+    std::unique_ptr<TAudioDecoder> oPrevious; // the current file once decoding moved on
     mutable std::mutex oChainLock;
-    int64_t oBoundary = -1;                    // frames since the count started where the next file begins
+    int64_t oBoundary = -1; // frames since the count started where the next file begins
     TAudioRing oRing;
     int64_t oLength = -1;
-    int64_t oOrigin = 0;                       // file frame at which the sink's count starts
-    int64_t oDecoded = 0;                      // frames decoded since the count started (decoder thread)
-    std::atomic<int64_t> oWritten{0};          // frames handed to the sink since the count started
-    std::atomic<int64_t> oPlayed{0};           // frames heard since the count started
+    int64_t oOrigin = 0;              // file frame at which the sink's count starts
+    int64_t oDecoded = 0;             // frames decoded since the count started (decoder thread)
+    std::atomic<int64_t> oWritten{0}; // frames handed to the sink since the count started
+    std::atomic<int64_t> oPlayed{0};  // frames heard since the count started
     std::atomic<bool> oDecodedAll{false}, oDrained{false}, oFailed{false}, oStop{false};
     std::atomic<float> oVolume{1.0f};
     std::atomic<bool> oMute{false};

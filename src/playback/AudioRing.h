@@ -17,7 +17,7 @@ public:
     // fWaitMs for data; returns the count (0 when none).
     size_t Read(uint8_t* fDst, size_t fMax, size_t fAlign, int fWaitMs);
     size_t Fill() const;
-    void Wake();      // releases blocked callers until Rearm()
+    void Wake(); // releases blocked callers until Rearm()
     void Rearm();
 
 private:

@@ -5,8 +5,8 @@
 TAudioOutputOptions& TAudioOutputOptions::Current() {
     static TAudioOutputOptions o = [] {
         TAudioOutputOptions r;
-        r.ForceNull = qEnvironmentVariable("QUORVEL_AUDIO_OUTPUT").compare(QLatin1String("null"),
-                                                                          Qt::CaseInsensitive) == 0;
+        r.ForceNull = qEnvironmentVariable("QUORVEL_AUDIO_OUTPUT")
+                          .compare(QLatin1String("null"), Qt::CaseInsensitive) == 0;
         r.CaptureFile = qEnvironmentVariable("QUORVEL_AUDIO_CAPTURE");
         r.Fast = qEnvironmentVariableIntValue("QUORVEL_AUDIO_FAST") != 0;
         r.NullMaxRate = qEnvironmentVariableIntValue("QUORVEL_NULL_MAX_RATE");

@@ -13,8 +13,8 @@
 struct TSinkOpen {
     enum Code { Ok, NoDevice, Busy, RateTooHigh, BadFormat };
     Code Result = Ok;
-    int MaxRate = 0;  // RateTooHigh: the device's highest rate
-    QString Detail;   // for the debug trace
+    int MaxRate = 0; // RateTooHigh: the device's highest rate
+    QString Detail;  // for the debug trace
 };
 
 class IAudioSink {

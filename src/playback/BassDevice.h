@@ -7,9 +7,20 @@ class TBassDevice {
 public:
     // Error codes kept in LastErrorCode (the numbering of the stream error table).
     enum : int {
-        errOk = 0, errMemory = 1, errFileOpen = 2, errDriver = 3, errHandle = 5, errFormat = 6,
-        errPosition = 7, errInit = 8, errNotPlaying = 24, errIllegalRate = 25, errFileForm = 41,
-        errCodec = 44, errEnded = 45, errUnknown = -1
+        errOk = 0,
+        errMemory = 1,
+        errFileOpen = 2,
+        errDriver = 3,
+        errHandle = 5,
+        errFormat = 6,
+        errPosition = 7,
+        errInit = 8,
+        errNotPlaying = 24,
+        errIllegalRate = 25,
+        errFileForm = 41,
+        errCodec = 44,
+        errEnded = 45,
+        errUnknown = -1
     };
 
     explicit TBassDevice(void* fHandle = nullptr);

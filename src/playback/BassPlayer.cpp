@@ -32,9 +32,9 @@ TBassPlayer::~TBassPlayer() {
 }
 
 bool TBassPlayer::IsSupportedFile(const QString& fPath) {
-    static const QStringList known = {QStringLiteral("flac"), QStringLiteral("wav"), QStringLiteral("mp3"),
+    static const QStringList known = {QStringLiteral("flac"), QStringLiteral("wav"),  QStringLiteral("mp3"),
                                       QStringLiteral("aif"),  QStringLiteral("aiff"), QStringLiteral("mp4"),
-                                      QStringLiteral("m4a"),  QStringLiteral("wma"), QStringLiteral("ape")};
+                                      QStringLiteral("m4a"),  QStringLiteral("wma"),  QStringLiteral("ape")};
     return known.contains(extensionOf(fPath));
 }
 
@@ -45,14 +45,17 @@ IAudioSink& TBassPlayer::Sink() {
 }
 
 void TBassPlayer::FallBackToNull(const QString& fReason) {
-    quorvel::DebugTrace(QStringLiteral("Audio output %1 cannot open a device (%2): playing to the null output")
-                            .arg(oSink ? oSink->Name() : OutputLetter(), fReason));
+    quorvel::DebugTrace(
+        QStringLiteral("Audio output %1 cannot open a device (%2): playing to the null output")
+            .arg(oSink ? oSink->Name() : OutputLetter(), fReason));
     if (oSink)
         oSink->Close();
     oSink = CreateNullSink(OutputLetter() == QLatin1String("A") ? 48000 : 0);
 }
 
-QString TBassPlayer::OutputName() const { return oSink ? oSink->Name() : QString(); }
+QString TBassPlayer::OutputName() const {
+    return oSink ? oSink->Name() : QString();
+}
 
 void TBassPlayer::FreeStream() {
     oStream.reset();
@@ -153,7 +156,9 @@ double TBassPlayer::PositionSeconds() const {
     return double(oStream->PositionFrames()) / oStream->Format().Rate;
 }
 
-bool TBassPlayer::StreamActive() const { return oStream && oStream->Running() && !oStream->Finished(); }
+bool TBassPlayer::StreamActive() const {
+    return oStream && oStream->Running() && !oStream->Finished();
+}
 
 TPlayerState TBassPlayer::Play() {
     if (!oStream)
@@ -252,7 +257,9 @@ QString TBassPlayer::FormatTime(double fSeconds) {
     if (!(fSeconds >= 0) || !std::isfinite(fSeconds))
         return QStringLiteral("00:00");
     const long long total = std::llround(fSeconds);
-    return QStringLiteral("%1:%2").arg(total / 60, 2, 10, QLatin1Char('0')).arg(total % 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2")
+        .arg(total / 60, 2, 10, QLatin1Char('0'))
+        .arg(total % 60, 2, 10, QLatin1Char('0'));
 }
 
 QString TBassPlayer::DisplayRunningTime() {
@@ -262,7 +269,9 @@ QString TBassPlayer::DisplayRunningTime() {
     return FormatTime(oRunningTime);
 }
 
-QString TBassPlayer::DisplayDurationTime() { return FormatTime(DurationSeconds()); }
+QString TBassPlayer::DisplayDurationTime() {
+    return FormatTime(DurationSeconds());
+}
 
 QString TBassPlayer::DisplayFractionDurationTime(int fPercent) {
     if (fPercent == 0)

@@ -4,7 +4,9 @@
 #include "AudioPipeline.h"
 #include "AudioSink.h"
 
-TBassPlayerASIO::TBassPlayerASIO(void* fHandle) : TBassPlayer(fHandle) { Frequency = 48000; }
+TBassPlayerASIO::TBassPlayerASIO(void* fHandle) : TBassPlayer(fHandle) {
+    Frequency = 48000;
+}
 
 TAudioFormat TBassPlayerASIO::OutputFormatFor(const TAudioDecoder& fDecoder) {
     int rate = Sink().FixedRate();

@@ -30,11 +30,12 @@ bool TBassPlayerWASAPI::ConnectStream() {
         oDeviceID = 0;
         return true;
     case TSinkOpen::RateTooHigh:
-        quorvel::ShowError(QStringLiteral("This device max. sample rate: %1\r%2\rThis file sample rate: %3\rYou "
-                                          "cannot play this file in WASAPI!")
-                               .arg(r.MaxRate)
-                               .arg(oFilename)
-                               .arg(oStream->Format().Rate));
+        quorvel::ShowError(
+            QStringLiteral("This device max. sample rate: %1\r%2\rThis file sample rate: %3\rYou "
+                           "cannot play this file in WASAPI!")
+                .arg(r.MaxRate)
+                .arg(oFilename)
+                .arg(oStream->Format().Rate));
         break;
     default:
         quorvel::ShowError(QStringLiteral("Cannot initialize WASAPI"));

@@ -49,7 +49,8 @@ public:
         size_t done = 0;
         int idle = 0;
         while (done < size_t(fFrames)) {
-            const size_t w = oWrite.load(std::memory_order_relaxed), r = oRead.load(std::memory_order_acquire);
+            const size_t w = oWrite.load(std::memory_order_relaxed),
+                         r = oRead.load(std::memory_order_acquire);
             const size_t room = cap - (w - r);
             if (room == 0) {
                 if (++idle > 1000) // the server stopped taking samples for two seconds
@@ -155,7 +156,9 @@ private:
 };
 } // namespace
 
-std::unique_ptr<IAudioSink> CreateJackSink() { return std::make_unique<TJackSink>(); }
+std::unique_ptr<IAudioSink> CreateJackSink() {
+    return std::make_unique<TJackSink>();
+}
 
 QStringList ProbeJack() {
     jack_status_t status;
@@ -164,7 +167,8 @@ QStringList ProbeJack() {
     jack_client_t* c = jack_client_open("QuorvelPlayLite-probe", JackNoStartServer, &status);
     if (!c)
         return {};
-    const QString line = QStringLiteral("JACK server at %1 Hz (low latency, stereo)").arg(jack_get_sample_rate(c));
+    const QString line =
+        QStringLiteral("JACK server at %1 Hz (low latency, stereo)").arg(jack_get_sample_rate(c));
     jack_client_close(c);
     return {line};
 }

@@ -44,7 +44,8 @@ public:
             return true;
         const int64_t ahead = oWritten - playedAt(Clock::now());
         if (ahead > oBufferFrames)
-            std::this_thread::sleep_for(std::chrono::microseconds((ahead - oBufferFrames) * 1000000 / oFmt.Rate));
+            std::this_thread::sleep_for(
+                std::chrono::microseconds((ahead - oBufferFrames) * 1000000 / oFmt.Rate));
         return true;
     }
 
@@ -81,4 +82,6 @@ private:
 };
 } // namespace
 
-std::unique_ptr<IAudioSink> CreateNullSink(int fFixedRate) { return std::make_unique<TNullSink>(fFixedRate); }
+std::unique_ptr<IAudioSink> CreateNullSink(int fFixedRate) {
+    return std::make_unique<TNullSink>(fFixedRate);
+}

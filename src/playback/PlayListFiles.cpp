@@ -47,7 +47,8 @@ QStringList DecodeM3ULines(const QByteArray& fBytes, bool fForceUtf8) {
     if (fBytes.startsWith("\xEF\xBB\xBF")) {
         text = QString::fromUtf8(fBytes.mid(3));
     } else if (!fForceUtf8 && (fBytes.startsWith("\xFF\xFE") || fBytes.startsWith("\xFE\xFF"))) {
-        QStringDecoder d(fBytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        QStringDecoder d(fBytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE
+                                                       : QStringConverter::Utf16BE);
         text = d(fBytes.mid(2));
     } else if (fForceUtf8) {
         text = QString::fromUtf8(fBytes);
@@ -75,7 +76,8 @@ int TPlayer::LoadPlayList(const QString& fFileName, bool fClear) {
     if (ext == QLatin1String("m3u") || ext == QLatin1String("m3u8"))
         return loadM3U(fFileName, fClear);
     const QString shownExt = ext.isEmpty() ? QString() : QLatin1Char('.') + QFileInfo(fFileName).suffix();
-    quorvel::ShowError(fFileName + QLatin1Char('\r') + shownExt + QStringLiteral(" Audio format is not supported"));
+    quorvel::ShowError(fFileName + QLatin1Char('\r') + shownExt +
+                       QStringLiteral(" Audio format is not supported"));
     return 0;
 }
 
@@ -171,7 +173,8 @@ bool TPlayer::SavePlayList(const QString& fFileName, bool fClassical) {
 
 bool SavePlayListAs(TPlayer& fPlayer, const QString& fFileName, bool fClassical) {
     if (QFileInfo::exists(fFileName) &&
-        !quorvel::AskQuestion(QStringLiteral("File ") + fFileName + QStringLiteral(" Exists\rDo you want to replace it?")))
+        !quorvel::AskQuestion(QStringLiteral("File ") + fFileName +
+                              QStringLiteral(" Exists\rDo you want to replace it?")))
         return false;
     // The old file is replaced only once the new one is complete.
     if (fPlayer.SavePlayList(fFileName, fClassical)) {
@@ -198,4 +201,6 @@ int RestoreLastPlay(TPlayer& fPlayer) {
     return fPlayer.LoadPlayListXML(LastPlayFileName(), true, true);
 }
 
-bool SaveLastPlay(TPlayer& fPlayer) { return fPlayer.SavePlayList(LastPlayFileName(), fPlayer.Flavor == ecdclassical); }
+bool SaveLastPlay(TPlayer& fPlayer) {
+    return fPlayer.SavePlayList(LastPlayFileName(), fPlayer.Flavor == ecdclassical);
+}

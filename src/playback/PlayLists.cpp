@@ -88,10 +88,12 @@ bool TSmilPlayLists::WritePLayList(const QString& fFileName) const {
     text += TXMLIO::OpenBlock(QStringLiteral("smil")) + crlf;
     text += TXMLIO::OpenBlock(QStringLiteral("track")) + crlf + oCurrentPlayTrack + crlf +
             TXMLIO::CloseBlock(QStringLiteral("track")) + crlf;
-    text += TXMLIO::OpenBlock(QStringLiteral("body")) + crlf + TXMLIO::OpenBlock(QStringLiteral("seq")) + crlf;
+    text +=
+        TXMLIO::OpenBlock(QStringLiteral("body")) + crlf + TXMLIO::OpenBlock(QStringLiteral("seq")) + crlf;
     for (const QString& a : BufferList)
         text += QStringLiteral("<audio ") + a + QStringLiteral("/>") + crlf;
-    text += TXMLIO::CloseBlock(QStringLiteral("seq")) + crlf + TXMLIO::CloseBlock(QStringLiteral("body")) + crlf;
+    text +=
+        TXMLIO::CloseBlock(QStringLiteral("seq")) + crlf + TXMLIO::CloseBlock(QStringLiteral("body")) + crlf;
     text += TXMLIO::CloseBlock(QStringLiteral("smil")) + crlf;
     if (!QDir().mkpath(QFileInfo(fFileName).absolutePath()))
         return false;

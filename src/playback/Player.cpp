@@ -15,7 +15,9 @@ TPlayer::TPlayer() : oPlayer(std::make_unique<TBassPlayer>()), oRandom(std::rand
     oPlayingTrackInfo.Reset();
 }
 
-TPlayer::~TPlayer() { ClearTrackBuffer(); }
+TPlayer::~TPlayer() {
+    ClearTrackBuffer();
+}
 
 void TPlayer::SetOutput(const QString& fLetter) {
     if (fLetter == QLatin1String("A")) {
@@ -31,7 +33,9 @@ void TPlayer::SetOutput(const QString& fLetter) {
     oPlayer->SetBufferMilliSeconds(1000);
 }
 
-void TPlayer::SetEngine(std::unique_ptr<TBassPlayer> fEngine) { oPlayer = std::move(fEngine); }
+void TPlayer::SetEngine(std::unique_ptr<TBassPlayer> fEngine) {
+    oPlayer = std::move(fEngine);
+}
 
 void TPlayer::notifyChanged() {
     if (CB_ShowListDuration)
@@ -43,8 +47,12 @@ void TPlayer::ensureCursor() {
         oTable.First();
 }
 
-TPlayerState TPlayer::Play() { return oPlayer->Play(); }
-TPlayerState TPlayer::Pause() { return oPlayer->Pause(); }
+TPlayerState TPlayer::Play() {
+    return oPlayer->Play();
+}
+TPlayerState TPlayer::Pause() {
+    return oPlayer->Pause();
+}
 
 TPlayerState TPlayer::Stop() {
     const TPlayerState s = oPlayer->Stop();
@@ -85,7 +93,8 @@ TPlayerState TPlayer::PlayCurrentTrack() {
             t.Title = row->Title;
             t.Composer = row->Composer;
             t.Composition = row->Composition;
-            t.Interpreters = QString(row->Interpreters).replace(QStringLiteral("\r\n"), QStringLiteral(" & "));
+            t.Interpreters =
+                QString(row->Interpreters).replace(QStringLiteral("\r\n"), QStringLiteral(" & "));
             t.Rating = row->Rating;
             t.Samplerate = row->Samplerate;
             t.MD5 = row->MD5;
@@ -149,15 +158,21 @@ TPlayerState TPlayer::PlayPreviousTrackInList() {
     return PlayCurrentTrack();
 }
 
-void TPlayer::JumpFront() { oPlayer->Jump(JumpStep); }
-void TPlayer::JumpBack() { oPlayer->Jump(-int(JumpStep)); }
+void TPlayer::JumpFront() {
+    oPlayer->Jump(JumpStep);
+}
+void TPlayer::JumpBack() {
+    oPlayer->Jump(-int(JumpStep));
+}
 
 void TPlayer::RemoveTrack(int fndx) {
     if (oTable.Delete(fndx))
         notifyChanged();
 }
 
-int TPlayer::drawKey() { return std::uniform_int_distribution<int>(0, kRandomKeyLimit - 1)(oRandom); }
+int TPlayer::drawKey() {
+    return std::uniform_int_distribution<int>(0, kRandomKeyLimit - 1)(oRandom);
+}
 
 void TPlayer::RandomList(TEnumRandomizeMode fMode) {
     if (fMode == erndRecNo)
@@ -245,18 +260,42 @@ bool TPlayer::OpenPath() {
     return QProcess::startDetached(QStringLiteral("xdg-open"), {folder});
 }
 
-QString TPlayer::DisplayFractionDurationTime(int fPercent) { return oPlayer->DisplayFractionDurationTime(fPercent); }
-bool TPlayer::SetVolume(double fVolume) { return oPlayer->SetVolume(fVolume); }
-int TPlayer::GetBestBufferMilliSeconds() { return oPlayer->GetBestBufferMilliSeconds(); }
-int TPlayer::BufferMilliSeconds() const { return oPlayer->BufferMilliSeconds(); }
-void TPlayer::SetBufferMilliSeconds(int fMs) { oPlayer->SetBufferMilliSeconds(fMs); }
-int TPlayer::CompletionRatio() const { return oPlayer->CompletionRatio(); }
-void TPlayer::SetCompletionRatio(int fPercent) { oPlayer->SetCompletionRatio(fPercent); }
-TPlayerState TPlayer::State() const { return oPlayer->State(); }
-QString TPlayer::DisplayRunningTime() { return oPlayer->DisplayRunningTime(); }
-QString TPlayer::DisplayDurationTime() { return oPlayer->DisplayDurationTime(); }
-bool TPlayer::Mute() const { return oPlayer->Mute(); }
-void TPlayer::SetMute(bool fMute) { oPlayer->SetMute(fMute); }
+QString TPlayer::DisplayFractionDurationTime(int fPercent) {
+    return oPlayer->DisplayFractionDurationTime(fPercent);
+}
+bool TPlayer::SetVolume(double fVolume) {
+    return oPlayer->SetVolume(fVolume);
+}
+int TPlayer::GetBestBufferMilliSeconds() {
+    return oPlayer->GetBestBufferMilliSeconds();
+}
+int TPlayer::BufferMilliSeconds() const {
+    return oPlayer->BufferMilliSeconds();
+}
+void TPlayer::SetBufferMilliSeconds(int fMs) {
+    oPlayer->SetBufferMilliSeconds(fMs);
+}
+int TPlayer::CompletionRatio() const {
+    return oPlayer->CompletionRatio();
+}
+void TPlayer::SetCompletionRatio(int fPercent) {
+    oPlayer->SetCompletionRatio(fPercent);
+}
+TPlayerState TPlayer::State() const {
+    return oPlayer->State();
+}
+QString TPlayer::DisplayRunningTime() {
+    return oPlayer->DisplayRunningTime();
+}
+QString TPlayer::DisplayDurationTime() {
+    return oPlayer->DisplayDurationTime();
+}
+bool TPlayer::Mute() const {
+    return oPlayer->Mute();
+}
+void TPlayer::SetMute(bool fMute) {
+    oPlayer->SetMute(fMute);
+}
 
 QStringList TPlayer::splitSpec(const QString& fSpec) {
     QStringList out;

@@ -16,7 +16,13 @@
 enum TenumLoop { eloopNone, eloopAll, eloopOne, eLoopOnlyOne };
 enum TEnumRandomizeMode { erndAll, erndCompositions, erndAlbums, erndRecNo };
 enum TEnumSortMode {
-    esrtNone, esrtRandom, esrtRecNo, esrtRandomTrackNo, esrtComposerCompostion, esrtArtistAlbum, erstIPosition
+    esrtNone,
+    esrtRandom,
+    esrtRecNo,
+    esrtRandomTrackNo,
+    esrtComposerCompostion,
+    esrtArtistAlbum,
+    erstIPosition
 };
 enum TEnumflavor { ecdclassical, ecdjazz };
 

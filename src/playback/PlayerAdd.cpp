@@ -122,9 +122,11 @@ int TPlayer::LoadDraggedPathsIntoPlayingQueue(const QStringList& fPaths) {
             files << fi.absoluteFilePath();
         }
     }
-    std::sort(files.begin(), files.end(),
-              [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
-    files.erase(std::remove_if(files.begin(), files.end(), [](const QString& f) { return !TBassPlayer::IsSupportedFile(f); }),
+    std::sort(files.begin(), files.end(), [](const QString& a, const QString& b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
+    files.erase(std::remove_if(files.begin(), files.end(),
+                               [](const QString& f) { return !TBassPlayer::IsSupportedFile(f); }),
                 files.end());
     if (files.isEmpty())
         return 0;

@@ -3,17 +3,24 @@
 #include <algorithm>
 
 namespace {
-int cmpText(const QString& fA, const QString& fB) { return QString::compare(fA, fB, Qt::CaseInsensitive); }
-template <typename T> int cmpValue(const T& fA, const T& fB) { return fA < fB ? -1 : (fB < fA ? 1 : 0); }
+int cmpText(const QString& fA, const QString& fB) {
+    return QString::compare(fA, fB, Qt::CaseInsensitive);
+}
+template <typename T> int cmpValue(const T& fA, const T& fB) {
+    return fA < fB ? -1 : (fB < fA ? 1 : 0);
+}
 } // namespace
 
 const QStringList& TPlayerTable::IndexNames() {
-    static const QStringList names = {
-        QStringLiteral("PK"),          QStringLiteral("NDXPlaying"),
-        QStringLiteral("NDXAlbum"),    QStringLiteral("NDXComposition"),
-        QStringLiteral("NDXRandom"),   QStringLiteral("NDXComposerCompositionTrackNumber"),
-        QStringLiteral("NDXArtistAlbumTrackNumber"), QStringLiteral("NDXRandomNdxTrackNumber"),
-        QStringLiteral("NDXIposition")};
+    static const QStringList names = {QStringLiteral("PK"),
+                                      QStringLiteral("NDXPlaying"),
+                                      QStringLiteral("NDXAlbum"),
+                                      QStringLiteral("NDXComposition"),
+                                      QStringLiteral("NDXRandom"),
+                                      QStringLiteral("NDXComposerCompositionTrackNumber"),
+                                      QStringLiteral("NDXArtistAlbumTrackNumber"),
+                                      QStringLiteral("NDXRandomNdxTrackNumber"),
+                                      QStringLiteral("NDXIposition")};
     return names;
 }
 
@@ -31,7 +38,9 @@ bool TPlayerTable::SetIndexName(const QString& fName) {
     return false;
 }
 
-QString TPlayerTable::IndexName() const { return oIndex < 0 ? QString() : IndexNames()[oIndex]; }
+QString TPlayerTable::IndexName() const {
+    return oIndex < 0 ? QString() : IndexNames()[oIndex];
+}
 
 TPlayerRow& TPlayerTable::Append() {
     TPlayerRow r;
@@ -53,10 +62,13 @@ TPlayerRow* TPlayerTable::Find(int fRecNo) {
     return nullptr;
 }
 
-const TPlayerRow* TPlayerTable::Find(int fRecNo) const { return const_cast<TPlayerTable*>(this)->Find(fRecNo); }
+const TPlayerRow* TPlayerTable::Find(int fRecNo) const {
+    return const_cast<TPlayerTable*>(this)->Find(fRecNo);
+}
 
 bool TPlayerTable::Delete(int fRecNo) {
-    const auto it = std::find_if(oRows.begin(), oRows.end(), [&](const TPlayerRow& r) { return r.RecNo == fRecNo; });
+    const auto it =
+        std::find_if(oRows.begin(), oRows.end(), [&](const TPlayerRow& r) { return r.RecNo == fRecNo; });
     if (it == oRows.end())
         return false;
     if (oCursor == fRecNo) {
@@ -132,7 +144,8 @@ std::vector<int> TPlayerTable::Order() const {
     for (const TPlayerRow& r : oRows)
         p.push_back(&r);
     if (oIndex >= 0)
-        std::stable_sort(p.begin(), p.end(), [this](const TPlayerRow* a, const TPlayerRow* b) { return less(*a, *b); });
+        std::stable_sort(p.begin(), p.end(),
+                         [this](const TPlayerRow* a, const TPlayerRow* b) { return less(*a, *b); });
     std::vector<int> out;
     out.reserve(p.size());
     for (const TPlayerRow* r : p)

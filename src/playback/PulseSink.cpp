@@ -32,8 +32,8 @@ public:
         attr.minreq = uint32_t(-1);
         attr.fragsize = uint32_t(-1);
         int err = 0;
-        oPa = pa_simple_new(nullptr, "QuorvelPlayLite", PA_STREAM_PLAYBACK, nullptr, "Music", &ss, nullptr, &attr,
-                            &err);
+        oPa = pa_simple_new(nullptr, "QuorvelPlayLite", PA_STREAM_PLAYBACK, nullptr, "Music", &ss, nullptr,
+                            &attr, &err);
         if (!oPa)
             return {TSinkOpen::NoDevice, 0, QString::fromUtf8(pa_strerror(err))};
         oFmt = fFormat;
@@ -79,13 +79,15 @@ private:
 };
 } // namespace
 
-std::unique_ptr<IAudioSink> CreatePulseSink() { return std::make_unique<TPulseSink>(); }
+std::unique_ptr<IAudioSink> CreatePulseSink() {
+    return std::make_unique<TPulseSink>();
+}
 
 QStringList ProbePulse() {
     pa_sample_spec ss{PA_SAMPLE_FLOAT32LE, 44100, 2};
     int err = 0;
-    pa_simple* pa = pa_simple_new(nullptr, "QuorvelPlayLite", PA_STREAM_PLAYBACK, nullptr, "probe", &ss, nullptr,
-                                  nullptr, &err);
+    pa_simple* pa = pa_simple_new(nullptr, "QuorvelPlayLite", PA_STREAM_PLAYBACK, nullptr, "probe", &ss,
+                                  nullptr, nullptr, &err);
     if (!pa)
         return {};
     pa_simple_free(pa);

@@ -33,4 +33,6 @@ void SetTrackBufferLength(int fN) {
         b.push_back(std::make_unique<TTrack>());
 }
 
-void ClearTrackBuffer() { TrackBuffer().clear(); }
+void ClearTrackBuffer() {
+    TrackBuffer().clear();
+}

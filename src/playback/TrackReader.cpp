@@ -29,7 +29,9 @@ struct FormatGuard {
 };
 } // namespace
 
-void SetTrackFileReader(TTrackFileReader fReader) { customReader() = std::move(fReader); }
+void SetTrackFileReader(TTrackFileReader fReader) {
+    customReader() = std::move(fReader);
+}
 
 bool ReadTrackFromFile(const QString& fPath, TTrack& fTrack) {
     if (customReader())
@@ -90,7 +92,8 @@ bool ReadTrackWithFFmpeg(const QString& fPath, TTrack& fTrack) {
     fTrack.Composer = tag(d, {"composer"});
     fTrack.Composition = tag(d, {"COMPOSITION", "work"});
     fTrack.Interpreters = tag(d, {"ALBUMARTISTS", "album_artist", "ALBUMARTIST"});
-    fTrack.Interpreters.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    fTrack.Interpreters.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     fTrack.Rating = tag(d, {"RATING"}).left(1);
     fTrack.ImageFilePath = tag(d, {"PICTUREFILENAME"});
     static const QRegularExpression lead(QStringLiteral("^\\s*(\\d+)"));
@@ -99,7 +102,8 @@ bool ReadTrackWithFFmpeg(const QString& fPath, TTrack& fTrack) {
     fTrack.Samplerate = g.ctx->streams[audio]->codecpar->sample_rate;
     if (g.ctx->duration != AV_NOPTS_VALUE && g.ctx->duration > 0) {
         const long long secs = std::llround(double(g.ctx->duration) / AV_TIME_BASE);
-        fTrack.Duration = DurationFromMinutesText(QStringLiteral("%1:%2").arg(secs / 60).arg(secs % 60, 2, 10, QLatin1Char('0')));
+        fTrack.Duration = DurationFromMinutesText(
+            QStringLiteral("%1:%2").arg(secs / 60).arg(secs % 60, 2, 10, QLatin1Char('0')));
     }
     return true;
 }

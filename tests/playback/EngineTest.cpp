@@ -123,7 +123,7 @@ TEST_F(EngineTest, EveryFileTypeOfTheTableOpens) {
     struct Case {
         const char* file;
         const char* codec;
-    } cases[] = {{"t.wav", ""},  {"t.mp3", ""},         {"t.aif", ""},   {"t.aiff", ""}, {"t.mp4", "aac"},
+    } cases[] = {{"t.wav", ""},      {"t.mp3", ""},        {"t.aif", ""}, {"t.aiff", ""}, {"t.mp4", "aac"},
                  {"aac.m4a", "aac"}, {"alac.m4a", "alac"}, {"t.wma", ""}, {"T.FLAC", ""}};
     TBassPlayer e;
     for (const Case& c : cases) {
@@ -346,13 +346,14 @@ TEST_F(EngineTest, TimeTexts) {
     struct Case {
         double seconds;
         const char* text;
-    } cases[] = {{0, "00:00"}, {187, "03:07"}, {186.6, "03:07"}, {4502, "75:02"}, {-1, "00:00"}, {NAN, "00:00"}};
+    } cases[] = {{0, "00:00"},    {187, "03:07"}, {186.6, "03:07"},
+                 {4502, "75:02"}, {-1, "00:00"},  {NAN, "00:00"}};
     for (const Case& c : cases)
         EXPECT_EQ(TBassPlayer::FormatTime(c.seconds), c.text) << c.seconds;
 
     TBassPlayer e;
     e.SetFileName(path("long.flac"));
-    EXPECT_EQ(e.DisplayFractionDurationTime(0), "00:00");   // 1 % of 30 s
+    EXPECT_EQ(e.DisplayFractionDurationTime(0), "00:00"); // 1 % of 30 s
     EXPECT_EQ(e.DisplayFractionDurationTime(50), "00:15");
     EXPECT_EQ(e.DisplayFractionDurationTime(250), "00:30"); // at most the length
     EXPECT_EQ(TBassDevice::StreamErrorText(38), "the channel is a \"decoding channel\"");

@@ -15,13 +15,17 @@ bool Run(const QString& fProgram, const QStringList& fArgs) {
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-bool MakeAudio(const QString& fFile, double fSeconds, int fRate, int fChannels, int fBits, const QString& fCodec,
-               const QStringList& fTags, bool fSilence) {
-    const QString src = fSilence ? QStringLiteral("anullsrc=r=%1:cl=%2").arg(fRate).arg(fChannels == 1 ? "mono" : "stereo")
-                                 : QStringLiteral("anoisesrc=d=%1:c=white:r=%2:a=0.5:seed=7").arg(fSeconds).arg(fRate);
-    QStringList args = {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                        QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), src,
-                        QStringLiteral("-t"), QString::number(fSeconds), QStringLiteral("-ac"), QString::number(fChannels)};
+bool MakeAudio(const QString& fFile, double fSeconds, int fRate, int fChannels, int fBits,
+               const QString& fCodec, const QStringList& fTags, bool fSilence) {
+    const QString src =
+        fSilence ? QStringLiteral("anullsrc=r=%1:cl=%2").arg(fRate).arg(fChannels == 1 ? "mono" : "stereo")
+                 : QStringLiteral("anoisesrc=d=%1:c=white:r=%2:a=0.5:seed=7").arg(fSeconds).arg(fRate);
+    QStringList args = {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+                        QStringLiteral("error"),        QStringLiteral("-y"),
+                        QStringLiteral("-f"),           QStringLiteral("lavfi"),
+                        QStringLiteral("-i"),           src,
+                        QStringLiteral("-t"),           QString::number(fSeconds),
+                        QStringLiteral("-ac"),          QString::number(fChannels)};
     const QString ext = QFileInfo(fFile).suffix().toLower();
     if (ext == QLatin1String("flac"))
         args << QStringLiteral("-c:a") << QStringLiteral("flac") << QStringLiteral("-sample_fmt")
@@ -29,13 +33,15 @@ bool MakeAudio(const QString& fFile, double fSeconds, int fRate, int fChannels, 
     if (ext == QLatin1String("flac") && fBits == 24)
         args << QStringLiteral("-bits_per_raw_sample") << QStringLiteral("24");
     if (ext == QLatin1String("wav"))
-        args << QStringLiteral("-c:a") << (fBits == 24 ? QStringLiteral("pcm_s24le") : QStringLiteral("pcm_s16le"));
+        args << QStringLiteral("-c:a")
+             << (fBits == 24 ? QStringLiteral("pcm_s24le") : QStringLiteral("pcm_s16le"));
     if (ext == QLatin1String("m4a"))
         args << QStringLiteral("-c:a") << (fCodec.isEmpty() ? QStringLiteral("aac") : fCodec);
     if (ext == QLatin1String("aif") || ext == QLatin1String("aiff"))
         args << QStringLiteral("-f") << QStringLiteral("aiff");
     if (ext == QLatin1String("wma"))
-        args << QStringLiteral("-c:a") << QStringLiteral("wmav2") << QStringLiteral("-f") << QStringLiteral("asf");
+        args << QStringLiteral("-c:a") << QStringLiteral("wmav2") << QStringLiteral("-f")
+             << QStringLiteral("asf");
     for (const QString& t : fTags)
         args << QStringLiteral("-metadata") << t;
     args << fFile;

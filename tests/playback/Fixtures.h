@@ -25,4 +25,6 @@ bool ReadWav(const QString& fFile, TWavData& fOut);
 
 #include <ostream>
 // Readable QString values in test failure messages.
-inline void PrintTo(const QString& fText, std::ostream* fOut) { *fOut << '"' << fText.toStdString() << '"'; }
+inline void PrintTo(const QString& fText, std::ostream* fOut) {
+    *fOut << '"' << fText.toStdString() << '"';
+}

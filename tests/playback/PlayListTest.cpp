@@ -95,13 +95,15 @@ TEST_F(PlayListTest, XmlRoundTripKeepsEveryFieldAndTheCurrentTrack) {
     ASSERT_TRUE(out.SavePlayList(name, true));
 
     const QString text = QString::fromUtf8(read(name));
-    EXPECT_TRUE(text.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<smil>\r\n<track>\r\n2\r\n</track>\r\n"
-                                "<body>\r\n<seq>\r\n<audio src=\""))
+    EXPECT_TRUE(
+        text.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<smil>\r\n<track>\r\n2\r\n</track>\r\n"
+                        "<body>\r\n<seq>\r\n<audio src=\""))
         << text.left(200).toStdString();
     EXPECT_TRUE(text.endsWith("/>\r\n</seq>\r\n</body>\r\n</smil>\r\n"));
     EXPECT_TRUE(text.contains("title=\"Title 0 A%2FB %26 C\" "));
     EXPECT_TRUE(text.contains("interpreters=\"Kertész%0D%0AWiener Philharmoniker\" "));
-    EXPECT_TRUE(text.contains("duration=\"00:03:07\" samplerate=\"96000\" md5=\"0123456789ABCDEF0123456789ABCDEF\" />"));
+    EXPECT_TRUE(text.contains(
+        "duration=\"00:03:07\" samplerate=\"96000\" md5=\"0123456789ABCDEF0123456789ABCDEF\" />"));
     EXPECT_FALSE(text.contains("rating=\"\"")) << "blank values are left out";
 
     TPlayer in;
@@ -191,8 +193,11 @@ TEST_F(PlayListTest, TextFieldsOfTheXmlForm) {
         const char* text;
         bool ok;
         int seconds;
-    } durations[] = {{"00:03:07", true, 187}, {"01:75:30", true, 8130}, {"00:01:05.9", true, 65},
-                     {"3:07", false, 0},      {"aa:bb:cc", false, 0}};
+    } durations[] = {{"00:03:07", true, 187},
+                     {"01:75:30", true, 8130},
+                     {"00:01:05.9", true, 65},
+                     {"3:07", false, 0},
+                     {"aa:bb:cc", false, 0}};
     for (const DurationCase& c : durations) {
         double d = 0;
         EXPECT_EQ(TSmilPlayLists::ParseDurationText(c.text, d), c.ok) << c.text;
@@ -226,12 +231,14 @@ TEST_F(PlayListTest, M3UFormsRoundTrip) {
         EXPECT_EQ(lines.value(0), "#EXTM3U");
         EXPECT_EQ(lines.value(1), QString::fromUtf8(c.firstInfo));
         EXPECT_EQ(lines.value(2), file("Café.flac"));
-        EXPECT_EQ(lines.value(3), c.classical ? "#EXTINF:2,Bach - Gigue" : "#EXTINF:2,Jean/Guihen Queyras - Gigue");
+        EXPECT_EQ(lines.value(3),
+                  c.classical ? "#EXTINF:2,Bach - Gigue" : "#EXTINF:2,Jean/Guihen Queyras - Gigue");
 
         TPlayer in;
         in.AddFilesByPath({file("b.flac")});
         EXPECT_EQ(in.LoadPlayList(tmp(c.name), true), 2);
-        EXPECT_EQ(paths(in), QStringList({file("Café.flac"), file("b.flac")})) << "the clear flag empties first";
+        EXPECT_EQ(paths(in), QStringList({file("Café.flac"), file("b.flac")}))
+            << "the clear flag empties first";
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -158,7 +159,9 @@ TEST_F(QueueTest, LoopRulesAtTheEndOfTheList) {
         TenumLoop loop;
         TPlayerState state;
         const char* playing; // after advancing from the last track
-    } cases[] = {{eloopNone, bspStopped, ""}, {eloopAll, bspPlaying, "a"}, {eloopOne, bspPlaying, "c"},
+    } cases[] = {{eloopNone, bspStopped, ""},
+                 {eloopAll, bspPlaying, "a"},
+                 {eloopOne, bspPlaying, "c"},
                  {eLoopOnlyOne, bspStopped, ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.loop));
@@ -350,6 +353,57 @@ TEST_F(QueueTest, OutputLettersChooseTheEngine) {
     }
 }
 
+TEST_F(QueueTest, FolderImageRule) {
+    struct Case {
+        QStringList files;
+        const char* album;
+        const char* chosen; // empty: no folder image
+    } cases[] = {{{"a.flac"}, "", ""},
+                 {{"scan 1.PNG", "a.flac"}, "", "scan 1.PNG"},
+                 {{"cover.png", "front.jpg", "x.bmp"}, "", "front.jpg"},
+                 {{"Cover.JPEG", "front.jpg"}, "", "Cover.JPEG"},
+                 {{"cover.png", "Kind of Blue.jpg"}, "Kind of Blue", "Kind of Blue.jpg"},
+                 {{"folder.bmp", "back.jpg"}, "", "folder.bmp"},
+                 {{"back.jpg", "inlay.png"}, "", ""}};
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        for (const QString& f : c.files) {
+            QFile file(dir.filePath(f));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        const QString got = TPlayer::FolderImage(dir.path(), c.album);
+        EXPECT_EQ(QFileInfo(got).fileName(), QString::fromUtf8(c.chosen)) << c.files.join(",").toStdString();
+    }
+}
+
+TEST_F(QueueTest, ThumbnailRule) {
+    struct TCovers : ICoverSource {
+        bool Connected() const override { return true; }
+        QByteArray PictureForMD5(const QString& fMD5) override {
+            return fMD5 == "ABC" ? "stored" : fMD5 == "N/A" ? "default" : "";
+        }
+    } covers;
+    QTemporaryDir dir;
+    TPlayerRow r;
+    r.FilePath = dir.filePath("missing.flac");
+    EXPECT_TRUE(oPlayer.ThumbnailFor(r).isEmpty()) << "no store, no picture: no thumbnail";
+    QImage img(400, 100, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    ASSERT_TRUE(img.save(dir.filePath("art.png")));
+    oPlayer.CoversClass = &covers;
+    r.MD5 = "ABC";
+    EXPECT_EQ(oPlayer.ThumbnailFor(r), "stored");
+    r.MD5 = "FFF";
+    r.ImageFilePath = dir.filePath("art.png");
+    EXPECT_EQ(QImage::fromData(oPlayer.ThumbnailFor(r)).size(), QSize(200, 50))
+        << "the picture file, fitted to 200";
+    r.ImageFilePath.clear();
+    EXPECT_EQ(QImage::fromData(oPlayer.ThumbnailFor(r)).size(), QSize(256, 64))
+        << "the folder image, fitted to 256";
+    QFile::remove(dir.filePath("art.png"));
+    EXPECT_EQ(oPlayer.ThumbnailFor(r), "default");
+}
+
 TEST_F(QueueTest, DroppedPaths) {
     QTemporaryDir dir;
     const QString d = dir.path() + '/';
@@ -372,10 +426,12 @@ TEST_F(QueueTest, DroppedPaths) {
     touch(d + "z.wav");
     touch(d + "list.M3U8", "#EXTM3U\r\nz.wav\r\n");
 
-    EXPECT_EQ(oPlayer.LoadDraggedPathsIntoPlayingQueue({d + "list.M3U8"}), 1) << "one playlist is loaded as such";
+    EXPECT_EQ(oPlayer.LoadDraggedPathsIntoPlayingQueue({d + "list.M3U8"}), 1)
+        << "one playlist is loaded as such";
     EXPECT_EQ(order(), QStringList({"z"}));
     oPlayer.Empty();
-    EXPECT_EQ(oPlayer.LoadDraggedPathsIntoPlayingQueue({d + "list.M3U8", d + "z.wav", "", "#x", d + "album"}), 4);
+    EXPECT_EQ(oPlayer.LoadDraggedPathsIntoPlayingQueue({d + "list.M3U8", d + "z.wav", "", "#x", d + "album"}),
+              4);
     EXPECT_EQ(order(), QStringList({"a", "B", "z"})) << "sorted ignoring case; the playlist is not audio";
     EXPECT_EQ(cursorTitle(), "a");
     SetTrackFileReader({});
