@@ -118,6 +118,15 @@ bool TFTSLite::keyRowsByTitle() {
     return lite->CommitQuery();
 }
 
+bool TFTSLite::indexOfLibrary() {
+    // The data module may have been switched to another file since (another
+    // library's index): reopen this library's index before touching it.
+    if (oFIBDBobj && oFIBDBobj->GetConnected() && oSQLiteDM &&
+        (!IsFTSConnected() || LiteDM()->DBFileName != FTSFileNameOf(libraryFileName())))
+        return ConnectFTSDB();
+    return IsFTSConnected();
+}
+
 bool TFTSLite::CreateLibTable() {
     if (!IsFTSConnected())
         return false;
@@ -186,7 +195,7 @@ bool TFTSLite::InsertReplaceFTSTable(const QString& fSQL, bool fWithEmpty, bool 
 }
 
 bool TFTSLite::InsertReplace(int fNDX, const QString& fTxt) {
-    if (!IsFTSConnected())
+    if (!indexOfLibrary())
         return false;
     TDBSQLite* lite = LiteDM();
     TDBQuery* write = oSQLiteDM->GenericQ();
@@ -205,7 +214,7 @@ bool TFTSLite::InsertReplace(int fNDX, const QString& fTxt) {
 }
 
 bool TFTSLite::Delete(const QList<int>& fNDXs) {
-    if (!IsFTSConnected())
+    if (!indexOfLibrary())
         return false;
     if (fNDXs.isEmpty())
         return true;
@@ -227,7 +236,7 @@ bool TFTSLite::Delete(const QList<int>& fNDXs) {
 }
 
 bool TFTSLite::EmptyLibTable(bool WithVacuum) {
-    if (!IsFTSConnected())
+    if (!indexOfLibrary())
         return false;
     LiteDM()->EmptyTable(QStringLiteral("Lib"));
     if (WithVacuum)
@@ -263,7 +272,7 @@ bool TFTSLite::Search(const QString& fwords, QList<int>& fKeyList) {
     fKeyList.clear();
     oSQL.clear();
     const QString match = MatchText(fwords);
-    if (match.isEmpty() || !IsFTSConnected())
+    if (match.isEmpty() || !indexOfLibrary())
         return false;
     auto ds = LiteDM()->CreateDataset();
     ssql = kSearch;

@@ -70,6 +70,7 @@ public:
 private:
     QString libraryFileName() const;
     bool keyRowsByTitle();
+    bool indexOfLibrary();
 
     QStringList oSQL;
     std::unique_ptr<TDBDataset> oFIBDas;

@@ -172,6 +172,16 @@ TEST_F(FTSLiteTest, SwitchingLibrariesSwitchesTheIndexFile) {
     EXPECT_EQ(keys, QList<int>{7});
     EXPECT_FALSE(otherFts.Search("bach", keys));
     EXPECT_TRUE(QFileInfo::exists(QFileInfo(other.File).dir().filePath("OTHER.db3")));
+
+    // The shared data module is on the other index now: writes of the first
+    // library still land in its own index.
+    ASSERT_TRUE(oFts->InsertReplace(8, "Lully"));
+    ASSERT_TRUE(otherFts.Delete({7}));
+    EXPECT_EQ(Find("lully"), QList<int>{8});
+    EXPECT_FALSE(otherFts.Search("lully", keys));
+    EXPECT_FALSE(otherFts.Search("rameau", keys));
+    ASSERT_TRUE(otherFts.EmptyLibTable(false));
+    EXPECT_EQ(Find("bach"), QList<int>{1});
 }
 
 TEST(FTSLiteNoLibraryTest, NothingOpensWithoutALibraryConnection) {
