@@ -151,6 +151,12 @@ int TSmilPlayLists::SetPlayList(const QString& fFileName, TPlayerTable& fTable, 
             else if (name == QLatin1String("md5") && !v.isEmpty())
                 r.MD5 = v;
         }
+        if (r.FilePath.contains(QLatin1Char('\\')) && !QFileInfo::exists(r.FilePath)) {
+            // Written on Windows: the same path with forward slashes, when that one exists.
+            const QString slashed = QString(r.FilePath).replace(QLatin1Char('\\'), QLatin1Char('/'));
+            if (QFileInfo::exists(slashed))
+                r.FilePath = slashed;
+        }
         // Keys above every key already in the queue.
         r.IPosition = ++position;
         ++count;

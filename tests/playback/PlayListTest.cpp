@@ -254,6 +254,17 @@ TEST_F(PlayListTest, M3UFromWindowsIsReadAsWindows1252WithBackslashes) {
     EXPECT_EQ(paths(in), QStringList({file("Café.flac"), file("b.flac")}));
     EXPECT_TRUE(oMessages.isEmpty()) << "missing entries are skipped silently";
 
+    // The XML form: a backslash path that exists with slashes is taken so; another is kept as written.
+    QString xmlPath = file("b.flac");
+    xmlPath.replace('/', '\\');
+    write(tmp("win.xml"), ("<smil><body><seq><audio src=\"" + xmlPath +
+                           "\" /><audio src=\"C:\\a.flac\" />"
+                           "</seq></body></smil>")
+                              .toUtf8());
+    TPlayer x;
+    EXPECT_EQ(x.LoadPlayListXML(tmp("win.xml"), true, true), 2);
+    EXPECT_EQ(paths(x), QStringList({file("b.flac"), "C:\\a.flac"}));
+
     EXPECT_EQ(DecodeWindows1252("\x80\x93\xE9\x81"), QString::fromUtf8("€“é\xC2\x81"));
     EXPECT_EQ(DecodeM3ULines("caf\xC3\xA9\r\nx", false), QStringList({QString::fromUtf8("café"), "x"}));
 }
