@@ -2,6 +2,7 @@
 
 #include "AppFolders.h"
 #include "LogDebug.h"
+#include "Translate.h"
 #include "UserMessages.h"
 
 #include <QBuffer>
@@ -56,7 +57,7 @@ bool TDBCovers::_InsertNoCoverPicture() {
             bytes.clear();
     }
     if (bytes.isEmpty()) {
-        quorvel::ShowError(QStringLiteral("Cannot load the picture ") + fileName);
+        quorvel::ShowError(quorvel::TrText("Cannot load the picture ") + fileName);
         return false;
     }
     ssql = QStringLiteral("UPDATE or INSERT INTO COVERS (MD5,GT,COVER) VALUES('N/A', 'png', :COVER)");
@@ -65,7 +66,7 @@ bool TDBCovers::_InsertNoCoverPicture() {
     oQuery->SetParam(QStringLiteral("COVER"), bytes, true);
     QString error;
     if (!oQuery->Execute(&error)) {
-        quorvel::ShowError(QStringLiteral("Cannot store the picture ") + fileName + QLatin1Char('\n') +
+        quorvel::ShowError(quorvel::TrText("Cannot store the picture ") + fileName + QLatin1Char('\n') +
                            error);
         return false;
     }

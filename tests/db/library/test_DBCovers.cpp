@@ -1,5 +1,6 @@
 // The cover store on a library made from the template: the no-cover row, one
 // row per distinct picture, reading covers back, and the gallery's IDS.
+#include "AppFolders.h"
 #include "CoverKey.h"
 #include "DBCovers.h"
 #include "ScratchLibrary.h"
@@ -51,6 +52,28 @@ TEST_F(DBCoversTest, NoCoverRowHoldsTheShippedPictureAndIsRewritten) {
     EXPECT_EQ(CoverRows(), 0);
     ASSERT_TRUE(oCovers->_InsertNoCoverPicture());
     EXPECT_EQ(oLib.Ints("SELECT COUNT(*) FROM COVERS WHERE MD5 = 'N/A'").value(0), 1);
+}
+
+TEST_F(DBCoversTest, AnUnreadableNoCoverPictureIsReportedAndNothingIsStored) {
+    // A picture in the user's data folder takes precedence over the shipped one.
+    const QString own = quorvel::DataFolder(QLatin1String(quorvel::kAppName)) + "NoCover128.png";
+    QDir().mkpath(QFileInfo(own).absolutePath());
+    {
+        QFile f(own);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a png");
+    }
+    QStringList messages;
+    quorvel::SetMessageHandler([&](quorvel::TMessageKind, const QString& fText) {
+        messages << fText;
+        return false;
+    });
+    EXPECT_FALSE(oCovers->_InsertNoCoverPicture());
+    quorvel::SetMessageHandler({});
+    QFile::remove(own);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(own));
+    EXPECT_EQ(CoverRows(), 0);
 }
 
 TEST_F(DBCoversTest, EachPictureIsStoredOnceAndReadBack) {
