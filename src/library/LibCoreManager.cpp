@@ -124,13 +124,32 @@ void TLibCoreManager::ReCrossIndexLibrary(TSetEnumTags fTags) {
 }
 
 void TLibCoreManager::RefreshSelectablesPartial(const QList<qint64>& fKeys, TSetEnumTags fTags,
-                                                const TAudioDataRead& fNewValues) {
-    if (!Connected())
+                                                const TAudioDataRead& fNewValues, bool fNewTitles) {
+    if (!Connected() || fKeys.isEmpty())
         return;
+    // The key columns of the single-valued tags are set by one statement.
+    QStringList assignments;
     for (TEnumTags t : TagsOf(fTags)) {
         progress(quorvel::TagCaption(t, quorvel::Language()));
-        oLookups->Patch(t, *oTitles, fKeys, fNewValues.Tag(t));
+        if (quorvel::library::IsMultiValued(t)) {
+            // A new title without a value has no links to make or drop.
+            if (!(fNewTitles && fNewValues.Tag(t).trimmed().isEmpty()))
+                oLookups->Patch(t, *oTitles, fKeys, fNewValues.Tag(t));
+            continue;
+        }
+        const qint64 key = oLookups->FlatKey(t, fNewValues.Tag(t));
+        const QString column = quorvel::library::TLibLookups::TitlesKeyColumn(t);
+        if (key >= 0 && !column.isEmpty())
+            assignments << column + QLatin1Char('=') + QString::number(key);
     }
+    if (assignments.isEmpty())
+        return;
+    QStringList keys;
+    for (qint64 k : fKeys)
+        keys << QString::number(k);
+    oDBObj->EXECQuery(QStringLiteral("UPDATE TITLES SET ") + assignments.join(QLatin1Char(',')) +
+                          QStringLiteral(" WHERE NDX IN (") + keys.join(QLatin1Char(',')) + QLatin1Char(')'),
+                      true, true);
 }
 
 void TLibCoreManager::DeleteStray(TSetEnumTags fTags) {
@@ -179,6 +198,17 @@ void TLibCoreManager::UpDateFTSRecord(qint64 fKey) {
     if (text.trimmed().isEmpty())
         return;
     oFTS->InsertReplace(int(fKey), text);
+}
+
+void TLibCoreManager::UpDateFTSRecords(const QList<qint64>& fKeys) {
+    if (fKeys.isEmpty() || !oFTS->IsFTSConnected())
+        return;
+    QStringList keys;
+    for (qint64 k : fKeys)
+        keys << QString::number(k);
+    oFTS->InsertReplaceFTSTable(TDBTitles::SqlDumpToFTS() + QStringLiteral("WHERE NDX IN (") +
+                                    keys.join(QLatin1Char(',')) + QLatin1Char(')'),
+                                false, false);
 }
 
 void TLibCoreManager::DbObjectsCloseAll() {

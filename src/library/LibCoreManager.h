@@ -77,13 +77,17 @@ public:
 
     // --- Lookup maintenance (tag sets are cut to the selectable tags) ---
     void ReCrossIndexLibrary(TSetEnumTags fTags = {});
-    void RefreshSelectablesPartial(const QList<qint64>& fKeys, TSetEnumTags fTags, const TAudioDataRead& fNewValues);
+    // fNewTitles: the titles have no lookup links yet (just inserted).
+    void RefreshSelectablesPartial(const QList<qint64>& fKeys, TSetEnumTags fTags, const TAudioDataRead& fNewValues,
+                                   bool fNewTitles = false);
     void DeleteStray(TSetEnumTags fTags);
     void UnassignedLabel(TSetEnumTags fTags);
     void RefreshSelectablePanels(TSetEnumTags fTags);
     void RefreshSelectables(const QList<qint64>& fKeys, TSetEnumTags fTags, const TAudioDataRead& fNewValues);
     // Replaces the full-text entry of one title.
     void UpDateFTSRecord(qint64 fKey);
+    // The same for many titles in one transaction of the index.
+    void UpDateFTSRecords(const QList<qint64>& fKeys);
     void DbObjectsCloseAll();
     void DbObjectsSQLAll();
     // Genre and instrument codes used more than once (shown as a warning).

@@ -131,24 +131,37 @@ void TLibLookups::Patch(TEnumTags fTag, TDBTitles& fTitles, const QList<qint64>&
         static_cast<TDBInstruments*>(obj)->RefreshColumn(fNewValue, fKeys);
         return;
     }
-    // An empty value points to key 0, the "( Unassigned )" row.
-    const QString value = fNewValue.trimmed().isEmpty() ? QString() : fNewValue;
-    qint64 key = 0;
-    if (!value.isEmpty()) {
-        QHash<QString, qint64>& cache = d->Cache[fTag];
-        auto it = cache.constFind(value);
-        if (it != cache.constEnd()) {
-            key = *it;
-        } else {
-            key = obj->IndexOf(value);
-            if (key < 0)
-                key = obj->Insert(value);
-            if (key >= 0)
-                cache.insert(value, key);
-        }
-    }
+    const qint64 key = FlatKey(fTag, fNewValue);
     if (key >= 0)
         fTitles.ChangeKeys(fTag, key, fKeys);
+}
+
+qint64 TLibLookups::FlatKey(TEnumTags fTag, const QString& fValue) {
+    TCustomAudioDBObjects* obj = Object(fTag);
+    if (!obj || IsMultiValued(fTag))
+        return -1;
+    // An empty value points to key 0, the "( Unassigned )" row.
+    if (fValue.trimmed().isEmpty())
+        return 0;
+    QHash<QString, qint64>& cache = d->Cache[fTag];
+    auto it = cache.constFind(fValue);
+    if (it != cache.constEnd())
+        return *it;
+    qint64 key = obj->IndexOf(fValue);
+    if (key < 0)
+        key = obj->Insert(fValue);
+    if (key >= 0)
+        cache.insert(fValue, key);
+    return key;
+}
+
+QString TLibLookups::TitlesKeyColumn(TEnumTags fTag) {
+    if (fTag == etGenre)
+        return QStringLiteral("GENRENDX");
+    if (fTag == etEpoque)
+        return QStringLiteral("PERIODNDX");
+    const TLookupDef* def = quorvel::lookups::FlatLookupDef(fTag);
+    return def ? QLatin1String(def->TitlesKey) : QString();
 }
 
 void TLibLookups::DeleteStray(TEnumTags fTag) {

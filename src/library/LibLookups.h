@@ -52,6 +52,10 @@ public:
     // rows; others look the value up, insert it when absent and set the key
     // column of those titles.
     void Patch(TEnumTags fTag, TDBTitles& fTitles, const QList<qint64>& fKeys, const QString& fNewValue);
+    // The key of fValue in the flat table of fTag (inserted when absent; 0 for
+    // an empty value), and the TITLES column holding it. -1 on failure.
+    qint64 FlatKey(TEnumTags fTag, const QString& fValue);
+    static QString TitlesKeyColumn(TEnumTags fTag);
     // Forgets the values remembered by Patch (the tables were changed otherwise).
     void ForgetCache();
     void DeleteStray(TEnumTags fTag);

@@ -125,12 +125,20 @@ void TLibRefresh::ProcessRecord(const TReadItem& fItem) {
     }
     if (!titles->EditARecord(key, fItem.Path, fItem.Data))
         return;
-    oManager->UpDateFTSRecord(key);
-    oManager->RefreshSelectablesPartial({key}, changed, oNewValues);
+    oFTSPending << key;
+    if (oFTSPending.size() >= 256)
+        flushFTS();
+    oManager->RefreshSelectablesPartial({key}, changed, oNewValues, rows == 0);
     oTagChangedOverall = TSetEnumTags::FromBits(oTagChangedOverall.Bits() | changed.Bits());
 }
 
+void TLibRefresh::flushFTS() {
+    oManager->UpDateFTSRecords(oFTSPending);
+    oFTSPending.clear();
+}
+
 void TLibRefresh::ProcessStop() {
+    flushFTS();
     oManager->DeleteStray(oTagChangedOverall);
     oManager->UnassignedLabel(oTagChangedOverall);
 }

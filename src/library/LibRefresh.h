@@ -63,4 +63,8 @@ private:
     TAudioDataRead oStored;
     TAudioDataRead oNewValues;
     TSetEnumTags oTagChangedOverall;
+    // Titles written whose full-text entries are still to be replaced (done
+    // in batches, and always before the scan ends).
+    QList<qint64> oFTSPending;
+    void flushFTS();
 };

@@ -1,0 +1,280 @@
+// bench_scan: times the library scans against reading the same files with
+// TagLib alone, and the filter engine on a large library.
+//
+//   bench_scan [--files 2000,10000] [--dir DIR] [--titles 100000] [--threads T]
+//              [--async] [--no-scan] [--no-filter]
+//
+// Files are generated once under DIR (default: a temporary folder) and kept
+// there when DIR is given. Each measurement runs in a child process so that
+// its peak memory is its own; the cache is warmed by a first TagLib pass.
+#include "AppFolders.h"
+#include "AudioLibraryGenerator.h"
+#include "CustomAudioDBObjects.h"
+#include "DBCovers.h"
+#include "DBFirebirdIBDAC.h"
+#include "DBTitles.h"
+#include "FTSLite.h"
+#include "FirebirdRoot.h"
+#include "LibrarySession.h"
+#include "SyntheticLibrary.h"
+#include "Tagger.h"
+#include "TemplateLibrary.h"
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <taglib/fileref.h>
+#include <taglib/tpropertymap.h>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+long maxRssKb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+QStringList audioFiles(const QString& fFolder) {
+    QStringList out;
+    QDirIterator it(fFolder, {"*.flac", "*.mp3", "*.m4a", "*.wav", "*.aif"}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << it.next();
+    out.sort();
+    return out;
+}
+
+// The floor: tags and audio properties of every file with TagLib, one thread.
+int runTagLib(const QString& fMusic) {
+    qint64 sink = 0;
+    for (const QString& f : audioFiles(fMusic)) {
+        TagLib::FileRef ref(QFile::encodeName(f).constData(), true, TagLib::AudioProperties::Average);
+        if (ref.isNull())
+            continue;
+        if (ref.tag())
+            sink += ref.tag()->properties().size();
+        if (ref.audioProperties())
+            sink += ref.audioProperties()->lengthInMilliseconds();
+    }
+    return int(sink & 1);
+}
+
+int runScan(const QString& fMode, const QString& fMusic, const QString& fLibrary, int fThreads) {
+    TLibrarySession session;
+    QString error;
+    if (!session.Open(fLibrary, &error)) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(error));
+        return -1;
+    }
+    TLibManagerPlayer* man = session.Manager();
+    man->Tagger()->OverrideScanFolders = {fMusic};
+    man->Tagger()->OverrideFormats = {"flac", "mp3", "m4a", "wav", "aif"};
+    man->ReadThreads = fThreads;
+    QElapsedTimer phase;
+    phase.start();
+    if (qEnvironmentVariableIsSet("QUORVEL_BENCH_VERBOSE"))
+        man->CB_ProgressTitle = [&phase, fMode](const QString& fText) {
+            if (fMode == "full") // the incremental scan captions every file
+                std::fprintf(stderr, "  %8.2f s  %s\n", phase.elapsed() / 1000.0, qUtf8Printable(fText));
+        };
+    int n = 0;
+    if (fMode == "full") {
+        man->ScanFiles(true, true, false);
+        n = man->LastSummary().Inserted;
+    } else {
+        man->ScanFiles2(false);
+        n = man->LastSummary().Inserted + man->LastSummary().Updated + man->LastSummary().Unchanged;
+    }
+    return n;
+}
+
+double median(QList<double> fValues) {
+    std::sort(fValues.begin(), fValues.end());
+    return fValues.isEmpty() ? 0 : fValues.at(fValues.size() / 2);
+}
+
+int runFilter(const QString& fLibrary, int fTitles) {
+    TLibrarySession session;
+    QString error;
+    if (!session.Open(fLibrary, &error)) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(error));
+        return 1;
+    }
+    TLibManagerPlayer* man = session.Manager();
+    TSyntheticLibrary synthetic;
+    QElapsedTimer t;
+    t.start();
+    TDBTitles* titles = man->Titles();
+    titles->ActivateStringIndexes(false);
+    titles->ImportDataStart(false);
+    for (int i = 0; i < fTitles; ++i) {
+        const TAudioDataRead r = synthetic.Title(i);
+        titles->CB_InsertaRecord(r.FilePath, r);
+    }
+    titles->ImportDataFinish();
+    titles->ActivateStringIndexes(true);
+    man->ReCrossIndexLibrary();
+    man->FTS()->InsertReplaceFTSTable(TDBTitles::SqlDumpToFTS(), true, false);
+    std::printf("  library of %lld titles filled in %.1f s\n", titles->CountRecords(), t.elapsed() / 1000.0);
+
+    man->Panels = {etComposer, etComposition, etAlbum, etArtist, etAlbumArtists, etGenre, etInstruments};
+    man->SelectedValues = QStringList(man->Panels.size(), QString());
+    man->SelectedKeyValues = QStringList(man->Panels.size(), QString());
+    man->ReloadLibraryData();
+    auto ds = session.DB()->CreateDataset();
+    ds->SetSQL("SELECT FIRST 20 NDX, COMPOSER FROM COMPOSERS WHERE NDX > 0 ORDER BY NDX");
+    ds->Open();
+    QList<double> select, text;
+    int rows = 0;
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        man->SelectedValues[0] = ds->Fields(1).AsString();
+        man->SelectedKeyValues[0] = ds->Fields(0).AsString();
+        man->PanelSelected(true, etComposer);
+        t.restart();
+        man->RequeryAllData();
+        select << t.nsecsElapsed() / 1e6;
+        rows += int(man->TitleKeys().size());
+    }
+    std::printf("  select one composer (titles + 6 panels), median of %lld: %.1f ms (avg %d titles)\n",
+                select.size(), median(select), select.isEmpty() ? 0 : rows / int(select.size()));
+    man->ReloadLibraryData();
+    const QStringList words = synthetic.SearchWords();
+    rows = 0;
+    for (int i = 0; i < 20 && !words.isEmpty(); ++i) {
+        const QString w = words.at(i % words.size());
+        t.restart();
+        man->FilterLibrary(w);
+        text << t.nsecsElapsed() / 1e6;
+        rows += int(man->TitleKeys().size());
+    }
+    std::printf("  free-text filter of one word, median of %lld: %.1f ms (avg %d titles)\n", text.size(),
+                median(text), text.isEmpty() ? 0 : rows / int(text.size()));
+    return 0;
+}
+
+// Library files are made from the template; with fAsync their forced
+// (synchronous) writes are switched off, as bench_libfill --async does.
+bool newLibrary(const QString& fFile, bool fAsync) {
+    QFile::remove(fFile);
+    if (!quorvel::CreateLibraryFromTemplate(fFile))
+        return false;
+    if (!fAsync)
+        return true;
+    quorvel::EnsureFirebirdRoot();
+    return QProcess::execute(QStringLiteral("gfix"), {"-user", "SYSDBA", "-write", "async", fFile}) == 0;
+}
+
+struct TResult {
+    double Ms = 0;
+    long RssKb = 0;
+    QString Out;
+};
+
+TResult child(const QStringList& fArgs) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QCoreApplication::applicationFilePath(), fArgs);
+    p.waitForFinished(-1);
+    TResult r;
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n'))
+        if (line.startsWith("RESULT ")) {
+            const QStringList f = line.split(' ');
+            r.Ms = f.value(1).toDouble();
+            r.RssKb = f.value(2).toLong();
+            r.Out = f.value(3);
+        } else if (!line.isEmpty()) {
+            std::printf("%s\n", qUtf8Printable(line));
+        }
+    return r;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    auto opt = [&](const QString& fName, const QString& fDefault) {
+        const qsizetype i = args.indexOf(fName);
+        return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : fDefault;
+    };
+    const int threads = opt("--threads", "0").toInt();
+    if (args.contains("--run")) {
+        const QString mode = opt("--run", "");
+        QElapsedTimer t;
+        t.start();
+        int n = 0;
+        if (mode == "taglib")
+            n = runTagLib(opt("--music", ""));
+        else if (mode == "filter")
+            return runFilter(opt("--library", ""), opt("--titles", "100000").toInt());
+        else
+            n = runScan(mode, opt("--music", ""), opt("--library", ""), threads);
+        std::printf("RESULT %.1f %ld %d\n", t.nsecsElapsed() / 1e6, maxRssKb(), n);
+        return 0;
+    }
+    if (args.contains("--help")) {
+        std::printf("bench_scan [--files 2000,10000] [--dir DIR] [--titles 100000] [--threads T] "
+                    "[--async] [--no-scan] [--no-filter]\n");
+        return 0;
+    }
+
+    QTemporaryDir tmp;
+    const QString dir = opt("--dir", tmp.path());
+    QTemporaryDir home;
+    for (const char* var : {"HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CONFIG_HOME"})
+        qputenv(var, (home.path() + QLatin1Char('/') + QLatin1String(var)).toUtf8());
+    const QString t = QString::number(threads);
+    const bool async = args.contains("--async");
+    std::printf("bench_scan: %s writes, reader threads %s\n", async ? "asynchronous" : "forced (synchronous)",
+                threads > 0 ? qUtf8Printable(t) : "automatic");
+
+    if (!args.contains("--no-scan")) {
+        for (const QString& nText : opt("--files", "2000,10000").split(',')) {
+            const int n = nText.toInt();
+            quorvel::bench::TGeneratedLibrary gen;
+            const QString genDir = dir + QStringLiteral("/lib%1").arg(n);
+            std::printf("== %d files under %s\n", n, qUtf8Printable(genDir));
+            std::fflush(stdout);
+            if (!quorvel::bench::GenerateAudioLibrary(genDir, n, gen))
+                return 1;
+            std::printf("  %d with an embedded cover\n", gen.WithEmbeddedCover);
+            child({"--run", "taglib", "--music", gen.Folder}); // warm the cache
+            const TResult floor = child({"--run", "taglib", "--music", gen.Folder});
+            std::printf("  TagLib alone, one thread:        %8.0f ms\n", floor.Ms);
+            const QString full = home.path() + QStringLiteral("/FULL%1.FDB").arg(n);
+            newLibrary(full, async);
+            const TResult f = child({"--run", "full", "--music", gen.Folder, "--library", full, "--threads", t});
+            std::printf("  full import (ScanFiles):         %8.0f ms  x%.2f  peak %ld MB  (%s titles)\n", f.Ms,
+                        f.Ms / floor.Ms, f.RssKb / 1024, qUtf8Printable(f.Out));
+            const QString inc = home.path() + QStringLiteral("/INC%1.FDB").arg(n);
+            newLibrary(inc, async);
+            const TResult a = child({"--run", "incremental", "--music", gen.Folder, "--library", inc, "--threads", t});
+            std::printf("  incremental into empty library:  %8.0f ms  x%.2f  peak %ld MB  (%s files)\n", a.Ms,
+                        a.Ms / floor.Ms, a.RssKb / 1024, qUtf8Printable(a.Out));
+            const TResult r = child({"--run", "incremental", "--music", gen.Folder, "--library", inc, "--threads", t});
+            std::printf("  rescan, nothing changed:         %8.0f ms  x%.2f  peak %ld MB  (%s files)\n", r.Ms,
+                        r.Ms / floor.Ms, r.RssKb / 1024, qUtf8Printable(r.Out));
+            std::fflush(stdout);
+        }
+    }
+    if (!args.contains("--no-filter")) {
+        const QString titles = opt("--titles", "100000");
+        std::printf("== filter engine on %s titles\n", qUtf8Printable(titles));
+        std::fflush(stdout);
+        newLibrary(home.path() + "/FILTER.FDB", async);
+        child({"--run", "filter", "--library", home.path() + "/FILTER.FDB", "--titles", titles});
+    }
+    return 0;
+}
