@@ -85,14 +85,12 @@ void TColumnStore::Set(int fRow, int fColumn, const QVariant& fValue) {
     case TDBFieldType::Float:
         col.Floats[fRow] = null ? 0.0 : fValue.toDouble();
         break;
-    case TDBFieldType::Text:
-    {
+    case TDBFieldType::Text: {
         const QByteArray utf8 = null ? QByteArray() : fValue.toString().toUtf8();
         col.TextStart[fRow] = col.TextData.size();
         col.TextLength[fRow] = quint32(utf8.size());
         col.TextData.append(utf8);
-    }
-        break;
+    } break;
     case TDBFieldType::Blob:
         col.Blobs[fRow] = null ? QByteArray() : fValue.toByteArray();
         break;
@@ -113,12 +111,10 @@ void TColumnStore::InsertRow(int fAt) {
         col.Nulls.insert(col.Nulls.begin() + fAt, true);
         if (col.Info.Type == TDBFieldType::Float)
             col.Floats.insert(col.Floats.begin() + fAt, 0.0);
-        else if (col.Info.Type == TDBFieldType::Text)
-        {
+        else if (col.Info.Type == TDBFieldType::Text) {
             col.TextStart.insert(col.TextStart.begin() + fAt, col.TextData.size());
             col.TextLength.insert(col.TextLength.begin() + fAt, 0);
-        }
-        else if (col.Info.Type == TDBFieldType::Blob)
+        } else if (col.Info.Type == TDBFieldType::Blob)
             col.Blobs.insert(col.Blobs.begin() + fAt, QByteArray());
         else if (usesInts(col.Info.Type))
             col.Ints.insert(col.Ints.begin() + fAt, 0);
@@ -131,12 +127,10 @@ void TColumnStore::RemoveRow(int fRow) {
         col.Nulls.erase(col.Nulls.begin() + fRow);
         if (col.Info.Type == TDBFieldType::Float)
             col.Floats.erase(col.Floats.begin() + fRow);
-        else if (col.Info.Type == TDBFieldType::Text)
-        {
+        else if (col.Info.Type == TDBFieldType::Text) {
             col.TextStart.erase(col.TextStart.begin() + fRow);
             col.TextLength.erase(col.TextLength.begin() + fRow);
-        }
-        else if (col.Info.Type == TDBFieldType::Blob)
+        } else if (col.Info.Type == TDBFieldType::Blob)
             col.Blobs.erase(col.Blobs.begin() + fRow);
         else if (usesInts(col.Info.Type))
             col.Ints.erase(col.Ints.begin() + fRow);

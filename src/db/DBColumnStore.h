@@ -9,8 +9,8 @@ namespace quorvel::db {
 struct TColumnStore {
     struct TColumn {
         TColumnInfo Info;
-        std::vector<qint64> Ints;    // Integer, Boolean, DateTime, Date, Time
-        std::vector<double> Floats;  // Float
+        std::vector<qint64> Ints;   // Integer, Boolean, DateTime, Date, Time
+        std::vector<double> Floats; // Float
         // Text: UTF-8 of every cell in one buffer (no allocation per cell);
         // a changed cell gets its new text appended and its slot repointed.
         QByteArray TextData;

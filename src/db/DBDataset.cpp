@@ -87,7 +87,9 @@ qint64 TDBField::AsLargeInt() const {
     return v.toLongLong();
 }
 
-int TDBField::AsInteger() const { return int(AsLargeInt()); }
+int TDBField::AsInteger() const {
+    return int(AsLargeInt());
+}
 
 double TDBField::AsFloat() const {
     const QVariant v = AsVariant();
@@ -113,8 +115,8 @@ QByteArray TDBField::AsBytes() const {
 }
 
 bool TDBField::SetValue(const QVariant& fValue) {
-    if (!IsValid() || (oDataset->oState != TDBDataset::TState::Edit &&
-                       oDataset->oState != TDBDataset::TState::Insert))
+    if (!IsValid() ||
+        (oDataset->oState != TDBDataset::TState::Edit && oDataset->oState != TDBDataset::TState::Insert))
         return false;
     oDataset->oEditBuffer[size_t(oIndex)] = fValue;
     return true;
@@ -141,7 +143,9 @@ void TDBDataset::SetSQL(const QString& fSQL) {
     oOrderBySet = false;
 }
 
-QStringList TDBDataset::ParamNames() const { return quorvel::db::ParseNamedParameters(oSQL).Names; }
+QStringList TDBDataset::ParamNames() const {
+    return quorvel::db::ParseNamedParameters(oSQL).Names;
+}
 
 void TDBDataset::SetParam(const QString& fName, const QVariant& fValue) {
     for (auto& p : oParams)
@@ -184,8 +188,8 @@ bool TDBDataset::Open(QString* fError) {
             const QString pname = QStringLiteral("QVRLMASTER%1").arg(i);
             cond.append(detail[i] + QStringLiteral(" = :") + pname);
             const TDBField f = oMaster->FieldByName(master[i]);
-            masterValues.emplace_back(pname, oMaster->Active() && !oMaster->IsEmpty() ? f.AsVariant()
-                                                                                         : QVariant());
+            masterValues.emplace_back(pname,
+                                      oMaster->Active() && !oMaster->IsEmpty() ? f.AsVariant() : QVariant());
         }
         sql = quorvel::db::RewriteSelect(sql, cond.join(QStringLiteral(" AND ")), false, QString());
     }
@@ -309,9 +313,13 @@ bool TDBDataset::Last() {
     return oRow >= 0;
 }
 
-bool TDBDataset::Eof() const { return !Active() || oEof || oStore->Rows == 0; }
+bool TDBDataset::Eof() const {
+    return !Active() || oEof || oStore->Rows == 0;
+}
 
-int TDBDataset::RecordCount() const { return Active() ? oStore->Rows : 0; }
+int TDBDataset::RecordCount() const {
+    return Active() ? oStore->Rows : 0;
+}
 
 bool TDBDataset::SetRecNo(int fRecNo) {
     if (!Active() || fRecNo < 1 || fRecNo > oStore->Rows)
@@ -339,7 +347,9 @@ bool TDBDataset::Locate(const QString& fFieldName, const QVariant& fValue) {
     return false;
 }
 
-int TDBDataset::FieldCount() const { return int(oStore->Columns.size()); }
+int TDBDataset::FieldCount() const {
+    return int(oStore->Columns.size());
+}
 
 QStringList TDBDataset::FieldNames() const {
     QStringList out;
@@ -491,17 +501,18 @@ bool TDBDataset::writeRow(bool fInsert, QString* fError) {
             w.Values.push_back(bound(c, v));
         }
         w.Text = QStringLiteral("INSERT INTO ") + oUpdatingTable +
-                 (cols.isEmpty() ? QStringLiteral(" DEFAULT VALUES")
-                                 : QStringLiteral(" (") + cols.join(QLatin1Char(',')) +
-                                       QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) +
-                                       QLatin1Char(')')) +
+                 (cols.isEmpty()
+                      ? QStringLiteral(" DEFAULT VALUES")
+                      : QStringLiteral(" (") + cols.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") +
+                            marks.join(QLatin1Char(',')) + QLatin1Char(')')) +
                  QStringLiteral(" RETURNING ") + keyNames.join(QLatin1Char(','));
     } else {
         QStringList sets;
         for (int c = 0; c < FieldCount(); ++c) {
             if (!writable(c))
                 continue;
-            sets.append(SQLQuoteIdentifier(columnName(oStore->Columns[size_t(c)].Info)) + QStringLiteral("=?"));
+            sets.append(SQLQuoteIdentifier(columnName(oStore->Columns[size_t(c)].Info)) +
+                        QStringLiteral("=?"));
             w.Values.push_back(bound(c, oEditBuffer[size_t(c)]));
         }
         QStringList where;
@@ -510,7 +521,8 @@ bool TDBDataset::writeRow(bool fInsert, QString* fError) {
             w.Values.push_back(bound(keyCols[i], oStore->Get(oRow, keyCols[i])));
         }
         w.Text = QStringLiteral("UPDATE ") + oUpdatingTable + QStringLiteral(" SET ") +
-                 sets.join(QLatin1Char(',')) + QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+                 sets.join(QLatin1Char(',')) + QStringLiteral(" WHERE ") +
+                 where.join(QStringLiteral(" AND "));
     }
     QString err;
     std::unique_ptr<quorvel::db::IStatement> st = drv->Prepare(w.Text, true, err);
@@ -561,7 +573,8 @@ void TDBDataset::refreshRow(int fRow) {
                 idx = c;
         if (idx < 0 || oStore->IsNull(fRow, idx))
             return;
-        where.append(SQLQuoteIdentifier(columnName(oStore->Columns[size_t(idx)].Info)) + QStringLiteral("=?"));
+        where.append(SQLQuoteIdentifier(columnName(oStore->Columns[size_t(idx)].Info)) +
+                     QStringLiteral("=?"));
         values.push_back(TBoundValue{oStore->Get(fRow, idx), false});
     }
     QString err;
@@ -609,7 +622,8 @@ bool TDBDataset::Delete(QString* fError) {
                 idx = c;
         if (idx < 0)
             return fail(QStringLiteral("key column not in the result set: ") + k);
-        where.append(SQLQuoteIdentifier(columnName(oStore->Columns[size_t(idx)].Info)) + QStringLiteral("=?"));
+        where.append(SQLQuoteIdentifier(columnName(oStore->Columns[size_t(idx)].Info)) +
+                     QStringLiteral("=?"));
         values.push_back(TBoundValue{oStore->Get(oRow, idx), false});
     }
     if (where.isEmpty())
@@ -666,7 +680,9 @@ void TDBDataset::AddWhere(const QString& fCondition) {
     const QString cond = fCondition.trimmed();
     if (cond.isEmpty())
         return;
-    oWhereAdded = oWhereAdded.isEmpty() ? cond : QLatin1Char('(') + oWhereAdded + QStringLiteral(") AND (") + cond + QLatin1Char(')');
+    oWhereAdded = oWhereAdded.isEmpty()
+                      ? cond
+                      : QLatin1Char('(') + oWhereAdded + QStringLiteral(") AND (") + cond + QLatin1Char(')');
     applySQL(quorvel::db::RewriteSelect(oBaseSQL, oWhereAdded, oOrderBySet, oOrderBy));
 }
 
@@ -676,7 +692,9 @@ void TDBDataset::SetOrderBy(const QString& fFields) {
     applySQL(quorvel::db::RewriteSelect(oBaseSQL, oWhereAdded, oOrderBySet, oOrderBy));
 }
 
-QString TDBDataset::GetOrderBy() const { return quorvel::db::OrderByOf(oSQL); }
+QString TDBDataset::GetOrderBy() const {
+    return quorvel::db::OrderByOf(oSQL);
+}
 
 void TDBDataset::RestoreSQL() {
     oWhereAdded.clear();

@@ -81,12 +81,13 @@ struct TSelectClauses {
     int Where = -1;   // start of the keyword WHERE
     int GroupBy = -1; // first of GROUP BY / HAVING / PLAN / UNION after FROM
     int OrderBy = -1;
-    int Tail = -1;    // ROWS / FOR UPDATE / trailing ';' after ORDER BY
+    int Tail = -1; // ROWS / FOR UPDATE / trailing ';' after ORDER BY
 };
 TSelectClauses FindSelectClauses(const QString& fSQL);
 // fSQL with fCondition ANDed to its WHERE and, when fSetOrder, its ORDER BY
 // list replaced by fOrderBy (empty removes it).
-QString RewriteSelect(const QString& fSQL, const QString& fCondition, bool fSetOrder, const QString& fOrderBy);
+QString RewriteSelect(const QString& fSQL, const QString& fCondition, bool fSetOrder,
+                      const QString& fOrderBy);
 // The ORDER BY list of fSQL, as written.
 QString OrderByOf(const QString& fSQL);
 

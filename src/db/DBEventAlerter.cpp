@@ -17,7 +17,8 @@ namespace {
 // alerter's thread.
 class TEventCallback : public IEventCallbackImpl<TEventCallback, CheckStatusWrapper> {
 public:
-    TEventCallback(TDBEventAlerter* fTarget, quint64 fGeneration) : oTarget(fTarget), oGeneration(fGeneration) {}
+    TEventCallback(TDBEventAlerter* fTarget, quint64 fGeneration)
+        : oTarget(fTarget), oGeneration(fGeneration) {}
     void addRef() override { ++oRefs; }
     int release() override {
         if (--oRefs == 0) {
@@ -114,9 +115,13 @@ void TDBEventAlerter::AddEvent(const QString& fEvent) {
         oEvents.append(e);
 }
 
-void TDBEventAlerter::ClearEvents() { oEvents.clear(); }
+void TDBEventAlerter::ClearEvents() {
+    oEvents.clear();
+}
 
-bool TDBEventAlerter::Active() const { return d->Active; }
+bool TDBEventAlerter::Active() const {
+    return d->Active;
+}
 
 bool TDBEventAlerter::rearm() {
     auto* conn = oDB ? static_cast<quorvel::db::fb::TConnection*>(oDB->Driver()) : nullptr;

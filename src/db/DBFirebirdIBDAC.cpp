@@ -35,9 +35,13 @@ TDBFirebirdIBDAC::~TDBFirebirdIBDAC() {
         a->detachFromConnection();
 }
 
-quorvel::db::IDriver* TDBFirebirdIBDAC::Driver() { return d->Conn.get(); }
+quorvel::db::IDriver* TDBFirebirdIBDAC::Driver() {
+    return d->Conn.get();
+}
 
-bool TDBFirebirdIBDAC::IsRemotePath(const QString& fPath) { return quorvel::db::IsServerPath(fPath); }
+bool TDBFirebirdIBDAC::IsRemotePath(const QString& fPath) {
+    return quorvel::db::IsServerPath(fPath);
+}
 
 QString TDBFirebirdIBDAC::DefaultAdminPassword() {
     QFile f(QStringLiteral("/etc/firebird/3.0/SYSDBA.password"));
@@ -59,8 +63,8 @@ bool TDBFirebirdIBDAC::CreateDatabase(const QString& fFileName, QString* fError)
     if (!remote && QFileInfo::exists(fFileName))
         err = QStringLiteral("The file exists: ") + fFileName;
     else if (quorvel::db::fb::TConnection::CreateDatabase(
-                 fFileName, UserName.isEmpty() ? QStringLiteral("SYSDBA") : UserName, remote ? Password : QString(),
-                 err))
+                 fFileName, UserName.isEmpty() ? QStringLiteral("SYSDBA") : UserName,
+                 remote ? Password : QString(), err))
         return true;
     oLastError = err;
     quorvel::DebugTrace(QStringLiteral("CreateDatabase: ") + err);
@@ -69,7 +73,9 @@ bool TDBFirebirdIBDAC::CreateDatabase(const QString& fFileName, QString* fError)
     return false;
 }
 
-bool TDBFirebirdIBDAC::GetConnected() { return d->Conn != nullptr; }
+bool TDBFirebirdIBDAC::GetConnected() {
+    return d->Conn != nullptr;
+}
 
 bool TDBFirebirdIBDAC::Connect() {
     if (GetConnected())
@@ -110,15 +116,25 @@ void TDBFirebirdIBDAC::DisConnect() {
     d->ConnectedPath.clear();
 }
 
-void TDBFirebirdIBDAC::XMLConnect() { ReadConnectionXML(); }
+void TDBFirebirdIBDAC::XMLConnect() {
+    ReadConnectionXML();
+}
 
-QString TDBFirebirdIBDAC::ConnectedDatabaseName() { return GetConnected() ? d->ConnectedPath : QString(); }
+QString TDBFirebirdIBDAC::ConnectedDatabaseName() {
+    return GetConnected() ? d->ConnectedPath : QString();
+}
 
 // ---- literals -------------------------------------------------------------------
 
-QString TDBFirebirdIBDAC::SQLTRUE() { return QStringLiteral("1"); }
-QString TDBFirebirdIBDAC::SQLFALSE() { return QStringLiteral("0"); }
-QString TDBFirebirdIBDAC::SQLBool(bool fbool) { return fbool ? SQLTRUE() : SQLFALSE(); }
+QString TDBFirebirdIBDAC::SQLTRUE() {
+    return QStringLiteral("1");
+}
+QString TDBFirebirdIBDAC::SQLFALSE() {
+    return QStringLiteral("0");
+}
+QString TDBFirebirdIBDAC::SQLBool(bool fbool) {
+    return fbool ? SQLTRUE() : SQLFALSE();
+}
 
 QString TDBFirebirdIBDAC::SQLDate(double fdate) {
     if (fdate == 0.0 || fdate == -700000.0 || !std::isfinite(fdate))
@@ -139,7 +155,8 @@ void fillTrimmed(TDBDataset* fDs, QStringList& fList) {
 
 bool TDBFirebirdIBDAC::TableExist(const QString& fTableName) {
     return SelectFirstValue(
-               QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :TBNAME"),
+               QStringLiteral(
+                   "SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :TBNAME"),
                {fTableName.trimmed().toUpper()})
         .isValid();
 }
@@ -148,9 +165,10 @@ void TDBFirebirdIBDAC::ListFields(QStringList& aList, const QString& fTBname, bo
     if (fClear)
         aList.clear();
     TDBDataset* ds = aDataset();
-    ds->SetSQL(QStringLiteral("SELECT B.RDB$FIELD_NAME FROM RDB$RELATIONS A INNER JOIN RDB$RELATION_FIELDS B ON "
-                              "(A.RDB$RELATION_NAME=B.RDB$RELATION_NAME) WHERE (A.RDB$RELATION_NAME = :TBNAME) "
-                              "ORDER BY B.RDB$FIELD_POSITION"));
+    ds->SetSQL(
+        QStringLiteral("SELECT B.RDB$FIELD_NAME FROM RDB$RELATIONS A INNER JOIN RDB$RELATION_FIELDS B ON "
+                       "(A.RDB$RELATION_NAME=B.RDB$RELATION_NAME) WHERE (A.RDB$RELATION_NAME = :TBNAME) "
+                       "ORDER BY B.RDB$FIELD_POSITION"));
     ds->SetParam(QStringLiteral("TBNAME"), fTBname.trimmed().toUpper());
     QString err;
     if (ds->Open(&err))
@@ -170,9 +188,10 @@ void TDBFirebirdIBDAC::ListIdexes(QStringList& aList, const QString& fTBname, bo
     if (fClear)
         aList.clear();
     TDBDataset* ds = aDataset();
-    ds->SetSQL(QStringLiteral("SELECT RDB$INDEX_NAME FROM RDB$INDICES WHERE (RDB$RELATION_NAME = :TBNAME) AND "
-                              "(RDB$UNIQUE_FLAG = 0 OR RDB$UNIQUE_FLAG IS NULL) AND (RDB$FOREIGN_KEY IS NULL) "
-                              "ORDER BY RDB$INDEX_NAME"));
+    ds->SetSQL(
+        QStringLiteral("SELECT RDB$INDEX_NAME FROM RDB$INDICES WHERE (RDB$RELATION_NAME = :TBNAME) AND "
+                       "(RDB$UNIQUE_FLAG = 0 OR RDB$UNIQUE_FLAG IS NULL) AND (RDB$FOREIGN_KEY IS NULL) "
+                       "ORDER BY RDB$INDEX_NAME"));
     ds->SetParam(QStringLiteral("TBNAME"), fTBname.trimmed().toUpper());
     QString err;
     if (ds->Open(&err))
@@ -184,12 +203,12 @@ void TDBFirebirdIBDAC::ListIdexes(QStringList& aList, const QString& fTBname, bo
 
 QString TDBFirebirdIBDAC::PrimaryKeyFieldsName(const QString& fTBname) {
     TDBDataset* ds = aDataset();
-    ds->SetSQL(QStringLiteral(
-        "SELECT c.RDB$CONSTRAINT_NAME, s.RDB$FIELD_NAME FROM RDB$RELATION_CONSTRAINTS c "
-        "INNER JOIN RDB$INDICES i ON c.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
-        "INNER JOIN RDB$INDEX_SEGMENTS s ON i.RDB$INDEX_NAME = s.RDB$INDEX_NAME "
-        "WHERE (c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY') AND (c.RDB$RELATION_NAME = :TBNAME) "
-        "ORDER BY s.RDB$FIELD_POSITION"));
+    ds->SetSQL(
+        QStringLiteral("SELECT c.RDB$CONSTRAINT_NAME, s.RDB$FIELD_NAME FROM RDB$RELATION_CONSTRAINTS c "
+                       "INNER JOIN RDB$INDICES i ON c.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
+                       "INNER JOIN RDB$INDEX_SEGMENTS s ON i.RDB$INDEX_NAME = s.RDB$INDEX_NAME "
+                       "WHERE (c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY') AND (c.RDB$RELATION_NAME = :TBNAME) "
+                       "ORDER BY s.RDB$FIELD_POSITION"));
     ds->SetParam(QStringLiteral("TBNAME"), fTBname.trimmed().toUpper());
     QStringList keys;
     QString err;
@@ -229,11 +248,12 @@ void TDBFirebirdIBDAC::Catalog(QStringList& aList, const TDBObjectSet& fShow) {
 
 qint64 TDBFirebirdIBDAC::GetNextGenaratorValue(const QString& fGenName) {
     if (!IsPlainIdentifier(fGenName)) {
-        traceError(QStringLiteral("GetNextGenaratorValue"), QStringLiteral("not a generator name: ") + fGenName);
+        traceError(QStringLiteral("GetNextGenaratorValue"),
+                   QStringLiteral("not a generator name: ") + fGenName);
         return -1;
     }
-    const QVariant v =
-        SelectFirstValue(QStringLiteral("SELECT NEXT VALUE FOR ") + fGenName + QStringLiteral(" FROM RDB$DATABASE"));
+    const QVariant v = SelectFirstValue(QStringLiteral("SELECT NEXT VALUE FOR ") + fGenName +
+                                        QStringLiteral(" FROM RDB$DATABASE"));
     return v.isValid() ? v.toLongLong() : -1;
 }
 
@@ -285,7 +305,8 @@ void TDBFirebirdIBDAC::GenerateEvent(const QString& fEventname) {
         return;
     if (!d->EventQuery) {
         d->EventQuery = CreateQuery(nullptr, true);
-        d->EventQuery->SetSQL(QStringLiteral("EXECUTE PROCEDURE ") + StoreProc + QStringLiteral("(:EVENTNAME)"));
+        d->EventQuery->SetSQL(QStringLiteral("EXECUTE PROCEDURE ") + StoreProc +
+                              QStringLiteral("(:EVENTNAME)"));
     }
     d->EventQuery->SetParam(QStringLiteral("EVENTNAME"), fEventname.left(70));
     d->EventQuery->SetAutoCommit(true);
@@ -300,7 +321,8 @@ TDBEventAlerter* TDBFirebirdIBDAC::CreateEventAlerter(QObject* Aowner) {
     return a;
 }
 
-void TDBFirebirdIBDAC::SetEventProc(TDBEventAlerter* fAlerter, const TMyAlertEvent& fproc, const QString& fEventname) {
+void TDBFirebirdIBDAC::SetEventProc(TDBEventAlerter* fAlerter, const TMyAlertEvent& fproc,
+                                    const QString& fEventname) {
     if (!fAlerter)
         return;
     fAlerter->Stop();

@@ -51,7 +51,8 @@ public:
 
     void GenerateEvent(const QString& fEventname) override;
     TDBEventAlerter* CreateEventAlerter(QObject* Aowner) override;
-    void SetEventProc(TDBEventAlerter* fAlerter, const TMyAlertEvent& fproc, const QString& fEventname) override;
+    void SetEventProc(TDBEventAlerter* fAlerter, const TMyAlertEvent& fproc,
+                      const QString& fEventname) override;
     void AddEventName(TDBEventAlerter* fAlerter, const QString& fEventname, bool fClearList) override;
 
     qint64 GetNextGenaratorValue(const QString& fGenName) override;

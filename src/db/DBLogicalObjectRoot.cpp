@@ -4,7 +4,9 @@ TDBLogicalObjectRoot::TDBLogicalObjectRoot(TDBObjectRoot* fDBobj) : oDBObj(fDBob
 
 TDBLogicalObjectRoot::~TDBLogicalObjectRoot() = default;
 
-void TDBLogicalObjectRoot::SetMasterDataset(std::unique_ptr<TDBDataset> Value) { oMasterDataset = std::move(Value); }
+void TDBLogicalObjectRoot::SetMasterDataset(std::unique_ptr<TDBDataset> Value) {
+    oMasterDataset = std::move(Value);
+}
 
 std::unique_ptr<TDBDataset> TDBLogicalObjectRoot::CreateDataset(QObject* Aowner, bool WithRecCount) {
     std::unique_ptr<TDBDataset> ds = oDBObj->CreateDataset(Aowner);
@@ -54,14 +56,18 @@ void TDBLogicalObjectRoot::AllowEdit(const QString& fOrderBy) {
     AllowEdit(oMasterDataset.get(), fOrderBy);
 }
 
-void TDBLogicalObjectRoot::DisAllowEdit(TDBDataset* fDataset) { oDBObj->DisAllowEdit(fDataset); }
+void TDBLogicalObjectRoot::DisAllowEdit(TDBDataset* fDataset) {
+    oDBObj->DisAllowEdit(fDataset);
+}
 
 void TDBLogicalObjectRoot::DisAllowEdit() {
     if (oMasterDataset)
         DisAllowEdit(oMasterDataset.get());
 }
 
-void TDBLogicalObjectRoot::Refresh(TDBDataset* fDataset) { oDBObj->Refresh(fDataset); }
+void TDBLogicalObjectRoot::Refresh(TDBDataset* fDataset) {
+    oDBObj->Refresh(fDataset);
+}
 
 void TDBLogicalObjectRoot::FreeMasterDataset() {
     if (oMasterDataset)
@@ -74,7 +80,9 @@ void TDBLogicalObjectRoot::RestoreSQL() {
         oDBObj->RestoreSQL(oMasterDataset.get());
 }
 
-TDBEventAlerter* TDBLogicalObjectRoot::CreateEventAlerter(QObject* Aowner) { return oDBObj->CreateEventAlerter(Aowner); }
+TDBEventAlerter* TDBLogicalObjectRoot::CreateEventAlerter(QObject* Aowner) {
+    return oDBObj->CreateEventAlerter(Aowner);
+}
 
 QString TDBLogicalObjectRoot::GetOrderBy() const {
     return oMasterDataset ? oDBObj->GetOrderBy(oMasterDataset.get()) : QString();

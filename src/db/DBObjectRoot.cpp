@@ -39,8 +39,12 @@ void TDBObjectRoot::traceError(const QString& fWhere, const QString& fError) con
     quorvel::DebugTrace(fWhere + QStringLiteral(": ") + fError);
 }
 
-bool TDBObjectRoot::Owns(const TDBDataset* fDataset) const { return fDataset && fDataset->oDB == this; }
-bool TDBObjectRoot::Owns(const TDBQuery* fQuery) const { return fQuery && fQuery->oDB == this; }
+bool TDBObjectRoot::Owns(const TDBDataset* fDataset) const {
+    return fDataset && fDataset->oDB == this;
+}
+bool TDBObjectRoot::Owns(const TDBQuery* fQuery) const {
+    return fQuery && fQuery->oDB == this;
+}
 
 void TDBObjectRoot::ReleaseStatements() {
     for (TDBDataset* d : oLiveDatasets)
@@ -49,11 +53,21 @@ void TDBObjectRoot::ReleaseStatements() {
         q->Unprepare();
 }
 
-TDBQuery* TDBObjectRoot::GetQuery() { return oQuery; }
-void TDBObjectRoot::SetQuery(TDBQuery* fQuery) { oQuery = fQuery ? fQuery : oOwnQuery.get(); }
-bool TDBObjectRoot::INIConnect() { NotImplemented("INIConnect"); }
-void TDBObjectRoot::XMLConnect() { NotImplemented("XMLConnect"); }
-QString TDBObjectRoot::ConnectedDatabaseName() { NotImplemented("ConnectedDatabaseName"); }
+TDBQuery* TDBObjectRoot::GetQuery() {
+    return oQuery;
+}
+void TDBObjectRoot::SetQuery(TDBQuery* fQuery) {
+    oQuery = fQuery ? fQuery : oOwnQuery.get();
+}
+bool TDBObjectRoot::INIConnect() {
+    NotImplemented("INIConnect");
+}
+void TDBObjectRoot::XMLConnect() {
+    NotImplemented("XMLConnect");
+}
+QString TDBObjectRoot::ConnectedDatabaseName() {
+    NotImplemented("ConnectedDatabaseName");
+}
 
 // ---- result sets --------------------------------------------------------------
 
@@ -76,10 +90,18 @@ void TDBObjectRoot::PrepareDataset(TDBDataset*, const QString&, const QStringLis
     NotImplemented("PrepareDataset(names, values)");
 }
 
-QString TDBObjectRoot::SQLTRUE() { NotImplemented("SQLTRUE"); }
-QString TDBObjectRoot::SQLFALSE() { NotImplemented("SQLFALSE"); }
-QString TDBObjectRoot::SQLDate(double) { NotImplemented("SQLDate"); }
-QString TDBObjectRoot::SQLBool(bool) { NotImplemented("SQLBool"); }
+QString TDBObjectRoot::SQLTRUE() {
+    NotImplemented("SQLTRUE");
+}
+QString TDBObjectRoot::SQLFALSE() {
+    NotImplemented("SQLFALSE");
+}
+QString TDBObjectRoot::SQLDate(double) {
+    NotImplemented("SQLDate");
+}
+QString TDBObjectRoot::SQLBool(bool) {
+    NotImplemented("SQLBool");
+}
 
 QString TDBObjectRoot::SQLDate(const QDate& fdate) {
     if (!fdate.isValid())
@@ -130,14 +152,17 @@ bool TDBObjectRoot::AllowEdit(TDBDataset* Fdataset, const QString& fTBname) {
     return !keys.isEmpty();
 }
 
-void TDBObjectRoot::AutoUpdate(TDBDataset* Fdataset, const QString& fkeyfields, const QString& fGeneratorName) {
+void TDBObjectRoot::AutoUpdate(TDBDataset* Fdataset, const QString& fkeyfields,
+                               const QString& fGeneratorName) {
     if (!Owns(Fdataset))
         return;
     Fdataset->SetKeyFields(fkeyfields);
     Fdataset->SetKeyGenerator(fGeneratorName);
 }
 
-bool TDBObjectRoot::ExecSQL(TDBDataset*, const QString&) { NotImplemented("ExecSQL"); }
+bool TDBObjectRoot::ExecSQL(TDBDataset*, const QString&) {
+    NotImplemented("ExecSQL");
+}
 
 // ---- statements ---------------------------------------------------------------
 
@@ -187,9 +212,12 @@ bool TDBObjectRoot::EXECQuery(TDBQuery* fQuery, bool fCommit) {
     return true;
 }
 
-bool TDBObjectRoot::EXECQuery(bool fCommit) { return EXECQuery(GetQuery(), fCommit); }
+bool TDBObjectRoot::EXECQuery(bool fCommit) {
+    return EXECQuery(GetQuery(), fCommit);
+}
 
-bool TDBObjectRoot::EXECQueryWithParameters(TDBQuery* fQuery, const QString& fsql, const QVariantList& fValues) {
+bool TDBObjectRoot::EXECQueryWithParameters(TDBQuery* fQuery, const QString& fsql,
+                                            const QVariantList& fValues) {
     if (!Owns(fQuery))
         return false;
     if (!EXECQuery(fQuery, fsql, false, true))
@@ -220,7 +248,9 @@ bool TDBObjectRoot::CommitQuery(TDBQuery* fQuery) {
     return true;
 }
 
-bool TDBObjectRoot::CommitQuery() { return CommitQuery(GetQuery()); }
+bool TDBObjectRoot::CommitQuery() {
+    return CommitQuery(GetQuery());
+}
 
 bool TDBObjectRoot::Refresh(TDBDataset* Fdataset) {
     if (!Owns(Fdataset))
@@ -232,15 +262,19 @@ bool TDBObjectRoot::Refresh(TDBDataset* Fdataset) {
     return true;
 }
 
-void TDBObjectRoot::SetMasterSource(TDBDataset* Fdataset, TDBDataset* fDatasource, const QString& fMasterFields,
-                                    const QString& fDetailFields) {
+void TDBObjectRoot::SetMasterSource(TDBDataset* Fdataset, TDBDataset* fDatasource,
+                                    const QString& fMasterFields, const QString& fDetailFields) {
     if (!Owns(Fdataset) || !fDatasource)
         return;
     Fdataset->SetMaster(fDatasource, fMasterFields, fDetailFields);
 }
 
-void TDBObjectRoot::DoSort(TDBDataset*, const QString&, const QString&) { NotImplemented("DoSort"); }
-void TDBObjectRoot::SetParameter(TDBDataset*, int, const QVariant&) { NotImplemented("SetParameter(index)"); }
+void TDBObjectRoot::DoSort(TDBDataset*, const QString&, const QString&) {
+    NotImplemented("DoSort");
+}
+void TDBObjectRoot::SetParameter(TDBDataset*, int, const QVariant&) {
+    NotImplemented("SetParameter(index)");
+}
 
 void TDBObjectRoot::SetParameter(TDBDataset* Fdataset, const QString& ParamName, const QVariant& aValue) {
     if (Owns(Fdataset))
@@ -286,16 +320,17 @@ void TDBObjectRoot::SetQueryParameter(const QString& ParamName, const QVariant& 
     SetQueryParameter(GetQuery(), ParamName, aValue, fISBlob);
 }
 
-void TDBObjectRoot::SetQueryParameterNullTest(TDBQuery* fQuery, const QString& ParamName, const QVariant& aValue,
-                                              const QVariant& fNullCondition) {
+void TDBObjectRoot::SetQueryParameterNullTest(TDBQuery* fQuery, const QString& ParamName,
+                                              const QVariant& aValue, const QVariant& fNullCondition) {
     if (!Owns(fQuery))
         return;
-    const bool isNull = aValue == fNullCondition ||
-                        (aValue.typeId() == QMetaType::QString && fNullCondition.typeId() == QMetaType::QString &&
-                         aValue.toString() == fNullCondition.toString());
+    const bool isNull = aValue == fNullCondition || (aValue.typeId() == QMetaType::QString &&
+                                                     fNullCondition.typeId() == QMetaType::QString &&
+                                                     aValue.toString() == fNullCondition.toString());
     if (isNull) {
         if (fQuery->ParamIndex(ParamName) < 0)
-            traceError(QStringLiteral("SetQueryParameterNullTest"), QStringLiteral("no parameter ") + ParamName);
+            traceError(QStringLiteral("SetQueryParameterNullTest"),
+                       QStringLiteral("no parameter ") + ParamName);
         fQuery->SetParam(ParamName, QVariant());
         return;
     }
@@ -334,7 +369,9 @@ void TDBObjectRoot::ViewParameters(TDBQuery* fQuery, QStringList& fParamValues) 
     }
 }
 
-void TDBObjectRoot::ViewParameters(QStringList& fParamValues) { ViewParameters(GetQuery(), fParamValues); }
+void TDBObjectRoot::ViewParameters(QStringList& fParamValues) {
+    ViewParameters(GetQuery(), fParamValues);
+}
 
 void TDBObjectRoot::SetQueryParameters(TDBQuery* fQuery, const QVariantList& fValues) {
     if (!Owns(fQuery))
@@ -343,32 +380,66 @@ void TDBObjectRoot::SetQueryParameters(TDBQuery* fQuery, const QVariantList& fVa
         fQuery->SetParam(i, blankText(fValues[i]) ? QVariant() : fValues[i]);
 }
 
-void TDBObjectRoot::SetQueryParameters(const QVariantList& fValues) { SetQueryParameters(GetQuery(), fValues); }
+void TDBObjectRoot::SetQueryParameters(const QVariantList& fValues) {
+    SetQueryParameters(GetQuery(), fValues);
+}
 
 // ---- catalogue and the rest ---------------------------------------------------
 
-QString TDBObjectRoot::PrimaryKeyFieldsName(const QString&) { NotImplemented("PrimaryKeyFieldsName"); }
-void TDBObjectRoot::Catalog(QStringList&, const TDBObjectSet&) { NotImplemented("Catalog"); }
-bool TDBObjectRoot::TableExist(const QString&) { NotImplemented("TableExist"); }
-bool TDBObjectRoot::FieldExist(const QString&, const QString&) { NotImplemented("FieldExist"); }
-void TDBObjectRoot::ListFields(QStringList&, const QString&, bool) { NotImplemented("ListFields"); }
-void TDBObjectRoot::ListIdexes(QStringList&, const QString&, bool) { NotImplemented("ListIdexes"); }
-void TDBObjectRoot::GenerateEvent(const QString&) { NotImplemented("GenerateEvent"); }
-void TDBObjectRoot::InitEventAlerter(TDBEventAlerter*) { NotImplemented("InitEventAlerter"); }
-TDBEventAlerter* TDBObjectRoot::CreateEventAlerter(QObject*) { NotImplemented("CreateEventAlerter"); }
+QString TDBObjectRoot::PrimaryKeyFieldsName(const QString&) {
+    NotImplemented("PrimaryKeyFieldsName");
+}
+void TDBObjectRoot::Catalog(QStringList&, const TDBObjectSet&) {
+    NotImplemented("Catalog");
+}
+bool TDBObjectRoot::TableExist(const QString&) {
+    NotImplemented("TableExist");
+}
+bool TDBObjectRoot::FieldExist(const QString&, const QString&) {
+    NotImplemented("FieldExist");
+}
+void TDBObjectRoot::ListFields(QStringList&, const QString&, bool) {
+    NotImplemented("ListFields");
+}
+void TDBObjectRoot::ListIdexes(QStringList&, const QString&, bool) {
+    NotImplemented("ListIdexes");
+}
+void TDBObjectRoot::GenerateEvent(const QString&) {
+    NotImplemented("GenerateEvent");
+}
+void TDBObjectRoot::InitEventAlerter(TDBEventAlerter*) {
+    NotImplemented("InitEventAlerter");
+}
+TDBEventAlerter* TDBObjectRoot::CreateEventAlerter(QObject*) {
+    NotImplemented("CreateEventAlerter");
+}
 void TDBObjectRoot::SetEventProc(TDBEventAlerter*, const TMyAlertEvent&, const QString&) {
     NotImplemented("SetEventProc");
 }
-void TDBObjectRoot::AddEventName(TDBEventAlerter*, const QString&, bool) { NotImplemented("AddEventName"); }
-qint64 TDBObjectRoot::GetNextGenaratorValue(const QString&) { NotImplemented("GetNextGenaratorValue"); }
-void TDBObjectRoot::ResetGenerator(const QString&, qint64) { NotImplemented("ResetGenerator"); }
-void TDBObjectRoot::OnOffTrigger(const QString&, bool) { NotImplemented("OnOffTrigger"); }
-void TDBObjectRoot::EmptyTable(const QString&, const QString&) { NotImplemented("EmptyTable"); }
+void TDBObjectRoot::AddEventName(TDBEventAlerter*, const QString&, bool) {
+    NotImplemented("AddEventName");
+}
+qint64 TDBObjectRoot::GetNextGenaratorValue(const QString&) {
+    NotImplemented("GetNextGenaratorValue");
+}
+void TDBObjectRoot::ResetGenerator(const QString&, qint64) {
+    NotImplemented("ResetGenerator");
+}
+void TDBObjectRoot::OnOffTrigger(const QString&, bool) {
+    NotImplemented("OnOffTrigger");
+}
+void TDBObjectRoot::EmptyTable(const QString&, const QString&) {
+    NotImplemented("EmptyTable");
+}
 void TDBObjectRoot::ActivateIndex(const QString&, bool, const QString&, const QString&) {
     NotImplemented("ActivateIndex");
 }
-bool TDBObjectRoot::BackUpTo(const QString&, const QString&, bool) { NotImplemented("BackUpTo"); }
-bool TDBObjectRoot::BackUpFrom(const QString&, const QString&, bool) { NotImplemented("BackUpFrom"); }
+bool TDBObjectRoot::BackUpTo(const QString&, const QString&, bool) {
+    NotImplemented("BackUpTo");
+}
+bool TDBObjectRoot::BackUpFrom(const QString&, const QString&, bool) {
+    NotImplemented("BackUpFrom");
+}
 
 QString TDBObjectRoot::MyDebug(TDBDataset* Fdataset) {
     if (!Owns(Fdataset))
@@ -392,16 +463,22 @@ void TDBObjectRoot::AddWhere(TDBDataset* Fdataset, const QString& fCondition) {
         Fdataset->AddWhere(fCondition);
 }
 
-QString TDBObjectRoot::GetOrderBy(TDBDataset* Fdataset) { return Owns(Fdataset) ? Fdataset->GetOrderBy() : QString(); }
+QString TDBObjectRoot::GetOrderBy(TDBDataset* Fdataset) {
+    return Owns(Fdataset) ? Fdataset->GetOrderBy() : QString();
+}
 
 void TDBObjectRoot::SetOrderBy(TDBDataset* Fdataset, const QString& Fields) {
     if (Owns(Fdataset))
         Fdataset->SetOrderBy(Fields);
 }
 
-void TDBObjectRoot::SortedBy(TDBDataset* fdataset, const QString& Fields) { SetOrderBy(fdataset, Fields); }
+void TDBObjectRoot::SortedBy(TDBDataset* fdataset, const QString& Fields) {
+    SetOrderBy(fdataset, Fields);
+}
 
-QString TDBObjectRoot::DatasetSQL(TDBDataset* fdataset) { return Owns(fdataset) ? fdataset->SQL() : QString(); }
+QString TDBObjectRoot::DatasetSQL(TDBDataset* fdataset) {
+    return Owns(fdataset) ? fdataset->SQL() : QString();
+}
 
 // ---- helpers ------------------------------------------------------------------
 
@@ -415,8 +492,8 @@ void TDBObjectRoot::ReadConnectionXML() {
         DBFileName = DefaultDatabaseFileName;
     UserName = xml.CoreGetValue(QStringLiteral("database//user"));
     Password = xml.CoreGetValue(QStringLiteral("database//password"));
-    UseUnicode =
-        xml.CoreGetValue(QStringLiteral("database//useunicode")).compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0;
+    UseUnicode = xml.CoreGetValue(QStringLiteral("database//useunicode"))
+                     .compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0;
 }
 
 void TDBObjectRoot::FillaList(TDBDataset* Fdataset, QStringList& fList) {
@@ -448,6 +525,7 @@ qint64 TDBObjectRoot::RecordsCount(const QString& fTBname) {
         return 0;
     }
     bool ok = false;
-    const qint64 n = SelectFirstValue(QStringLiteral("select count(*) from ") + fTBname).toString().toLongLong(&ok);
+    const qint64 n =
+        SelectFirstValue(QStringLiteral("select count(*) from ") + fTBname).toString().toLongLong(&ok);
     return ok ? n : 0;
 }

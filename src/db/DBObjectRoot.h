@@ -122,7 +122,8 @@ public:
     // A new event listener on this connection, a child of Aowner when given.
     virtual TDBEventAlerter* CreateEventAlerter(QObject* Aowner);
     // fEventname may hold several names separated by ";".
-    virtual void SetEventProc(TDBEventAlerter* fAlerter, const TMyAlertEvent& fproc, const QString& fEventname);
+    virtual void SetEventProc(TDBEventAlerter* fAlerter, const TMyAlertEvent& fproc,
+                              const QString& fEventname);
     virtual void AddEventName(TDBEventAlerter* fAlerter, const QString& fEventname, bool fClearList);
 
     // Generators, tables, indexes, triggers.

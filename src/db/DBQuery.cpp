@@ -80,7 +80,9 @@ bool TDBQuery::Prepare(QString* fError) {
     return oStatement != nullptr;
 }
 
-void TDBQuery::Unprepare() { oStatement.reset(); }
+void TDBQuery::Unprepare() {
+    oStatement.reset();
+}
 
 bool TDBQuery::Execute(QString* fError) {
     oRowsAffected = -1;

@@ -60,10 +60,10 @@ private:
     TDBObjectRoot* oDB = nullptr;
     QString oSQL;
     QString oPositionalSQL;
-    QStringList oParamNames;         // distinct, in order of first occurrence
-    std::vector<int> oParamSlots;    // slot -> index into oParamNames
-    std::vector<QVariant> oValues;   // per name
-    std::vector<bool> oBlob;         // per name
+    QStringList oParamNames;       // distinct, in order of first occurrence
+    std::vector<int> oParamSlots;  // slot -> index into oParamNames
+    std::vector<QVariant> oValues; // per name
+    std::vector<bool> oBlob;       // per name
     bool oAutoCommit = false;
     std::unique_ptr<quorvel::db::IStatement> oStatement;
     qint64 oRowsAffected = -1;

@@ -10,13 +10,21 @@ struct TDBSQLite::TImpl {
     std::unique_ptr<quorvel::db::lite::TConnection> Conn;
 };
 
-TDBSQLite::TDBSQLite() : d(std::make_unique<TImpl>()) { UseUnicode = true; }
+TDBSQLite::TDBSQLite() : d(std::make_unique<TImpl>()) {
+    UseUnicode = true;
+}
 
-TDBSQLite::~TDBSQLite() { DisConnect(); }
+TDBSQLite::~TDBSQLite() {
+    DisConnect();
+}
 
-quorvel::db::IDriver* TDBSQLite::Driver() { return d->Conn.get(); }
+quorvel::db::IDriver* TDBSQLite::Driver() {
+    return d->Conn.get();
+}
 
-bool TDBSQLite::GetConnected() { return d->Conn != nullptr; }
+bool TDBSQLite::GetConnected() {
+    return d->Conn != nullptr;
+}
 
 bool TDBSQLite::Connect() {
     DisConnect();
@@ -52,7 +60,9 @@ bool TDBSQLite::StartTransaction() {
     return true;
 }
 
-bool TDBSQLite::InTransaction() { return d->Conn && d->Conn->InTransaction(true); }
+bool TDBSQLite::InTransaction() {
+    return d->Conn && d->Conn->InTransaction(true);
+}
 
 void TDBSQLite::Rollback() {
     if (d->Conn)
@@ -117,7 +127,8 @@ bool TDBSQLite::CommitQuery() {
     return true;
 }
 
-void TDBSQLite::SetQueryParameter(TDBQuery* fQuery, const QString& ParamName, const QVariant& aValue, bool fISBlob) {
+void TDBSQLite::SetQueryParameter(TDBQuery* fQuery, const QString& ParamName, const QVariant& aValue,
+                                  bool fISBlob) {
     if (!Owns(fQuery))
         return;
     if (!fQuery->SetParam(ParamName, aValue, fISBlob))
@@ -144,8 +155,9 @@ void TDBSQLite::Catalog(QStringList& aList, const TDBObjectSet& fShow) {
 }
 
 bool TDBSQLite::TableExist(const QString& fTableName) {
-    return SelectFirstValue(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = :TBNAME"),
-                            {fTableName})
+    return SelectFirstValue(
+               QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = :TBNAME"),
+               {fTableName})
         .isValid();
 }
 
@@ -175,17 +187,20 @@ void TDBSQLite::EmptyTable(const QString& fTBname, const QString&) {
     }
     EXECQuery(QStringLiteral("DELETE FROM ") + fTBname, true, true);
     if (TableExist(QStringLiteral("sqlite_sequence")))
-        EXECQuery(QStringLiteral("delete from sqlite_sequence where name = ") + SQLQuote(fTBname), true, true);
+        EXECQuery(QStringLiteral("delete from sqlite_sequence where name = ") + SQLQuote(fTBname), true,
+                  true);
 }
 
-void TDBSQLite::ActivateIndex(const QString& fIndexName, bool fOnOff, const QString& fTable, const QString& ffield) {
-    if (!IsPlainIdentifier(fIndexName) || (fOnOff && (!IsPlainIdentifier(fTable) || !IsPlainIdentifier(ffield)))) {
+void TDBSQLite::ActivateIndex(const QString& fIndexName, bool fOnOff, const QString& fTable,
+                              const QString& ffield) {
+    if (!IsPlainIdentifier(fIndexName) ||
+        (fOnOff && (!IsPlainIdentifier(fTable) || !IsPlainIdentifier(ffield)))) {
         traceError(QStringLiteral("ActivateIndex"), QStringLiteral("not a name: ") + fIndexName);
         return;
     }
     if (fOnOff)
-        EXECQuery(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + fIndexName + QStringLiteral(" ON ") + fTable +
-                      QLatin1Char('(') + ffield + QLatin1Char(')'),
+        EXECQuery(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + fIndexName + QStringLiteral(" ON ") +
+                      fTable + QLatin1Char('(') + ffield + QLatin1Char(')'),
                   true, true);
     else
         EXECQuery(QStringLiteral("DROP INDEX IF EXISTS ") + fIndexName, true, true);

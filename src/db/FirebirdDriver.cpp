@@ -18,7 +18,9 @@ IMaster* Master() {
     return master;
 }
 
-IUtil* Util() { return Master()->getUtilInterface(); }
+IUtil* Util() {
+    return Master()->getUtilInterface();
+}
 
 QString TStatus::Text() {
     if (!Failed())
@@ -36,13 +38,21 @@ TXpb::~TXpb() {
     if (oBuilder)
         oBuilder->dispose();
 }
-void TXpb::Tag(unsigned char fTag) { oBuilder->insertTag(&oStatus, fTag); }
-void TXpb::Int(unsigned char fTag, int fValue) { oBuilder->insertInt(&oStatus, fTag, fValue); }
+void TXpb::Tag(unsigned char fTag) {
+    oBuilder->insertTag(&oStatus, fTag);
+}
+void TXpb::Int(unsigned char fTag, int fValue) {
+    oBuilder->insertInt(&oStatus, fTag, fValue);
+}
 void TXpb::Str(unsigned char fTag, const QByteArray& fValue) {
     oBuilder->insertBytes(&oStatus, fTag, fValue.constData(), unsigned(fValue.size()));
 }
-unsigned TXpb::Length() { return oBuilder->getBufferLength(&oStatus); }
-const unsigned char* TXpb::Buffer() { return oBuilder->getBuffer(&oStatus); }
+unsigned TXpb::Length() {
+    return oBuilder->getBufferLength(&oStatus);
+}
+const unsigned char* TXpb::Buffer() {
+    return oBuilder->getBuffer(&oStatus);
+}
 
 namespace {
 
@@ -53,7 +63,9 @@ constexpr int kCharsetUtf8 = 4;
 constexpr qint64 kMsPerDay = 86400000;
 constexpr qint64 kMjdToJulian = 2400001; // ISC_DATE counts days from 1858-11-17
 
-QByteArray toPath(const QString& fPath) { return fPath.toUtf8(); }
+QByteArray toPath(const QString& fPath) {
+    return fPath.toUtf8();
+}
 
 // ---- statement ----------------------------------------------------------------
 
@@ -83,7 +95,7 @@ public:
                 c.Type = TDBFieldType::Text;
                 c.MaxChars = int(charset == kCharsetUtf8         ? len / 4
                                  : charset == kCharsetUnicodeFss ? len / 3
-                                                                  : len);
+                                                                 : len);
                 if (charset == kCharsetOctets)
                     c.Type = TDBFieldType::Blob;
                 break;
@@ -196,7 +208,9 @@ public:
         return r == IStatus::RESULT_OK;
     }
 
-    bool IsNull(int c) const override { return *reinterpret_cast<const short*>(&oOutBuf[oNullOffsets[c]]) != 0; }
+    bool IsNull(int c) const override {
+        return *reinterpret_cast<const short*>(&oOutBuf[oNullOffsets[c]]) != 0;
+    }
 
     qint64 Int(int c) const override {
         const unsigned char* p = &oOutBuf[oOffsets[c]];
@@ -276,7 +290,8 @@ public:
         case SQL_TEXT:
             return QByteArrayView(reinterpret_cast<const char*>(p), qsizetype(rawLength(c)));
         case SQL_VARYING:
-            return QByteArrayView(reinterpret_cast<const char*>(p + 2), *reinterpret_cast<const unsigned short*>(p));
+            return QByteArrayView(reinterpret_cast<const char*>(p + 2),
+                                  *reinterpret_cast<const unsigned short*>(p));
         default:
             oScratch = Bytes(c);
             return oScratch;
@@ -289,7 +304,8 @@ public:
         case SQL_TEXT:
             return QByteArray(reinterpret_cast<const char*>(p), qsizetype(rawLength(c)));
         case SQL_VARYING:
-            return QByteArray(reinterpret_cast<const char*>(p + 2), *reinterpret_cast<const unsigned short*>(p));
+            return QByteArray(reinterpret_cast<const char*>(p + 2),
+                              *reinterpret_cast<const unsigned short*>(p));
         case SQL_BLOB:
             return readBlob(*reinterpret_cast<const ISC_QUAD*>(p));
         default:
@@ -447,7 +463,7 @@ private:
                 b->setLength(&st, i, sizeof(double));
                 b->setScale(&st, i, 0);
             } else if (tid == QMetaType::QDateTime || tid == QMetaType::QDate || tid == QMetaType::QTime) {
-                p.Type = tid == QMetaType::QDate ? SQL_TYPE_DATE
+                p.Type = tid == QMetaType::QDate   ? SQL_TYPE_DATE
                          : tid == QMetaType::QTime ? SQL_TYPE_TIME
                                                    : SQL_TIMESTAMP;
                 p.I = VariantToStamp(v);
@@ -563,10 +579,12 @@ void endTransaction(ITransaction*& fTra, bool fCommit) {
 
 // ---- connection ---------------------------------------------------------------
 
-TConnection::~TConnection() { Close(); }
+TConnection::~TConnection() {
+    Close();
+}
 
-std::unique_ptr<TConnection> TConnection::Open(const QString& fPath, const QString& fUser, const QString& fPassword,
-                                               bool fUnicode, QString& fError) {
+std::unique_ptr<TConnection> TConnection::Open(const QString& fPath, const QString& fUser,
+                                               const QString& fPassword, bool fUnicode, QString& fError) {
     if (!quorvel::EnsureFirebirdRoot(&fError))
         return nullptr;
     TStatus st;
@@ -646,8 +664,8 @@ std::unique_ptr<IStatement> TConnection::Prepare(const QString& fSQL, bool fWrit
         return nullptr;
     TStatus st;
     const QByteArray sql = fSQL.toUtf8();
-    Firebird::IStatement* stmt =
-        oAttachment->prepare(&st, tra, unsigned(sql.size()), sql.constData(), 3, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+    Firebird::IStatement* stmt = oAttachment->prepare(&st, tra, unsigned(sql.size()), sql.constData(), 3,
+                                                      Firebird::IStatement::PREPARE_PREFETCH_METADATA);
     if (st.Failed()) {
         fError = st.Text();
         return nullptr;
@@ -669,9 +687,13 @@ bool TConnection::Commit(bool fWrite, QString& fError) {
     return true;
 }
 
-void TConnection::Rollback(bool fWrite) { endTransaction(fWrite ? oWrite : oRead, false); }
+void TConnection::Rollback(bool fWrite) {
+    endTransaction(fWrite ? oWrite : oRead, false);
+}
 
-bool TConnection::InTransaction(bool fWrite) const { return (fWrite ? oWrite : oRead) != nullptr; }
+bool TConnection::InTransaction(bool fWrite) const {
+    return (fWrite ? oWrite : oRead) != nullptr;
+}
 
 void TConnection::Close() {
     endTransaction(oRead, true);

@@ -55,8 +55,8 @@ class TConnection : public IDriver {
 public:
     ~TConnection() override;
     // fPassword is sent only when not empty.
-    static std::unique_ptr<TConnection> Open(const QString& fPath, const QString& fUser, const QString& fPassword,
-                                             bool fUnicode, QString& fError);
+    static std::unique_ptr<TConnection> Open(const QString& fPath, const QString& fUser,
+                                             const QString& fPassword, bool fUnicode, QString& fError);
     static bool CreateDatabase(const QString& fPath, const QString& fUser, const QString& fPassword,
                                QString& fError);
 

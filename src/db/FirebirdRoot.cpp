@@ -43,7 +43,9 @@ bool ensureLink(const QString& fTarget, const QString& fLink, QString* fError) {
 }
 } // namespace
 
-QString FirebirdRootFolder() { return StateFolder() + QStringLiteral("firebird/"); }
+QString FirebirdRootFolder() {
+    return StateFolder() + QStringLiteral("firebird/");
+}
 
 bool EnsureFirebirdRoot(QString* fError) {
     QMutexLocker lock(&gLock);

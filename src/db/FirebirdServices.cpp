@@ -30,8 +30,8 @@ TServiceTarget targetOf(const QString& fPath) {
 
 // Starts the service, passes each output line to fProgress and waits for the
 // end of its output. False on any failure (the service is then detached).
-bool runService(const QString& fService, const QString& fDatabase, const QString& fUser, const QString& fPassword,
-                TXpb& fStart, const TTextCallback& fProgress, QString& fError) {
+bool runService(const QString& fService, const QString& fDatabase, const QString& fUser,
+                const QString& fPassword, TXpb& fStart, const TTextCallback& fProgress, QString& fError) {
     TStatus st;
     TXpb attach(IXpbBuilder::SPB_ATTACH);
     attach.Str(isc_spb_user_name, fUser.toUtf8());
@@ -39,7 +39,8 @@ bool runService(const QString& fService, const QString& fDatabase, const QString
         attach.Str(isc_spb_password, fPassword.toUtf8());
     attach.Str(isc_spb_expected_db, fDatabase.toUtf8());
     IProvider* prov = quorvel::db::fb::Master()->getDispatcher();
-    IService* svc = prov->attachServiceManager(&st, fService.toUtf8().constData(), attach.Length(), attach.Buffer());
+    IService* svc =
+        prov->attachServiceManager(&st, fService.toUtf8().constData(), attach.Length(), attach.Buffer());
     // The provider stays referenced while the service runs.
     std::unique_ptr<IProvider, void (*)(IProvider*)> keep(prov, [](IProvider* p) { p->release(); });
     if (st.Failed()) {

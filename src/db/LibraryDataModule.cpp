@@ -8,7 +8,9 @@ TDM::TDM() {
     oDBobj->StoreProc = QStringLiteral("GENERATE_EVENT");
 }
 
-TDM::~TDM() { oDBobj.reset(); }
+TDM::~TDM() {
+    oDBobj.reset();
+}
 
 void TDM::InitialiseDBobj() {
     oDBobj = std::make_unique<TDBFirebirdIBDAC>();

@@ -9,7 +9,9 @@ namespace quorvel::db::lite {
 
 namespace {
 
-QString lastError(sqlite3* fDb) { return QString::fromUtf8(sqlite3_errmsg(fDb)); }
+QString lastError(sqlite3* fDb) {
+    return QString::fromUtf8(sqlite3_errmsg(fDb));
+}
 
 class TLiteStatement : public IStatement {
 public:
@@ -31,7 +33,8 @@ public:
                 rc = sqlite3_bind_null(oStmt, i + 1);
             } else if (fParams[size_t(i)].Blob || v.typeId() == QMetaType::QByteArray) {
                 const QByteArray b = v.toByteArray();
-                rc = sqlite3_bind_blob64(oStmt, i + 1, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+                rc = sqlite3_bind_blob64(oStmt, i + 1, b.constData(), sqlite3_uint64(b.size()),
+                                         SQLITE_TRANSIENT);
             } else {
                 switch (v.typeId()) {
                 case QMetaType::Bool:
@@ -58,8 +61,8 @@ public:
                     else
                         text = v.toString();
                     const QByteArray u = text.toUtf8();
-                    rc = sqlite3_bind_text64(oStmt, i + 1, u.constData(), sqlite3_uint64(u.size()), SQLITE_TRANSIENT,
-                                             SQLITE_UTF8);
+                    rc = sqlite3_bind_text64(oStmt, i + 1, u.constData(), sqlite3_uint64(u.size()),
+                                             SQLITE_TRANSIENT, SQLITE_UTF8);
                 }
                 }
             }
@@ -229,7 +232,9 @@ bool TConnection::Exec(const char* fSQL, QString& fError) {
     return true;
 }
 
-bool TConnection::Commit(bool, QString& fError) { return !InTransaction(true) || Exec("COMMIT", fError); }
+bool TConnection::Commit(bool, QString& fError) {
+    return !InTransaction(true) || Exec("COMMIT", fError);
+}
 
 void TConnection::Rollback(bool) {
     QString ignored;
@@ -237,6 +242,8 @@ void TConnection::Rollback(bool) {
         Exec("ROLLBACK", ignored);
 }
 
-bool TConnection::InTransaction(bool) const { return sqlite3_get_autocommit(oDb) == 0; }
+bool TConnection::InTransaction(bool) const {
+    return sqlite3_get_autocommit(oDb) == 0;
+}
 
 } // namespace quorvel::db::lite

@@ -8,8 +8,12 @@ namespace quorvel::db {
 
 namespace {
 
-bool isIdentStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
-bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
+bool isIdentStart(QChar c) {
+    return c.isLetter() || c == QLatin1Char('_');
+}
+bool isIdentChar(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
 
 // Index just past a literal, quoted identifier or comment starting at i, or
 // i when none starts there.
@@ -182,7 +186,8 @@ TSelectClauses FindSelectClauses(const QString& fSQL) {
     return r;
 }
 
-QString RewriteSelect(const QString& fSQL, const QString& fCondition, bool fSetOrder, const QString& fOrderBy) {
+QString RewriteSelect(const QString& fSQL, const QString& fCondition, bool fSetOrder,
+                      const QString& fOrderBy) {
     const TSelectClauses c = FindSelectClauses(fSQL);
     const int n = int(fSQL.size());
     auto firstOf = [n](std::initializer_list<int> fPositions) {

@@ -42,7 +42,8 @@ TEST(LibraryDataModule, NoSettingsFileStaysDisconnectedWithAdminAccount) {
     EXPECT_TRUE(dm.DBobj()->UseUnicode);
     EXPECT_EQ(dm.DBobj()->AppName, QStringLiteral("QuorvelLite"));
     EXPECT_EQ(dm.DBobj()->StoreProc, QStringLiteral("GENERATE_EVENT"));
-    EXPECT_EQ(dm.DBobj()->DefaultDatabaseFileName, quorvel::MusicFolder() + QStringLiteral("QUORVELMIXED.FDB"));
+    EXPECT_EQ(dm.DBobj()->DefaultDatabaseFileName,
+              quorvel::MusicFolder() + QStringLiteral("QUORVELMIXED.FDB"));
     EXPECT_TRUE(messages.Texts.isEmpty());
     EXPECT_FALSE(QFile::exists(quorvel::SettingsFileName(QStringLiteral("QuorvelLite"))));
 }
@@ -87,7 +88,8 @@ TEST(LibraryDataModule, MissingLibraryFallsBackToDefaultAndListGetsEntry) {
     selected.clear();
     EXPECT_FALSE(dm.DBConnection(lib.Path + QStringLiteral(".gone"), selected));
     EXPECT_TRUE(selected.isEmpty());
-    EXPECT_EQ(messages.Texts, QStringList{QStringLiteral("Cannot Connect to ") + lib.Path + QStringLiteral(".gone")});
+    EXPECT_EQ(messages.Texts,
+              QStringList{QStringLiteral("Cannot Connect to ") + lib.Path + QStringLiteral(".gone")});
 }
 
 TEST(LogicalObjectRoot, MasterSelectEditAndOrder) {

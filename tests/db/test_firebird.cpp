@@ -16,8 +16,8 @@ QCoreApplication* App() {
     static int argc = 1;
     static char name[] = "test_db_firebird";
     static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = QCoreApplication::instance() ? QCoreApplication::instance()
-                                                                 : new QCoreApplication(argc, argv);
+    static QCoreApplication* app =
+        QCoreApplication::instance() ? QCoreApplication::instance() : new QCoreApplication(argc, argv);
     return app;
 }
 
@@ -44,7 +44,10 @@ TEST(FirebirdLiterals, DatesBooleansAndQuoting) {
     struct {
         double Day;
         const char* Expected;
-    } cases[] = {{0.0, "NULL"}, {-700000.0, "NULL"}, {42269.0, "'2015-09-22'"}, {42269.75, "'2015-09-22'"},
+    } cases[] = {{0.0, "NULL"},
+                 {-700000.0, "NULL"},
+                 {42269.0, "'2015-09-22'"},
+                 {42269.75, "'2015-09-22'"},
                  {1.0, "'1899-12-31'"}};
     for (const auto& c : cases)
         EXPECT_EQ(db.SQLDate(c.Day), QString::fromUtf8(c.Expected)) << c.Day;
@@ -58,9 +61,12 @@ TEST(FirebirdLiterals, RemotePathsAreRecognised) {
     struct {
         const char* Path;
         bool Remote;
-    } cases[] = {{"/home/u/Music/QUORVELMIXED.FDB", false}, {"server:/data/lib.fdb", true},
-                 {"server/3051:/data/lib.fdb", true},       {"C:\\Music\\LIB.FDB", false},
-                 {"inet://host/lib.fdb", true},             {"relative/lib.fdb", false}};
+    } cases[] = {{"/home/u/Music/QUORVELMIXED.FDB", false},
+                 {"server:/data/lib.fdb", true},
+                 {"server/3051:/data/lib.fdb", true},
+                 {"C:\\Music\\LIB.FDB", false},
+                 {"inet://host/lib.fdb", true},
+                 {"relative/lib.fdb", false}};
     for (const auto& c : cases)
         EXPECT_EQ(TDBFirebirdIBDAC::IsRemotePath(QString::fromUtf8(c.Path)), c.Remote) << c.Path;
 }
@@ -111,7 +117,9 @@ TEST(FirebirdConnection, FirebirdRootIsTheProgramsOwn) {
     // New databases: page size 16384, UTF8, dialect 3.
     EXPECT_EQ(Scalar(*lib.DB, QStringLiteral("SELECT MON$PAGE_SIZE FROM MON$DATABASE")).toInt(), 16384);
     EXPECT_EQ(Scalar(*lib.DB, QStringLiteral("SELECT MON$SQL_DIALECT FROM MON$DATABASE")).toInt(), 3);
-    EXPECT_EQ(Scalar(*lib.DB, QStringLiteral("SELECT RDB$CHARACTER_SET_NAME FROM RDB$DATABASE")).toString().trimmed(),
+    EXPECT_EQ(Scalar(*lib.DB, QStringLiteral("SELECT RDB$CHARACTER_SET_NAME FROM RDB$DATABASE"))
+                  .toString()
+                  .trimmed(),
               QStringLiteral("UTF8"));
 }
 
@@ -126,7 +134,8 @@ TEST(FirebirdErrors, BadSelectGivesClosedEmptyResultAndNoMessage) {
     EXPECT_FALSE(ds->FieldByName(QStringLiteral("NDX")).IsValid());
     // Swallowed statement errors: the table stays unchanged, no message.
     EXPECT_FALSE(lib.DB->EXECQuery(QStringLiteral("INSERT INTO NOPE VALUES (1)"), true, true));
-    EXPECT_FALSE(lib.DB->EXECQuery(QStringLiteral("INSERT INTO ITEMS (NDX, NAME) VALUES ('x', 'y')"), true, true));
+    EXPECT_FALSE(
+        lib.DB->EXECQuery(QStringLiteral("INSERT INTO ITEMS (NDX, NAME) VALUES ('x', 'y')"), true, true));
     EXPECT_EQ(lib.DB->RecordsCount(QStringLiteral("ITEMS")), 0);
     EXPECT_TRUE(messages.Texts.isEmpty());
     // The object is still usable afterwards.
@@ -137,8 +146,8 @@ TEST(FirebirdErrors, BadSelectGivesClosedEmptyResultAndNoMessage) {
 TEST(FirebirdParameters, BindingRules) {
     TFixtureLibrary lib;
     TDBFirebirdIBDAC& db = *lib.DB;
-    const QString sql = QStringLiteral(
-        "INSERT INTO ITEMS (NDX, NAME, NOTE, CREATED, PRICE, QTY) VALUES (:NDX, :NAME, :NOTE, :CREATED, :PRICE, :QTY)");
+    const QString sql = QStringLiteral("INSERT INTO ITEMS (NDX, NAME, NOTE, CREATED, PRICE, QTY) VALUES "
+                                       "(:NDX, :NAME, :NOTE, :CREATED, :PRICE, :QTY)");
     auto q = db.CreateQuery(nullptr, false);
     ASSERT_TRUE(db.EXECQuery(q.get(), sql, false, false));
     struct Row {
@@ -146,9 +155,9 @@ TEST(FirebirdParameters, BindingRules) {
         QVariant Name;
         bool NameNull;
     } rows[] = {
-        {1, QStringLiteral("   "), true},          // blank text binds NULL
-        {2, QString(), true},                     // empty too
-        {3, QStringLiteral(" x "), false},        // non-blank kept as given
+        {1, QStringLiteral("   "), true},              // blank text binds NULL
+        {2, QString(), true},                          // empty too
+        {3, QStringLiteral(" x "), false},             // non-blank kept as given
         {4, QStringLiteral("Dvořák – 交響曲"), false}, // Unicode round trip
     };
     const QDateTime when(QDate(2015, 9, 22), QTime(13, 45, 10, 250));
@@ -162,8 +171,8 @@ TEST(FirebirdParameters, BindingRules) {
         ASSERT_TRUE(db.EXECQuery(q.get(), false)) << r.Ndx << LastTrace();
     }
     // By position: NDX, NAME, NOTE, CREATED, PRICE, QTY (extra values ignored).
-    ASSERT_TRUE(db.EXECQueryWithParameters(
-        sql, {5, QStringLiteral("pos"), QStringLiteral("note"), QVariant(), 1.25, 9, QStringLiteral("extra")}));
+    ASSERT_TRUE(db.EXECQueryWithParameters(sql, {5, QStringLiteral("pos"), QStringLiteral("note"), QVariant(),
+                                                 1.25, 9, QStringLiteral("extra")}));
     db.CommitQuery(q.get());
 
     auto ds = db.CreateDataset();
@@ -197,9 +206,9 @@ TEST(FirebirdParameters, BindingRules) {
 TEST(FirebirdParameters, RepeatedNamesAndColonsInLiterals) {
     TFixtureLibrary lib;
     auto q = lib.DB->CreateQuery(nullptr, true);
-    ASSERT_TRUE(lib.DB->EXECQuery(q.get(),
-                                  QStringLiteral("INSERT INTO PAIRS (A, B, V) VALUES (:K, :K + 1, ':K') /* :K */"),
-                                  false, true));
+    ASSERT_TRUE(lib.DB->EXECQuery(
+        q.get(), QStringLiteral("INSERT INTO PAIRS (A, B, V) VALUES (:K, :K + 1, ':K') /* :K */"), false,
+        true));
     EXPECT_EQ(q->ParamNames(), QStringList{QStringLiteral("K")});
     lib.DB->SetQueryParameter(q.get(), QStringLiteral("k"), 5);
     ASSERT_TRUE(lib.DB->EXECQuery(q.get(), true));
@@ -219,7 +228,8 @@ TEST(FirebirdParameters, RepeatedNamesAndColonsInLiterals) {
 TEST(FirebirdParameters, PrepareOnceExecuteManyAndCommitOnce) {
     TFixtureLibrary lib;
     auto q = lib.DB->CreateQuery(nullptr, false);
-    ASSERT_TRUE(lib.DB->EXECQuery(q.get(), QStringLiteral("INSERT INTO ITEMS (NAME) VALUES (:NAME)"), false, false));
+    ASSERT_TRUE(
+        lib.DB->EXECQuery(q.get(), QStringLiteral("INSERT INTO ITEMS (NAME) VALUES (:NAME)"), false, false));
     for (int i = 0; i < 50; ++i) {
         lib.DB->SetQueryParameter(q.get(), QStringLiteral("NAME"), QStringLiteral("n%1").arg(i));
         ASSERT_TRUE(lib.DB->EXECQuery(q.get(), false));
@@ -239,8 +249,9 @@ TEST(FirebirdBlobs, TextAndBinaryRoundTrip) {
     for (int i = 0; i < 70000; ++i)
         bytes.append(char(i % 256));
     auto q = lib.DB->CreateQuery(nullptr, true);
-    ASSERT_TRUE(lib.DB->EXECQuery(q.get(), QStringLiteral("INSERT INTO ITEMS (NDX, NOTE, DATA) VALUES (1, :NOTE, :DATA)"),
-                                  false, true));
+    ASSERT_TRUE(lib.DB->EXECQuery(
+        q.get(), QStringLiteral("INSERT INTO ITEMS (NDX, NOTE, DATA) VALUES (1, :NOTE, :DATA)"), false,
+        true));
     lib.DB->SetQueryParameter(q.get(), QStringLiteral("NOTE"), text, true);
     lib.DB->SetQueryParameter(q.get(), QStringLiteral("DATA"), bytes);
     ASSERT_TRUE(lib.DB->EXECQuery(q.get(), true));
@@ -264,7 +275,8 @@ TEST(FirebirdCatalogue, TablesFieldsKeysAndIndexes) {
     EXPECT_FALSE(db.FieldExist(QStringLiteral("ITEMS"), QStringLiteral("NAM")));
     QStringList fields{QStringLiteral("kept")};
     db.ListFields(fields, QStringLiteral("PAIRS"), false);
-    EXPECT_EQ(fields, (QStringList{QStringLiteral("kept"), QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("V")}));
+    EXPECT_EQ(fields, (QStringList{QStringLiteral("kept"), QStringLiteral("A"), QStringLiteral("B"),
+                                   QStringLiteral("V")}));
     EXPECT_EQ(db.PrimaryKeyFieldsName(QStringLiteral("PAIRS")), QStringLiteral("B;A"));
     EXPECT_EQ(db.PrimaryKeyFieldsName(QStringLiteral("ITEMS")), QStringLiteral("NDX"));
     EXPECT_EQ(db.PrimaryKeyFieldsName(QStringLiteral("NOPE")), QString());
@@ -303,7 +315,8 @@ TEST(FirebirdMaintenance, GeneratorsEmptyTableIndexesAndTriggers) {
     EXPECT_EQ(inactive("SELECT RDB$INDEX_INACTIVE FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'ITEMS_NAME'"), 0);
 
     db.OnOffTrigger(QStringLiteral("ITEMS_BI"), false);
-    EXPECT_EQ(inactive("SELECT RDB$TRIGGER_INACTIVE FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'ITEMS_BI'"), 1);
+    EXPECT_EQ(inactive("SELECT RDB$TRIGGER_INACTIVE FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'ITEMS_BI'"),
+              1);
     EXPECT_FALSE(db.EXECQuery(QStringLiteral("INSERT INTO ITEMS (NAME) VALUES ('no key')"), true, true));
     db.OnOffTrigger(QStringLiteral("ITEMS_BI"), true);
     EXPECT_TRUE(db.EXECQuery(QStringLiteral("INSERT INTO ITEMS (NAME) VALUES ('key')"), true, true));
@@ -340,7 +353,8 @@ TEST(FirebirdResultSets, EditInsertUpdateDelete) {
     ASSERT_TRUE(ds->Post());
 
     auto check = db.CreateDataset();
-    db.PrepareDataset(check.get(), QStringLiteral("SELECT NAME, PRICE FROM ITEMS WHERE NDX = ") + QString::number(key));
+    db.PrepareDataset(check.get(),
+                      QStringLiteral("SELECT NAME, PRICE FROM ITEMS WHERE NDX = ") + QString::number(key));
     ASSERT_EQ(check->RecordCount(), 1); // committed: visible to a new read
     EXPECT_EQ(check->FieldByName(QStringLiteral("NAME")).AsString(), QStringLiteral("renamed"));
     EXPECT_DOUBLE_EQ(check->FieldByName(QStringLiteral("PRICE")).AsFloat(), 3.5);
@@ -365,9 +379,10 @@ TEST(FirebirdResultSets, EditInsertUpdateDelete) {
 TEST(FirebirdResultSets, WhereOrderMasterDetail) {
     TFixtureLibrary lib;
     TDBFirebirdIBDAC& db = *lib.DB;
-    for (const char* sql : {"INSERT INTO PAIRS (A, B, V) VALUES (1, 1, 'x')", "INSERT INTO PAIRS (A, B, V) VALUES (1, 2, 'y')",
-                            "INSERT INTO PAIRS (A, B, V) VALUES (2, 1, 'z')", "INSERT INTO ITEMS (NDX, QTY) VALUES (1, 1)",
-                            "INSERT INTO ITEMS (NDX, QTY) VALUES (2, 2)"})
+    for (const char* sql :
+         {"INSERT INTO PAIRS (A, B, V) VALUES (1, 1, 'x')", "INSERT INTO PAIRS (A, B, V) VALUES (1, 2, 'y')",
+          "INSERT INTO PAIRS (A, B, V) VALUES (2, 1, 'z')", "INSERT INTO ITEMS (NDX, QTY) VALUES (1, 1)",
+          "INSERT INTO ITEMS (NDX, QTY) VALUES (2, 2)"})
         ASSERT_TRUE(db.EXECQuery(QString::fromUtf8(sql), true, true));
     auto ds = db.CreateDataset();
     db.PrepareDataset(ds.get(), QStringLiteral("SELECT A, B, V FROM PAIRS WHERE A > 0"), true);
@@ -406,7 +421,8 @@ TEST(FirebirdResultSets, ReadSideSeesOnlyCommittedWrites) {
     TFixtureLibrary lib;
     TDBFirebirdIBDAC& db = *lib.DB;
     auto q = db.CreateQuery(nullptr, false);
-    ASSERT_TRUE(db.EXECQuery(q.get(), QStringLiteral("INSERT INTO ITEMS (NAME) VALUES ('pending')"), true, false));
+    ASSERT_TRUE(
+        db.EXECQuery(q.get(), QStringLiteral("INSERT INTO ITEMS (NAME) VALUES ('pending')"), true, false));
     EXPECT_EQ(db.RecordsCount(QStringLiteral("ITEMS")), 0);
     ASSERT_TRUE(db.CommitQuery(q.get()));
     EXPECT_EQ(db.RecordsCount(QStringLiteral("ITEMS")), 1);
@@ -478,12 +494,14 @@ TEST(FirebirdProcesses, TwoProcessesShareOneLibrary) {
     QStringList got;
     TDBEventAlerter* alerter = lib.DB->CreateEventAlerter(nullptr);
     std::unique_ptr<TDBEventAlerter> owned(alerter);
-    lib.DB->SetEventProc(alerter, [&](QObject*, const QString& fName, int) { got.append(fName); },
-                         QStringLiteral("STOP;PLAY"));
+    lib.DB->SetEventProc(
+        alerter, [&](QObject*, const QString& fName, int) { got.append(fName); },
+        QStringLiteral("STOP;PLAY"));
 
     // The other process writes while this one holds the file open.
     QProcess peer;
-    peer.start(QStringLiteral(QUORVEL_DB_PEER), {QStringLiteral("insert"), lib.Path, QStringLiteral("theirs")});
+    peer.start(QStringLiteral(QUORVEL_DB_PEER),
+               {QStringLiteral("insert"), lib.Path, QStringLiteral("theirs")});
     ASSERT_TRUE(peer.waitForFinished(30000));
     EXPECT_EQ(peer.exitCode(), 0) << peer.readAllStandardError().toStdString();
     EXPECT_EQ(peer.readAllStandardOutput().trimmed(), QByteArray("2"));
@@ -502,7 +520,8 @@ TEST(FirebirdProcesses, TwoProcessesShareOneLibrary) {
 TEST(FirebirdBackup, BackupThenRestoreRoundTrip) {
     TFixtureLibrary lib;
     TDBFirebirdIBDAC& db = *lib.DB;
-    ASSERT_TRUE(db.EXECQueryWithParameters(QStringLiteral("INSERT INTO ITEMS (NAME) VALUES (:N)"), {QStringLiteral("kept")}));
+    ASSERT_TRUE(db.EXECQueryWithParameters(QStringLiteral("INSERT INTO ITEMS (NAME) VALUES (:N)"),
+                                           {QStringLiteral("kept")}));
     QStringList progress;
     db.CB_Progress = [&](const QString& fLine) { progress.append(fLine); };
     const QString fbk = lib.Folder() + QStringLiteral("/LIB.FBK");
@@ -526,7 +545,8 @@ TEST(FirebirdBackup, BackupThenRestoreRoundTrip) {
         db.DisConnect();
     }
     // Failures return false.
-    EXPECT_FALSE(db.BackUpTo(lib.Folder() + QStringLiteral("/MISSING.FDB"), fbk + QStringLiteral("2"), false));
+    EXPECT_FALSE(
+        db.BackUpTo(lib.Folder() + QStringLiteral("/MISSING.FDB"), fbk + QStringLiteral("2"), false));
     EXPECT_FALSE(db.BackUpFrom(lib.Folder() + QStringLiteral("/MISSING.FBK"), copy, false));
     EXPECT_FALSE(db.BackUpFrom(fbk, copy, true)); // create refuses an existing file
 }

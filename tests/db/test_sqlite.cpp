@@ -41,7 +41,8 @@ TEST(SQLite, GeneratorsAndEmptyTable) {
     ASSERT_TRUE(db.EXECQuery(QStringLiteral("CREATE TABLE PLAIN (A INTEGER)"), true, true));
     EXPECT_EQ(db.GetNextGenaratorValue(QStringLiteral("PLAIN")), -1); // no AUTOINCREMENT table yet
 
-    ASSERT_TRUE(db.EXECQuery(QStringLiteral("CREATE TABLE AUTO (ID INTEGER PRIMARY KEY AUTOINCREMENT, V TEXT)"), true, true));
+    ASSERT_TRUE(db.EXECQuery(
+        QStringLiteral("CREATE TABLE AUTO (ID INTEGER PRIMARY KEY AUTOINCREMENT, V TEXT)"), true, true));
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(db.EXECQuery(QStringLiteral("INSERT INTO AUTO (V) VALUES ('x')"), true, true));
     EXPECT_EQ(db.GetNextGenaratorValue(QStringLiteral("AUTO")), 4);
@@ -61,7 +62,8 @@ TEST(SQLite, CatalogueAndIndexes) {
     TSQLiteDM dm;
     ASSERT_TRUE(dm.CreateDatabaseAndConnect(file.Path));
     TDBSQLite& db = *dm.DBobj();
-    ASSERT_TRUE(db.EXECQuery(QStringLiteral("CREATE TABLE [Odd Name] (NDX INTEGER, \"TXT\" VARCHAR(30), B BLOB)"), true, true));
+    ASSERT_TRUE(db.EXECQuery(
+        QStringLiteral("CREATE TABLE [Odd Name] (NDX INTEGER, \"TXT\" VARCHAR(30), B BLOB)"), true, true));
     ASSERT_TRUE(db.EXECQuery(QStringLiteral("CREATE VIEW V1 AS SELECT NDX FROM [Odd Name]"), true, true));
     EXPECT_TRUE(db.TableExist(QStringLiteral("Odd Name")));
     EXPECT_FALSE(db.TableExist(QStringLiteral("V1"))); // a view is not a table
@@ -76,7 +78,8 @@ TEST(SQLite, CatalogueAndIndexes) {
     ASSERT_TRUE(db.EXECQuery(QStringLiteral("CREATE TABLE T (A INTEGER, B TEXT)"), true, true));
     auto indexCount = [&] {
         auto ds = db.CreateDataset();
-        db.PrepareDataset(ds.get(), QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name='T_A'"));
+        db.PrepareDataset(
+            ds.get(), QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name='T_A'"));
         return ds->Fields(0).AsInteger();
     };
     db.ActivateIndex(QStringLiteral("T_A"), true, QStringLiteral("T"), QStringLiteral("A"));
@@ -103,7 +106,8 @@ TEST(SQLite, ParametersTransactionsAndErrors) {
     for (int i = 0; i < 3; ++i) {
         db.SetQueryParameter(QStringLiteral("A"), i);
         db.SetQueryParameter(QStringLiteral("B"), QStringLiteral("   ")); // no blank-to-NULL rule here
-        db.SetQueryParameterNullTest(QStringLiteral("C"), i == 1 ? QVariant(bytes) : QVariant(QString()), QString());
+        db.SetQueryParameterNullTest(QStringLiteral("C"), i == 1 ? QVariant(bytes) : QVariant(QString()),
+                                     QString());
         ASSERT_TRUE(db.EXECQuery(true));
     }
     EXPECT_TRUE(db.InTransaction());

@@ -13,16 +13,29 @@ TEST(SqlText, NamedParametersBecomePositional) {
         QStringList Names;
         std::vector<int> Slots;
     } cases[] = {
-        {"SELECT * FROM T WHERE A = :a AND B = :b", "SELECT * FROM T WHERE A = ? AND B = ?", {"a", "b"}, {0, 1}},
-        {"UPDATE T SET A = :X, B = :x WHERE C = :Y", "UPDATE T SET A = ?, B = ? WHERE C = ?", {"X", "Y"}, {0, 0, 1}},
-        {"SELECT ':x', \"COL:y\" FROM T WHERE A = :z", "SELECT ':x', \"COL:y\" FROM T WHERE A = ?", {"z"}, {0}},
-        {"SELECT 'it''s :no' FROM T -- :c\nWHERE A=:p /* :d */", "SELECT 'it''s :no' FROM T -- :c\nWHERE A=? /* :d */",
-         {"p"}, {0}},
+        {"SELECT * FROM T WHERE A = :a AND B = :b",
+         "SELECT * FROM T WHERE A = ? AND B = ?",
+         {"a", "b"},
+         {0, 1}},
+        {"UPDATE T SET A = :X, B = :x WHERE C = :Y",
+         "UPDATE T SET A = ?, B = ? WHERE C = ?",
+         {"X", "Y"},
+         {0, 0, 1}},
+        {"SELECT ':x', \"COL:y\" FROM T WHERE A = :z",
+         "SELECT ':x', \"COL:y\" FROM T WHERE A = ?",
+         {"z"},
+         {0}},
+        {"SELECT 'it''s :no' FROM T -- :c\nWHERE A=:p /* :d */",
+         "SELECT 'it''s :no' FROM T -- :c\nWHERE A=? /* :d */",
+         {"p"},
+         {0}},
         {"SELECT [x:y] FROM T WHERE A=:P1_$", "SELECT [x:y] FROM T WHERE A=?", {"P1_$"}, {0}},
         {"SELECT a::int, ':' || :v FROM T", "SELECT a::int, ':' || ? FROM T", {"v"}, {0}},
         // DDL carries procedure variables, not parameters.
         {"CREATE OR ALTER PROCEDURE P (E VARCHAR(70)) AS BEGIN POST_EVENT :E; END",
-         "CREATE OR ALTER PROCEDURE P (E VARCHAR(70)) AS BEGIN POST_EVENT :E; END", {}, {}},
+         "CREATE OR ALTER PROCEDURE P (E VARCHAR(70)) AS BEGIN POST_EVENT :E; END",
+         {},
+         {}},
     };
     for (const auto& c : cases) {
         const TParsedSQL p = ParseNamedParameters(QString::fromUtf8(c.In));
@@ -41,20 +54,26 @@ TEST(SqlText, RewritingWhereAndOrderBy) {
         const char* Out;
     } cases[] = {
         {"SELECT * FROM T", "A = 1", false, "", "SELECT * FROM T WHERE A = 1"},
-        {"SELECT * FROM T WHERE B = 2 ORDER BY C", "A = 1", false, "", "SELECT * FROM T WHERE (B = 2) AND (A = 1) ORDER BY C"},
-        {"SELECT * FROM T WHERE B = 2 ORDER BY C", "", true, "D;E DESC", "SELECT * FROM T WHERE B = 2 ORDER BY D,E DESC"},
+        {"SELECT * FROM T WHERE B = 2 ORDER BY C", "A = 1", false, "",
+         "SELECT * FROM T WHERE (B = 2) AND (A = 1) ORDER BY C"},
+        {"SELECT * FROM T WHERE B = 2 ORDER BY C", "", true, "D;E DESC",
+         "SELECT * FROM T WHERE B = 2 ORDER BY D,E DESC"},
         {"SELECT * FROM T ORDER BY C", "", true, "", "SELECT * FROM T"},
-        {"SELECT A, COUNT(*) FROM T WHERE X IN (SELECT Y FROM U WHERE Z = 1 ORDER BY Y) GROUP BY A", "A > 0", true, "A",
-         "SELECT A, COUNT(*) FROM T WHERE (X IN (SELECT Y FROM U WHERE Z = 1 ORDER BY Y)) AND (A > 0) GROUP BY A ORDER BY A"},
+        {"SELECT A, COUNT(*) FROM T WHERE X IN (SELECT Y FROM U WHERE Z = 1 ORDER BY Y) GROUP BY A", "A > 0",
+         true, "A",
+         "SELECT A, COUNT(*) FROM T WHERE (X IN (SELECT Y FROM U WHERE Z = 1 ORDER BY Y)) AND (A > 0) GROUP "
+         "BY A ORDER BY A"},
         {"SELECT * FROM T WHERE N = 'where x order by y' ROWS 10", "A = 1", true, "B",
          "SELECT * FROM T WHERE (N = 'where x order by y') AND (A = 1) ORDER BY B ROWS 10"},
         {"SELECT FIRST 5 * FROM T;", "A = 1", false, "", "SELECT FIRST 5 * FROM T WHERE A = 1;"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(RewriteSelect(QString::fromUtf8(c.Base), QString::fromUtf8(c.Cond), c.SetOrder, QString::fromUtf8(c.Order)),
+        EXPECT_EQ(RewriteSelect(QString::fromUtf8(c.Base), QString::fromUtf8(c.Cond), c.SetOrder,
+                                QString::fromUtf8(c.Order)),
                   QString::fromUtf8(c.Out))
             << c.Base;
-    EXPECT_EQ(OrderByOf(QStringLiteral("SELECT * FROM T ORDER BY A, B DESC ROWS 5")), QStringLiteral("A, B DESC"));
+    EXPECT_EQ(OrderByOf(QStringLiteral("SELECT * FROM T ORDER BY A, B DESC ROWS 5")),
+              QStringLiteral("A, B DESC"));
     EXPECT_EQ(OrderByOf(QStringLiteral("SELECT * FROM T WHERE X = (SELECT Y FROM U ORDER BY Y)")), QString());
 }
 
