@@ -5,6 +5,7 @@
 #include "LogDebug.h"
 
 #include <QMutex>
+#include <QPointer>
 
 #include <atomic>
 
@@ -193,12 +194,17 @@ void TDBEventAlerter::deliver(quint64 fGeneration, const QByteArray& fCounts) {
     if (!report)
         return;
     const QStringList names = oEvents;
+    const QPointer<TDBEventAlerter> self(this); // a handler may delete the listener
     for (size_t i = 0; i < after.size() && i < before.size() && int(i) < names.size(); ++i) {
         if (after[i] <= before[i])
             continue;
         const int count = int(after[i] - before[i]);
         emit EventAlert(names[int(i)], count);
+        if (!self)
+            return;
         if (oHandler)
             oHandler(this, names[int(i)], count);
+        if (!self)
+            return;
     }
 }

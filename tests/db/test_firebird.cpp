@@ -92,6 +92,14 @@ TEST(FirebirdConnection, MissingOrBadFileShowsCannotConnect) {
     EXPECT_FALSE(db.Connect());
     ASSERT_EQ(messages.Texts.size(), 2);
     EXPECT_EQ(messages.Texts[1], QStringLiteral("Cannot Connect to ") + junk);
+
+    // A server path is handed to the client as it is, not tested as a file.
+    db.DBFileName = QStringLiteral("nohost.invalid:/data/LIB.FDB");
+    EXPECT_FALSE(db.Connect());
+    EXPECT_FALSE(db.Local);
+    ASSERT_EQ(messages.Texts.size(), 3);
+    EXPECT_EQ(messages.Texts[2], QStringLiteral("Cannot Connect to nohost.invalid:/data/LIB.FDB"));
+    EXPECT_TRUE(db.LastError().contains(QStringLiteral("nohost.invalid"))) << db.LastError().toStdString();
 }
 
 TEST(FirebirdConnection, FirebirdRootIsTheProgramsOwn) {

@@ -26,6 +26,9 @@ TEST(SQLite, CreateConnectAndMissingFile) {
         EXPECT_TRUE(dm.DBobj()->EXECQuery(QStringLiteral("CREATE TABLE T (A INTEGER)"), true, true));
     }
     EXPECT_TRUE(QFile::exists(file.Path));
+    TDBSQLite memory;
+    memory.DBFileName = QStringLiteral(":memory:");
+    EXPECT_TRUE(memory.Connect());
     TDBSQLite db;
     db.DBFileName = file.Path + QStringLiteral(".nope");
     EXPECT_FALSE(db.Connect());
