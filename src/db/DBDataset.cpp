@@ -28,6 +28,10 @@ QString columnName(const quorvel::db::TColumnInfo& fInfo) {
 
 // ---- TDBField -------------------------------------------------------------
 
+bool TDBField::IsValid() const {
+    return oDataset && oIndex >= 0 && oIndex < oDataset->FieldCount();
+}
+
 QString TDBField::FieldName() const {
     return IsValid() ? oDataset->oStore->Columns[oIndex].Info.Name : QString();
 }

@@ -26,7 +26,8 @@ public:
     TDBField() = default;
     TDBField(TDBDataset* fDataset, int fIndex) : oDataset(fDataset), oIndex(fIndex) {}
 
-    bool IsValid() const { return oDataset && oIndex >= 0; }
+    // False for an unknown name, and once the result set no longer has the column.
+    bool IsValid() const;
     int Index() const { return oIndex; }
     QString FieldName() const;
     TDBFieldType DataType() const;

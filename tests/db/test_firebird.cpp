@@ -267,6 +267,11 @@ TEST(FirebirdBlobs, TextAndBinaryRoundTrip) {
     lib.DB->PrepareDataset(ds.get(), QStringLiteral("SELECT NOTE, DATA FROM ITEMS"), true);
     ASSERT_EQ(ds->RecordCount(), 1);
     EXPECT_EQ(ds->FieldByName(QStringLiteral("NOTE")).AsString(), text);
+    const TDBField kept = ds->FieldByName(QStringLiteral("NOTE"));
+    ds->Close(); // a field kept past the close reads as NULL
+    EXPECT_FALSE(kept.IsValid());
+    EXPECT_TRUE(kept.AsString().isEmpty());
+    ASSERT_TRUE(ds->Open());
     EXPECT_EQ(ds->FieldByName(QStringLiteral("DATA")).AsBytes(), bytes);
     EXPECT_EQ(ds->FieldByName(QStringLiteral("DATA")).DataType(), TDBFieldType::Blob);
 }
