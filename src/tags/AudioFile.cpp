@@ -171,6 +171,7 @@ TagLib::File* TAudioFile::readSession(std::unique_ptr<TagLib::File>& fHold, bool
 TagLib::File* TAudioFile::editSession() {
     if (oEdit)
         return oEdit.get();
+    oEditFailed = true; // until the working copy is open
     const QFileInfo fi(oFileName);
     if (!fi.isFile()) {
         setError(QStringLiteral("file not found"));
@@ -210,10 +211,12 @@ TagLib::File* TAudioFile::editSession() {
     }
     oTempPath = tmpName;
     oEdit = std::move(file);
+    oEditFailed = false;
     return oEdit.get();
 }
 
 void TAudioFile::dropSession() {
+    oEditFailed = false;
     oEdit.reset();
     if (!oTempPath.isEmpty())
         QFile::remove(oTempPath);
@@ -228,8 +231,11 @@ bool TAudioFile::SetAll(const TAudioDataWrite& fValue) {
 }
 
 bool TAudioFile::SaveFile() {
-    if (!oEdit)
-        return true;
+    if (!oEdit) {
+        const bool failed = oEditFailed;
+        oEditFailed = false;
+        return !failed;
+    }
     bool ok = saveTagLibFile(*oEdit);
     oEdit.reset(); // closes the working copy
     if (!ok)

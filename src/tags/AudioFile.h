@@ -48,8 +48,8 @@ public:
     // Puts the flagged tag kinds of fValue into the file's tag, and embeds or
     // removes the cover as fValue asks; nothing reaches the disk before SaveFile.
     bool SetAll(const TAudioDataWrite& fValue);
-    // Writes the pending edits; true when there were none. A failure is shown
-    // to the user and leaves the file as it was.
+    // Writes the pending edits; true when there were none. False when an edit
+    // since the last save failed; a failure leaves the file as it was.
     bool SaveFile();
     // Drops unsaved edits.
     void Discard();
@@ -120,6 +120,7 @@ private:
     int oFileType = 0;
     QString oFileName;
     QString oLastError;
+    bool oEditFailed = false;              // an edit since the last save could not be made
     QString oTempPath;                     // working copy of the edit session
     std::unique_ptr<TagLib::File> oEdit;   // open on oTempPath
 };

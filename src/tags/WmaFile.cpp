@@ -237,8 +237,15 @@ bool TWmaFile::addFrontCover(TagLib::File& fFile, const QByteArray& fBytes, cons
 }
 
 bool TWmaFile::deleteField(TagLib::File& fFile, const QString& fName) {
-    if (TagLib::ASF::Tag* tag = asf(fFile).tag())
-        tag->removeItem(S(fName));
+    TagLib::ASF::Tag* tag = asf(fFile).tag();
+    if (!tag)
+        return true;
+    QList<TagLib::String> names;
+    for (const auto& [name, list] : tag->attributeListMap())
+        if (Q(name).compare(fName, Qt::CaseInsensitive) == 0)
+            names.append(name);
+    for (const TagLib::String& name : names)
+        tag->removeItem(name);
     return true;
 }
 

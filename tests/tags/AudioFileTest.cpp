@@ -277,7 +277,9 @@ TEST_F(AudioFileTest, BrokenFilesFailCleanly) {
             EXPECT_EQ(r.FilePath, path);
             EXPECT_FALSE(f->LastError().isEmpty());
             TAudioDataWrite w = fullRecord();
-            EXPECT_FALSE(f->SetAll(w) && f->SaveFile());
+            EXPECT_FALSE(f->SetAll(w));
+            EXPECT_FALSE(f->SaveFile()) << "the failed edit is not reported as saved";
+            EXPECT_TRUE(f->SaveFile()) << "nothing pending any more";
             EXPECT_EQ(ReadFile(path), data) << "a failed write leaves the file as it was";
         }
         // A file cut short is read as far as it goes or refused, never a crash.
@@ -361,4 +363,52 @@ TEST_F(AudioFileTest, ReadsRunInParallel) {
         }));
     for (int i = 0; i < paths.size(); ++i)
         EXPECT_EQ(jobs[i].get(), QStringLiteral("title %1").arg(i));
+}
+
+TEST_F(AudioFileTest, RawListingAndDeletingOneField) {
+    TAudioDataWrite w;
+    w.Tag(etArtist) = "Anne\\nBob";
+    w.Tag(etRating) = "5";
+    w.Tag(etComments) = "note";
+    w.Tag(etComposition) = "Op. 1";
+    w.Tag(etcust1) = "c1";
+    w.SetModify(TSetEnumTags{etArtist, etRating, etComments, etComposition, etcust1});
+
+    const QString mp3 = CopyFixture("sine.mp3", dir);
+    ASSERT_TRUE(write(mp3, w));
+    auto f = CreateAudioFileFor(mp3);
+    f->SetFileName(mp3);
+    QStringList labels{"stale"}, values{"stale"};
+    f->ListAllTags(labels, values, true);
+    ASSERT_EQ(labels.size(), values.size());
+    auto valueOf = [&](const QString& fLabel) { return values.value(labels.indexOf(fLabel)); };
+    EXPECT_EQ(labels.count("TPE1"), 2);
+    EXPECT_TRUE(valueOf("POPM").endsWith(" Value: 5"));
+    EXPECT_EQ(valueOf("COMM"), "note");
+    EXPECT_EQ(valueOf("TXXX (Composition)"), "Op. 1");
+    EXPECT_EQ(valueOf("TXXX (QVRLCUST1)"), "c1");
+    EXPECT_FALSE(labels.contains("stale"));
+    EXPECT_TRUE(f->DeleteTag("composition")); // a TXXX description, any case
+    EXPECT_TRUE(f->DeleteTag("TPE1"));
+    ASSERT_TRUE(f->SaveFile());
+    TAudioDataRead r = read(mp3);
+    EXPECT_TRUE(r.Tag(etComposition).isEmpty());
+    EXPECT_TRUE(r.Tag(etArtist).isEmpty());
+    EXPECT_EQ(r.Tag(etcust1), "c1");
+
+    for (const char* fixture : {"sine.flac", "sine.wma", "sine.ape"}) {
+        SCOPED_TRACE(fixture);
+        const QString path = CopyFixture(fixture, dir);
+        ASSERT_TRUE(write(path, w));
+        auto g = CreateAudioFileFor(path);
+        g->SetFileName(path);
+        labels.clear();
+        values.clear();
+        g->ListAllTags(labels, values, true);
+        EXPECT_TRUE(values.contains("c1"));
+        EXPECT_TRUE(g->DeleteTag("qvrlcust1"));
+        ASSERT_TRUE(g->SaveFile());
+        EXPECT_TRUE(read(path).Tag(etcust1).isEmpty());
+        EXPECT_EQ(read(path).Tag(etComposition), "Op. 1");
+    }
 }
