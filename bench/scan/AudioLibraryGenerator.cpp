@@ -32,8 +32,9 @@ bool makeBlanks(const QString& fDir) {
     if (QFileInfo::exists(fDir + "/blank.aif"))
         return true;
     const QStringList ff = {"-nostdin", "-loglevel", "error", "-y"};
-    return run("ffmpeg", ff + QStringList{"-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-ar", "44100",
-                                          "-ac", "2", "-c:a", "pcm_s16le", "-map_metadata", "-1", wav}) &&
+    return run("ffmpeg",
+               ff + QStringList{"-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-ar", "44100", "-ac",
+                                "2", "-c:a", "pcm_s16le", "-map_metadata", "-1", wav}) &&
            run("flac", {"-s", "-f", "-o", fDir + "/blank.flac", wav}) &&
            run("lame", {"--quiet", "--noreplaygain", "-b", "128", wav, fDir + "/blank.mp3"}) &&
            run("ffmpeg", ff + QStringList{"-i", wav, "-c:a", "aac", "-b:a", "64k", fDir + "/blank.m4a"}) &&
@@ -108,7 +109,8 @@ bool GenerateAudioLibrary(const QString& fFolder, int fCount, TGeneratedLibrary&
             std::fprintf(stderr, "cannot write %s\n", qUtf8Printable(path));
             return false;
         }
-        QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                   QFile::ReadOther);
         rec.FilePath = path;
         rec.Tag(etRating).clear();
         if (embedded) {

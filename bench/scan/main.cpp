@@ -255,15 +255,18 @@ int main(int argc, char** argv) {
             std::printf("  TagLib alone, one thread:        %8.0f ms\n", floor.Ms);
             const QString full = home.path() + QStringLiteral("/FULL%1.FDB").arg(n);
             newLibrary(full, async);
-            const TResult f = child({"--run", "full", "--music", gen.Folder, "--library", full, "--threads", t});
-            std::printf("  full import (ScanFiles):         %8.0f ms  x%.2f  peak %ld MB  (%s titles)\n", f.Ms,
-                        f.Ms / floor.Ms, f.RssKb / 1024, qUtf8Printable(f.Out));
+            const TResult f =
+                child({"--run", "full", "--music", gen.Folder, "--library", full, "--threads", t});
+            std::printf("  full import (ScanFiles):         %8.0f ms  x%.2f  peak %ld MB  (%s titles)\n",
+                        f.Ms, f.Ms / floor.Ms, f.RssKb / 1024, qUtf8Printable(f.Out));
             const QString inc = home.path() + QStringLiteral("/INC%1.FDB").arg(n);
             newLibrary(inc, async);
-            const TResult a = child({"--run", "incremental", "--music", gen.Folder, "--library", inc, "--threads", t});
+            const TResult a =
+                child({"--run", "incremental", "--music", gen.Folder, "--library", inc, "--threads", t});
             std::printf("  incremental into empty library:  %8.0f ms  x%.2f  peak %ld MB  (%s files)\n", a.Ms,
                         a.Ms / floor.Ms, a.RssKb / 1024, qUtf8Printable(a.Out));
-            const TResult r = child({"--run", "incremental", "--music", gen.Folder, "--library", inc, "--threads", t});
+            const TResult r =
+                child({"--run", "incremental", "--music", gen.Folder, "--library", inc, "--threads", t});
             std::printf("  rescan, nothing changed:         %8.0f ms  x%.2f  peak %ld MB  (%s files)\n", r.Ms,
                         r.Ms / floor.Ms, r.RssKb / 1024, qUtf8Printable(r.Out));
             std::fflush(stdout);

@@ -16,7 +16,9 @@ namespace {
 
 bool gStop = false;
 
-void onInterrupt(int) { gStop = true; }
+void onInterrupt(int) {
+    gStop = true;
+}
 
 int runImport(const QStringList& fArgs) {
     bool full = false;
@@ -101,7 +103,8 @@ int runImport(const QStringList& fArgs) {
 
 } // namespace
 
-static TCliCommand gImport("import",
-                           "import [--full] [--library FILE] FOLDER...  scan folders into the library (--full: "
-                           "import afresh)",
-                           runImport);
+static TCliCommand
+    gImport("import",
+            "import [--full] [--library FILE] FOLDER...  scan folders into the library (--full: "
+            "import afresh)",
+            runImport);

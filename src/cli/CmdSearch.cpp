@@ -17,7 +17,8 @@ static TCliCommand gSearch("search", "search [--library FILE] TEXT...  titles ma
                                }
                                const QString text = words.join(QLatin1Char(' ')).trimmed();
                                if (text.isEmpty()) {
-                                   cli::Err(QStringLiteral("usage: quorvelctl search [--library FILE] TEXT..."));
+                                   cli::Err(
+                                       QStringLiteral("usage: quorvelctl search [--library FILE] TEXT..."));
                                    return 2;
                                }
                                TLibrarySession session;

@@ -35,7 +35,8 @@ static TCliCommand gSelect(
         }
         static const QStringList codes = {"0", "1", "2", "3", "4", "5", "All", "No0", "NULL"};
         if (!rating.isEmpty() && !codes.contains(rating)) {
-            cli::Err(QStringLiteral("quorvelctl select: rating is one of %1").arg(codes.join(QLatin1Char(' '))));
+            cli::Err(
+                QStringLiteral("quorvelctl select: rating is one of %1").arg(codes.join(QLatin1Char(' '))));
             return 2;
         }
         TLibrarySession session;

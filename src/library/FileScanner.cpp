@@ -115,7 +115,8 @@ QStringList TFileScanner::ListFilesInSingleDirectory(const QString& fFolder, con
     return out;
 }
 
-QStringList TFileScanner::ListFilesInSingleDirectoryFullPath(const QString& fFolder, const QString& fExtensions) {
+QStringList TFileScanner::ListFilesInSingleDirectoryFullPath(const QString& fFolder,
+                                                             const QString& fExtensions) {
     TFileScanner s;
     s.FileExtentions = SplitExtensions(fExtensions);
     QStringList out;
@@ -126,8 +127,9 @@ QStringList TFileScanner::ListFilesInSingleDirectoryFullPath(const QString& fFol
     });
     std::sort(out.begin(), out.end(),
               [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    out.erase(std::unique(out.begin(), out.end(),
-                          [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }),
+    out.erase(std::unique(
+                  out.begin(), out.end(),
+                  [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }),
               out.end());
     return out;
 }

@@ -71,7 +71,8 @@ void TFileScannerIOUtils::addToList(const QString& fPath) {
     oList.insert(it, fPath);
 }
 
-bool TFileScannerIOUtils::walkRoot(const QString& fRoot, bool fRecursive, QStringList& fAccepted, bool& fStopped) {
+bool TFileScannerIOUtils::walkRoot(const QString& fRoot, bool fRecursive, QStringList& fAccepted,
+                                   bool& fStopped) {
     const TWalkResult r =
         quorvel::library::WalkFolder(fRoot, fRecursive, [&](const QString& fFolder, const QString& fName) {
             if (PToStop && *PToStop)
@@ -157,6 +158,7 @@ int TFileScannerIOUtils::ListFilesInSingleDirectory(const QString& fFolder, cons
 void TFileScannerIOUtils::GetSubDirectories(const QString& fFolder, QStringList& fList) {
     fList.clear();
     const QDir dir(fFolder);
-    for (const QFileInfo& fi : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name))
+    for (const QFileInfo& fi :
+         dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name))
         fList << fi.absoluteFilePath();
 }

@@ -22,7 +22,7 @@ public:
     QStringList oExcludesFolders; // sorted, no duplicates; a path containing one is dropped
     QStringList oFilesExtentions; // masks ("*.flac", "*.*", "cover?.jpg")
     QString oDelimiter = QStringLiteral("|");
-    int oCounter = 1;   // accepted files + 1
+    int oCounter = 1; // accepted files + 1
     int oInterval = 500;
     const bool* PToStop = nullptr;
     TTextCallback CB_Display;

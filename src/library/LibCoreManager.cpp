@@ -60,11 +60,17 @@ void TLibCoreManager::wireTables() {
     }
 }
 
-TCustomAudioDBObjects* TLibCoreManager::LookupObject(TEnumTags fTag) const { return oLookups->Object(fTag); }
+TCustomAudioDBObjects* TLibCoreManager::LookupObject(TEnumTags fTag) const {
+    return oLookups->Object(fTag);
+}
 
-bool TLibCoreManager::Connected() const { return oDBObj && oDBObj->GetConnected(); }
+bool TLibCoreManager::Connected() const {
+    return oDBObj && oDBObj->GetConnected();
+}
 
-QString TLibCoreManager::LastConnectedDB() const { return oDBObj ? oDBObj->DBFileName : QString(); }
+QString TLibCoreManager::LastConnectedDB() const {
+    return oDBObj ? oDBObj->DBFileName : QString();
+}
 
 bool TLibCoreManager::SaveLastFDBToXMLSettingFile(const QString& fAppName, const QString& fFile) {
     TXMLIO xml(fAppName);
@@ -86,8 +92,8 @@ bool TLibCoreManager::ConnectToLib(const QString& fFile) {
     }
     oLookups->ForgetCache();
     if (RememberLibrary)
-        SaveLastFDBToXMLSettingFile(oDBObj->AppName.isEmpty() ? QString::fromLatin1(quorvel::kAppName) : oDBObj->AppName,
-                                fFile);
+        SaveLastFDBToXMLSettingFile(
+            oDBObj->AppName.isEmpty() ? QString::fromLatin1(quorvel::kAppName) : oDBObj->AppName, fFile);
     RedoSbuffer();
     return OpenFullTextIndex();
 }
@@ -98,7 +104,9 @@ bool TLibCoreManager::OpenFullTextIndex() {
     return oFTS->ConnectFTSDB_Build(TDBTitles::SqlDumpToFTS());
 }
 
-QString TLibCoreManager::UnassignedText() { return quorvel::TrText("Unassigned"); }
+QString TLibCoreManager::UnassignedText() {
+    return quorvel::TrText("Unassigned");
+}
 
 // --- Lookup maintenance ---
 
@@ -239,7 +247,8 @@ QString TLibCoreManager::CheckForDuplicateCodes() {
     if (!Connected())
         return QString();
     const QString genres = static_cast<TDBGenres*>(oLookups->Object(etGenre))->CheckDuplicateCodes();
-    const QString instruments = static_cast<TDBInstruments*>(oLookups->Object(etInstruments))->CheckDuplicateCodes();
+    const QString instruments =
+        static_cast<TDBInstruments*>(oLookups->Object(etInstruments))->CheckDuplicateCodes();
     if (genres.isEmpty() && instruments.isEmpty())
         return QString();
     QString text = quorvel::TrText("Warning!") + QStringLiteral("\n\n");
@@ -291,7 +300,8 @@ int TLibCoreManager::SetSearchParametersNew2(const QString& fText) {
         return 0;
     oDBObj->EXECQuery(QStringLiteral("DELETE from SBUFFER"), true, true);
     auto q = oDBObj->CreateQuery(nullptr, false);
-    if (!oDBObj->EXECQuery(q.get(), QStringLiteral("UPDATE OR INSERT INTO SBUFFER (TITLESNDX) VALUES (:TITLESNDX)"),
+    if (!oDBObj->EXECQuery(q.get(),
+                           QStringLiteral("UPDATE OR INSERT INTO SBUFFER (TITLESNDX) VALUES (:TITLESNDX)"),
                            false, false))
         return 0;
     for (int k : keys) {
@@ -308,6 +318,6 @@ void TLibCoreManager::RedoSbuffer() {
     if (!oDBObj->PrimaryKeyFieldsName(QStringLiteral("SBUFFER")).trimmed().isEmpty())
         return;
     oDBObj->EXECQuery(QStringLiteral("DROP INDEX SBUFFER_IDX1"), true, true);
-    oDBObj->EXECQuery(QStringLiteral("ALTER TABLE SBUFFER ADD CONSTRAINT PK_SBUFFER PRIMARY KEY (TITLESNDX)"), true,
-                      true);
+    oDBObj->EXECQuery(QStringLiteral("ALTER TABLE SBUFFER ADD CONSTRAINT PK_SBUFFER PRIMARY KEY (TITLESNDX)"),
+                      true, true);
 }

@@ -78,8 +78,8 @@ public:
     // --- Lookup maintenance (tag sets are cut to the selectable tags) ---
     void ReCrossIndexLibrary(TSetEnumTags fTags = {});
     // fNewTitles: the titles have no lookup links yet (just inserted).
-    void RefreshSelectablesPartial(const QList<qint64>& fKeys, TSetEnumTags fTags, const TAudioDataRead& fNewValues,
-                                   bool fNewTitles = false);
+    void RefreshSelectablesPartial(const QList<qint64>& fKeys, TSetEnumTags fTags,
+                                   const TAudioDataRead& fNewValues, bool fNewTitles = false);
     void DeleteStray(TSetEnumTags fTags);
     void UnassignedLabel(TSetEnumTags fTags);
     void RefreshSelectablePanels(TSetEnumTags fTags);

@@ -15,9 +15,9 @@ namespace quorvel::library {
 
 namespace {
 
-constexpr TEnumTags kSelectable[] = {etArtist,    etAlbum,       etAlbumArtists, etGenre,    etComposer,
-                                     etComposition, etInstruments, etEpoque,      etGrouping, ettech,
-                                     etcust1,     etcust2,       etcust3};
+constexpr TEnumTags kSelectable[] = {etArtist,      etAlbum,       etAlbumArtists, etGenre,    etComposer,
+                                     etComposition, etInstruments, etEpoque,       etGrouping, ettech,
+                                     etcust1,       etcust2,       etcust3};
 
 } // namespace
 
@@ -28,7 +28,9 @@ TSetEnumTags SelectableTags() {
     return s;
 }
 
-bool IsMultiValued(TEnumTags fTag) { return fTag == etAlbumArtists || fTag == etInstruments; }
+bool IsMultiValued(TEnumTags fTag) {
+    return fTag == etAlbumArtists || fTag == etInstruments;
+}
 
 TSetEnumTags CutToSelectable(TSetEnumTags fTags) {
     return TSetEnumTags::FromBits(fTags.Bits() & SelectableTags().Bits());
@@ -44,8 +46,8 @@ QList<TEnumTags> TagsOf(TSetEnumTags fTags) {
 }
 
 QList<TEnumTags> RebuildOrder() {
-    return {etComposer, etArtist, etAlbum,  etComposition, etEpoque,       etGenre,      etGrouping,
-            ettech,     etcust1,  etcust2,  etcust3,       etAlbumArtists, etInstruments};
+    return {etComposer, etArtist, etAlbum, etComposition, etEpoque,       etGenre,      etGrouping,
+            ettech,     etcust1,  etcust2, etcust3,       etAlbumArtists, etInstruments};
 }
 
 struct TLibLookups::TImpl {
@@ -91,7 +93,9 @@ void TLibLookups::SetScratch(TDBSQLite* fMem) {
         obj->DM_MEM = fMem;
 }
 
-void TLibLookups::ForgetCache() { d->Cache.clear(); }
+void TLibLookups::ForgetCache() {
+    d->Cache.clear();
+}
 
 bool TLibLookups::Rebuild(TEnumTags fTag, TDBTitles& fTitles, TDBSQLite* fMem, const QString& fUnassigned) {
     d->Cache.remove(fTag);
@@ -119,7 +123,8 @@ bool TLibLookups::Rebuild(TEnumTags fTag, TDBTitles& fTitles, TDBSQLite* fMem, c
     return flat && flat->RebuildFromTitles(fTitles, fUnassigned);
 }
 
-void TLibLookups::Patch(TEnumTags fTag, TDBTitles& fTitles, const QList<qint64>& fKeys, const QString& fNewValue) {
+void TLibLookups::Patch(TEnumTags fTag, TDBTitles& fTitles, const QList<qint64>& fKeys,
+                        const QString& fNewValue) {
     TCustomAudioDBObjects* obj = Object(fTag);
     if (!obj || fKeys.isEmpty())
         return;

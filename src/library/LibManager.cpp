@@ -54,7 +54,8 @@ bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage
         int inserted = 0;
         if (!StopRequested()) {
             oTitles->ImportDataStart(false);
-            oTagger->DisplayTagDataCallBack = [this, &inserted](const QString& fPath, const TAudioDataRead& fData) {
+            oTagger->DisplayTagDataCallBack = [this, &inserted](const QString& fPath,
+                                                                const TAudioDataRead& fData) {
                 if (oTitles->CB_InsertaRecord(fPath, fData))
                     ++inserted;
             };
@@ -88,8 +89,9 @@ bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage
     } else if (!readStarted) {
         quorvel::ShowError(QStringLiteral("Scanning interrupted\rThe library is useless"));
     } else if (fWithMessage || interrupted || rebuildStopped) {
-        quorvel::ShowWarning(QStringLiteral("Scanning interrupted\rThe library holds the files read before the "
-                                            "interruption"));
+        quorvel::ShowWarning(
+            QStringLiteral("Scanning interrupted\rThe library holds the files read before the "
+                           "interruption"));
     }
     return oSummary.Completed;
 }
@@ -156,8 +158,9 @@ QStringList TLibManager::FoldersOfFiles(const QStringList& fPaths) {
         out << QFileInfo(p).path();
     std::sort(out.begin(), out.end(),
               [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    out.erase(std::unique(out.begin(), out.end(),
-                          [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }),
+    out.erase(std::unique(
+                  out.begin(), out.end(),
+                  [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }),
               out.end());
     return out;
 }

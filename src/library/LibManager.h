@@ -12,7 +12,7 @@ class TTagger;
 
 // What a scan did, for the caller's summary.
 struct TScanSummary {
-    bool Completed = false;   // not interrupted
+    bool Completed = false; // not interrupted
     int FilesSeen = 0;
     int Inserted = 0;
     int Updated = 0;

@@ -7,7 +7,8 @@
 
 namespace {
 const QString kBufferJoin = QStringLiteral("INNER JOIN SBUFFER ON (T.NDX = SBUFFER.TITLESNDX)");
-const QString kBufferExists = QStringLiteral("AND EXISTS(SELECT Z.TITLESNDX FROM SBUFFER Z WHERE Z.TITLESNDX = T.NDX)");
+const QString kBufferExists =
+    QStringLiteral("AND EXISTS(SELECT Z.TITLESNDX FROM SBUFFER Z WHERE Z.TITLESNDX = T.NDX)");
 } // namespace
 
 TLibManagerPlayer::TLibManagerPlayer(TDBObjectRoot* fDBObj, TDevartLiteDataModule* fFTSModule)
@@ -68,7 +69,9 @@ QString TLibManagerPlayer::RatingCondition(const QString& fCode) {
     return QStringLiteral("(T.RATING = ") + SQLQuote(fCode) + QLatin1Char(')');
 }
 
-TDBDataset* TLibManagerPlayer::TitlesDataset() const { return oTitles->MasterDataset(); }
+TDBDataset* TLibManagerPlayer::TitlesDataset() const {
+    return oTitles->MasterDataset();
+}
 
 TDBDataset* TLibManagerPlayer::PanelDataset(TEnumTags fTag) const {
     TCustomAudioDBObjects* o = LookupObject(fTag);

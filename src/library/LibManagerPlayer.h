@@ -38,8 +38,9 @@ public:
     // The free-text filter: "search" with fText (empty: reload). Does nothing
     // when the filter-field list is empty.
     void FilterLibrary(const QString& fText);
-    QStringList FilterFields = {QStringLiteral("TITLE"),    QStringLiteral("ALBUM"),       QStringLiteral("ARTIST"),
-                                QStringLiteral("COMPOSER"), QStringLiteral("COMPOSITION"), QStringLiteral("ALBUMARTIST")};
+    QStringList FilterFields = {QStringLiteral("TITLE"),       QStringLiteral("ALBUM"),
+                                QStringLiteral("ARTIST"),      QStringLiteral("COMPOSER"),
+                                QStringLiteral("COMPOSITION"), QStringLiteral("ALBUMARTIST")};
     // Reloads the library data: filters off, panels and titles unfiltered.
     void ReloadLibraryData();
 

@@ -43,7 +43,9 @@ QString coverDigest(const TAudioDataRead& fData) {
 TLibRefresh::TLibRefresh(TLibCoreManager* fManager, const QString& fLibraryFile)
     : oManager(fManager), oLibraryFile(fLibraryFile) {}
 
-bool TLibRefresh::IsConnected() const { return oManager && oManager->Connected(); }
+bool TLibRefresh::IsConnected() const {
+    return oManager && oManager->Connected();
+}
 
 bool TLibRefresh::EnsureConnected() {
     TDBObjectRoot* db = oManager ? oManager->DBObj() : nullptr;

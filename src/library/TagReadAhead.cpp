@@ -30,7 +30,8 @@ bool ReadOneFile(const QString& fPath, TAudioDataRead& fData, bool fWithCover) {
     }
 }
 
-TTagReadAhead::TTagReadAhead(const QStringList& fPaths, bool fWithCover, int fThreads, int fWindow, TExtra fExtra)
+TTagReadAhead::TTagReadAhead(const QStringList& fPaths, bool fWithCover, int fThreads, int fWindow,
+                             TExtra fExtra)
     : oPaths(fPaths), oWithCover(fWithCover), oWindow(fWindow < 1 ? 1 : fWindow), oExtra(std::move(fExtra)),
       oSlots(size_t(oWindow)) {
     const int n = fThreads < 1 ? 1 : fThreads;
@@ -38,7 +39,9 @@ TTagReadAhead::TTagReadAhead(const QStringList& fPaths, bool fWithCover, int fTh
         oThreads.emplace_back([this] { work(); });
 }
 
-TTagReadAhead::~TTagReadAhead() { Stop(); }
+TTagReadAhead::~TTagReadAhead() {
+    Stop();
+}
 
 void TTagReadAhead::Stop() {
     {

@@ -52,11 +52,11 @@ private:
     int oWindow;
     TExtra oExtra;
     std::mutex oLock;
-    std::condition_variable oReady;   // a record was stored
-    std::condition_variable oRoom;    // the consumer took one
+    std::condition_variable oReady;               // a record was stored
+    std::condition_variable oRoom;                // the consumer took one
     std::vector<std::optional<TReadItem>> oSlots; // ring of oWindow
-    int oClaimed = 0;  // next index to read
-    int oTaken = 0;    // next index to hand out
+    int oClaimed = 0;                             // next index to read
+    int oTaken = 0;                               // next index to hand out
     bool oStop = false;
     std::vector<std::thread> oThreads;
 };

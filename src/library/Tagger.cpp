@@ -131,7 +131,9 @@ void TTagger::BackUpStart() {
     TXMLAudio::BeginBlockDeclaration(oUndoStrm);
 }
 
-void TTagger::BackUpEnd() { TXMLAudio::EndBlockDeclaration(oUndoStrm); }
+void TTagger::BackUpEnd() {
+    TXMLAudio::EndBlockDeclaration(oUndoStrm);
+}
 
 QStringList TTagger::LinksOfText(const QString& fText) {
     // Unencrypted web addresses only, lower-case scheme, case-sensitive.
@@ -158,7 +160,8 @@ void TTagger::GetLinks(const QString& fAudioFilePath, QStringList& fLinks) {
             fLinks << l;
 }
 
-quint16 TTagger::ListAudioAllTags(QStringList& fListTags, QStringList& fListValue, TEnumTaggingModel& fTagModel) {
+quint16 TTagger::ListAudioAllTags(QStringList& fListTags, QStringList& fListValue,
+                                  TEnumTaggingModel& fTagModel) {
     fTagModel = etgUnknown;
     if (Files.isEmpty())
         return 1;
@@ -206,7 +209,6 @@ QString TTagger::FolderErrorText(const QString& fLog) {
            QStringLiteral("\n\nCannot be read!\nEither they are empty, corrupted or do not exist\n"
                           "Try to change their names and try again");
 }
-
 
 bool TTagger::ReadAllFilesFromXMLByFolder(const TProcessFolder& fCB) {
     if (stopped())

@@ -13,7 +13,9 @@ int PrintTitles(TLibManagerPlayer& fManager, const std::function<void(const QStr
         return 0;
     int n = 0;
     for (ds->First(); !ds->Eof(); ds->Next()) {
-        auto v = [&](const char* fName) { return ds->FieldByName(QLatin1String(fName)).AsString().trimmed(); };
+        auto v = [&](const char* fName) {
+            return ds->FieldByName(QLatin1String(fName)).AsString().trimmed();
+        };
         fOut(QStringList{v("NDX"), v("COMPOSER"), v("COMPOSITION"), v("TITLE"), v("ALBUM"),
                          v("FILEDIR") + QLatin1Char('/') + v("FILENAME")}
                  .join(QLatin1Char('\t')));
@@ -26,13 +28,15 @@ namespace {
 
 std::optional<TEnumTags> tagOf(const QString& fName) {
     QString n = fName.trimmed();
-    if (auto t = quorvel::TagFromIdentifier(n.startsWith(QLatin1String("et"), Qt::CaseInsensitive) ? n : "et" + n))
+    if (auto t =
+            quorvel::TagFromIdentifier(n.startsWith(QLatin1String("et"), Qt::CaseInsensitive) ? n : "et" + n))
         return t;
     if (auto t = quorvel::TagFromCaption(n, 1))
         return t;
     // Common plural and short forms.
     const QString l = n.toLower();
-    if (l == QLatin1String("albumartist") || l == QLatin1String("album artist") || l == QLatin1String("album artists"))
+    if (l == QLatin1String("albumartist") || l == QLatin1String("album artist") ||
+        l == QLatin1String("album artists"))
         return etAlbumArtists;
     if (l == QLatin1String("instrument"))
         return etInstruments;
@@ -48,9 +52,10 @@ QString keyOf(TLibManagerPlayer& fManager, TEnumTags fTag, const QString& fValue
         const QString table = fTag == etGenre ? QStringLiteral("GENRES") : QStringLiteral("INSTRUMENTS");
         const QString col = fTag == etGenre ? QStringLiteral("GENRE") : QStringLiteral("INSTRUMENT");
         auto ds = db->CreateDataset();
-        db->PrepareDataset(ds.get(),
-                           QStringLiteral("SELECT FIRST 1 CODE FROM %1 WHERE %2 = :V OR %2IO = :V").arg(table, col),
-                           QVariantList{fValue});
+        db->PrepareDataset(
+            ds.get(),
+            QStringLiteral("SELECT FIRST 1 CODE FROM %1 WHERE %2 = :V OR %2IO = :V").arg(table, col),
+            QVariantList{fValue});
         QString code;
         if (ds->Active() && ds->First() && !ds->Eof())
             code = ds->Fields(0).AsString().trimmed();
@@ -72,7 +77,8 @@ bool SelectByText(TLibManagerPlayer& fManager, const QString& fTag, const QStrin
     const QString key = keyOf(fManager, *tag, fValue);
     if (key.isEmpty()) {
         if (fWhy)
-            *fWhy = QStringLiteral("\"%1\" is not a %2 of the library").arg(fValue, quorvel::TagCaption(*tag, 1));
+            *fWhy =
+                QStringLiteral("\"%1\" is not a %2 of the library").arg(fValue, quorvel::TagCaption(*tag, 1));
         return false;
     }
     fManager.SelectInPanel(*tag, key, fValue);

@@ -23,7 +23,8 @@ TRun ctl(const QStringList& fArgs) {
         build = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).path() +
                 QStringLiteral("/../..");
     p.start(build + QStringLiteral("/src/cli/quorvelctl"), fArgs);
-    EXPECT_TRUE(p.waitForFinished(120000)) << p.program().toStdString() << ": " << p.errorString().toStdString();
+    EXPECT_TRUE(p.waitForFinished(120000))
+        << p.program().toStdString() << ": " << p.errorString().toStdString();
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput())};
 }
 
@@ -33,8 +34,10 @@ TEST(Quorvelctl, ImportSearchAndSelect) {
     libtest::Home();
     QTemporaryDir dir;
     const QString lib = dir.path() + QStringLiteral("/new/LIB.FDB");
-    libtest::MakeTrack(dir.path() + "/m/a/1.flac", {{etComposer, "Bach"}, {etTitle, "Aria"}, {etAlbum, "Goldberg"}});
-    libtest::MakeTrack(dir.path() + "/m/b/2.mp3", {{etComposer, "Dvořák"}, {etTitle, "Largo"}, {etAlbum, "Neue Welt"}});
+    libtest::MakeTrack(dir.path() + "/m/a/1.flac",
+                       {{etComposer, "Bach"}, {etTitle, "Aria"}, {etAlbum, "Goldberg"}});
+    libtest::MakeTrack(dir.path() + "/m/b/2.mp3",
+                       {{etComposer, "Dvořák"}, {etTitle, "Largo"}, {etAlbum, "Neue Welt"}});
 
     TRun r = ctl({"import", "--library", lib, dir.path() + "/m"});
     ASSERT_EQ(r.Code, 0) << r.Out.toStdString();

@@ -125,7 +125,8 @@ TEST(FileScannerIOUtils, StopFlagEndsTheWalkAndNothingMoreIsProcessed) {
 TEST(FileScannerIOUtils, SortedScannerKeepsOneEntryPerPathIgnoringCase) {
     Tree t({"b.jpg", "A.png", "c.jpeg", "d.gif"});
     QStringList list{"stale"};
-    EXPECT_EQ(TFileScannerIOUtils::ListFilesInSingleDirectory(t.Path(), QStringLiteral("jpeg|jpg|png"), list), 3);
+    EXPECT_EQ(TFileScannerIOUtils::ListFilesInSingleDirectory(t.Path(), QStringLiteral("jpeg|jpg|png"), list),
+              3);
     EXPECT_EQ(t.Rel(list), (QStringList{"A.png", "b.jpg", "c.jpeg"}));
     TFileScannerIOUtils s(true);
     s.oRootFolders = {t.Path(), t.Path()};
@@ -135,8 +136,10 @@ TEST(FileScannerIOUtils, SortedScannerKeepsOneEntryPerPathIgnoringCase) {
 
 TEST(FolderWalk, LoopOfLinksIsWalkedOnce) {
     Tree t({"music/a.flac", "music/sub/b.flac"});
-    ASSERT_EQ(::symlink(t.Path("music").toUtf8().constData(), t.Path("music/sub/loop").toUtf8().constData()), 0);
-    ASSERT_EQ(::symlink(t.Path("music/sub").toUtf8().constData(), t.Path("music/again").toUtf8().constData()), 0);
+    ASSERT_EQ(::symlink(t.Path("music").toUtf8().constData(), t.Path("music/sub/loop").toUtf8().constData()),
+              0);
+    ASSERT_EQ(::symlink(t.Path("music/sub").toUtf8().constData(), t.Path("music/again").toUtf8().constData()),
+              0);
     // sub is reached through "again" or "sub", whichever comes first, but once.
     const QStringList found = t.Rel(collect(t.Path("music"), QStringLiteral("flac")));
     ASSERT_EQ(found.size(), 2);
@@ -158,7 +161,8 @@ TEST(FileScanner, ListsByExtensionSkipsLibrariesAndHonoursStop) {
     EXPECT_EQ(TFileScanner::ListFilesInSingleDirectory(t.Path(), QStringLiteral("*")).size(), 4);
 
     QStringList all;
-    TFileScanner::ListAllFiles({QStringLiteral("Libraries"), t.Path()}, QStringLiteral("flac;pdf"), nullptr, all);
+    TFileScanner::ListAllFiles({QStringLiteral("Libraries"), t.Path()}, QStringLiteral("flac;pdf"), nullptr,
+                               all);
     EXPECT_EQ(all.size(), 3);
     bool stop = true;
     all.clear();

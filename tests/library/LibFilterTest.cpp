@@ -28,13 +28,14 @@ protected:
             {6, "t6", "Mozart", "Sonata K331", "SonataA", "Perahia", "Perahia", "'5'", "2023-01-01"},
         };
         for (const Row& r : rows)
-            E.Exec(QStringLiteral("INSERT INTO TITLES (NDX, FILENAME, FILEDIR, TITLE, COMPOSER, COMPOSITION, ALBUM, "
-                                  "ARTIST, ALBUMARTIST, RATING, DATECREATED) VALUES (%1, '%2.flac', '/m', '%2', "
-                                  "'%3', '%4', '%5', '%6', %7, %8, '%9')")
+            E.Exec(QStringLiteral(
+                       "INSERT INTO TITLES (NDX, FILENAME, FILEDIR, TITLE, COMPOSER, COMPOSITION, ALBUM, "
+                       "ARTIST, ALBUMARTIST, RATING, DATECREATED) VALUES (%1, '%2.flac', '/m', '%2', "
+                       "'%3', '%4', '%5', '%6', %7, %8, '%9')")
                        .arg(r.Ndx)
                        .arg(r.Title, r.Composer, r.Composition, r.Album, r.Artist,
-                            r.AlbumArtist ? "'" + QString(r.AlbumArtist) + "'" : QStringLiteral("NULL"), r.Rating,
-                            r.Created));
+                            r.AlbumArtist ? "'" + QString(r.AlbumArtist) + "'" : QStringLiteral("NULL"),
+                            r.Rating, r.Created));
         E.Exec("SET GENERATOR GEN_TITLES_ID TO 6");
         E.Man->ReCrossIndexLibrary();
         ASSERT_TRUE(E.Man->FTS()->InsertReplaceFTSTable(TDBTitles::SqlDumpToFTS(), true, false));

@@ -23,20 +23,35 @@ protected:
     void SetUp() override {
         libtest::WriteSettings({M()});
         MakeTrack(M("Bach/Goldberg/01.flac"),
-                  {{etComposer, kBach}, {etComposition, "Goldberg-Variationen"}, {etAlbum, "Goldberg"},
-                   {etArtist, "Glenn Gould"}, {etAlbumArtists, "Glenn Gould\r\nSony Classical"},
-                   {etGenre, "Baroque"}, {etInstruments, "Piano"}, {etTitle, "Aria"}, {etTrackNumber, "1"}},
+                  {{etComposer, kBach},
+                   {etComposition, "Goldberg-Variationen"},
+                   {etAlbum, "Goldberg"},
+                   {etArtist, "Glenn Gould"},
+                   {etAlbumArtists, "Glenn Gould\r\nSony Classical"},
+                   {etGenre, "Baroque"},
+                   {etInstruments, "Piano"},
+                   {etTitle, "Aria"},
+                   {etTrackNumber, "1"}},
                   libtest::Jpeg(64, Qt::red));
-        MakeTrack(M("Bach/Goldberg/02.mp3"),
-                  {{etComposer, kBach}, {etComposition, "Goldberg-Variationen"}, {etAlbum, "Goldberg"},
-                   {etArtist, "Glenn Gould"}, {etAlbumArtists, "Glenn Gould"}, {etGenre, "Baroque"},
-                   {etTitle, "Variatio 1"}, {etTrackNumber, "2"}});
-        MakeTrack(M("Mozart/Requiem/01.flac"),
-                  {{etComposer, "Mozart"}, {etComposition, "Requiem"}, {etAlbum, "Requiem"},
-                   {etArtist, "Karajan"}, {etTitle, "Introitus"}, {etComments, "first"}});
-        MakeTrack(M("Mozart/Requiem/02.flac"),
-                  {{etComposer, "Mozart"}, {etComposition, "Requiem"}, {etAlbum, "Requiem"},
-                   {etArtist, "Karajan"}, {etTitle, "Kyrie"}});
+        MakeTrack(M("Bach/Goldberg/02.mp3"), {{etComposer, kBach},
+                                              {etComposition, "Goldberg-Variationen"},
+                                              {etAlbum, "Goldberg"},
+                                              {etArtist, "Glenn Gould"},
+                                              {etAlbumArtists, "Glenn Gould"},
+                                              {etGenre, "Baroque"},
+                                              {etTitle, "Variatio 1"},
+                                              {etTrackNumber, "2"}});
+        MakeTrack(M("Mozart/Requiem/01.flac"), {{etComposer, "Mozart"},
+                                                {etComposition, "Requiem"},
+                                                {etAlbum, "Requiem"},
+                                                {etArtist, "Karajan"},
+                                                {etTitle, "Introitus"},
+                                                {etComments, "first"}});
+        MakeTrack(M("Mozart/Requiem/02.flac"), {{etComposer, "Mozart"},
+                                                {etComposition, "Requiem"},
+                                                {etAlbum, "Requiem"},
+                                                {etArtist, "Karajan"},
+                                                {etTitle, "Kyrie"}});
         ASSERT_TRUE(libtest::WriteFile(M("Mozart/Requiem/folder.jpg"), libtest::Jpeg(48, Qt::blue)));
     }
 
@@ -48,12 +63,15 @@ protected:
     void ExpectLookupsConsistent() {
         struct Flat {
             const char *Table, *Column, *Key;
-        } flats[] = {{"COMPOSERS", "COMPOSER", "COMPOSERNDX"}, {"ALBUMS", "ALBUM", "ALBUMNDX"},
-                     {"ARTISTS", "ARTIST", "ARTISTNDX"}, {"COMPOSITIONS", "COMPOSITION", "COMPOSITIONNDX"}};
+        } flats[] = {{"COMPOSERS", "COMPOSER", "COMPOSERNDX"},
+                     {"ALBUMS", "ALBUM", "ALBUMNDX"},
+                     {"ARTISTS", "ARTIST", "ARTISTNDX"},
+                     {"COMPOSITIONS", "COMPOSITION", "COMPOSITIONNDX"}};
         for (const Flat& f : flats) {
-            const QString q = QStringLiteral("SELECT COUNT(*) FROM TITLES T LEFT JOIN %1 L ON L.NDX = T.%3 WHERE "
-                                             "T.%2 <> '' AND (L.%2 IS NULL OR L.%2 <> T.%2)")
-                                  .arg(f.Table, f.Column, f.Key);
+            const QString q =
+                QStringLiteral("SELECT COUNT(*) FROM TITLES T LEFT JOIN %1 L ON L.NDX = T.%3 WHERE "
+                               "T.%2 <> '' AND (L.%2 IS NULL OR L.%2 <> T.%2)")
+                    .arg(f.Table, f.Column, f.Key);
             EXPECT_EQ(E.Ints(q), QList<qint64>{0}) << f.Table;
             const QString unused = QStringLiteral("SELECT COUNT(*) FROM %1 L WHERE L.NDX <> 0 AND NOT EXISTS "
                                                   "(SELECT 1 FROM TITLES T WHERE T.%2 = L.NDX)")
@@ -114,8 +132,11 @@ TEST_F(LibSync, IncrementalScanWritesOnlyNewAndChangedFiles) {
     EXPECT_EQ(E.Man->LastSummary().Unchanged, 4);
 
     // A selectable tag changes: the title follows, the old value stays while used.
-    MakeTrack(M("Mozart/Requiem/02.flac"), {{etComposer, "Süßmayr"}, {etComposition, "Requiem"},
-                                            {etAlbum, "Requiem"}, {etArtist, "Karajan"}, {etTitle, "Kyrie"}});
+    MakeTrack(M("Mozart/Requiem/02.flac"), {{etComposer, "Süßmayr"},
+                                            {etComposition, "Requiem"},
+                                            {etAlbum, "Requiem"},
+                                            {etArtist, "Karajan"},
+                                            {etTitle, "Kyrie"}});
     ASSERT_TRUE(E.Man->ScanFiles2(false));
     EXPECT_EQ(E.Man->LastSummary().Updated, 1);
     EXPECT_EQ(Values("COMPOSERS", "COMPOSER"), (QStringList{kBach, "Mozart", "Süßmayr"}));
@@ -125,9 +146,15 @@ TEST_F(LibSync, IncrementalScanWritesOnlyNewAndChangedFiles) {
     // Only the embedded cover changes: rewritten, new cover key.
     const QStringList composersBefore = Values("COMPOSERS", "COMPOSER");
     MakeTrack(M("Bach/Goldberg/01.flac"),
-              {{etComposer, kBach}, {etComposition, "Goldberg-Variationen"}, {etAlbum, "Goldberg"},
-               {etArtist, "Glenn Gould"}, {etAlbumArtists, "Glenn Gould\r\nSony Classical"}, {etGenre, "Baroque"},
-               {etInstruments, "Piano"}, {etTitle, "Aria"}, {etTrackNumber, "1"}},
+              {{etComposer, kBach},
+               {etComposition, "Goldberg-Variationen"},
+               {etAlbum, "Goldberg"},
+               {etArtist, "Glenn Gould"},
+               {etAlbumArtists, "Glenn Gould\r\nSony Classical"},
+               {etGenre, "Baroque"},
+               {etInstruments, "Piano"},
+               {etTitle, "Aria"},
+               {etTrackNumber, "1"}},
               libtest::Jpeg(64, Qt::green));
     ASSERT_TRUE(E.Man->ScanFiles2(false));
     EXPECT_EQ(E.Man->LastSummary().Updated, 1);
@@ -136,8 +163,12 @@ TEST_F(LibSync, IncrementalScanWritesOnlyNewAndChangedFiles) {
 
     // Only a non-selectable tag changes: rewritten, lookups untouched.
     const QList<qint64> keysBefore = E.Ints("SELECT NDX FROM COMPOSERS ORDER BY NDX");
-    MakeTrack(M("Mozart/Requiem/01.flac"), {{etComposer, "Mozart"}, {etComposition, "Requiem"}, {etAlbum, "Requiem"},
-                                            {etArtist, "Karajan"}, {etTitle, "Introitus"}, {etComments, "second"}});
+    MakeTrack(M("Mozart/Requiem/01.flac"), {{etComposer, "Mozart"},
+                                            {etComposition, "Requiem"},
+                                            {etAlbum, "Requiem"},
+                                            {etArtist, "Karajan"},
+                                            {etTitle, "Introitus"},
+                                            {etComments, "second"}});
     ASSERT_TRUE(E.Man->ScanFiles2(false));
     EXPECT_EQ(E.Man->LastSummary().Updated, 1);
     EXPECT_EQ(E.Strings("SELECT COMMENT FROM TITLES WHERE TITLE = 'Introitus'"), QStringList{"second"});
@@ -146,7 +177,8 @@ TEST_F(LibSync, IncrementalScanWritesOnlyNewAndChangedFiles) {
     EXPECT_EQ(Found("second"), 1);
 
     // A new file is added.
-    MakeTrack(M("Mozart/Requiem/03.mp3"), {{etComposer, "Mozart"}, {etTitle, "Dies irae"}, {etAlbum, "Requiem"}});
+    MakeTrack(M("Mozart/Requiem/03.mp3"),
+              {{etComposer, "Mozart"}, {etTitle, "Dies irae"}, {etAlbum, "Requiem"}});
     ASSERT_TRUE(E.Man->ScanFiles2(false));
     EXPECT_EQ(E.Man->LastSummary().Inserted, 1);
     EXPECT_EQ(E.AllTitles().size(), 5);
@@ -165,19 +197,22 @@ TEST_F(LibSync, MovedAndDeletedFilesLeaveWithRefreshFolders) {
 
     ASSERT_TRUE(E.Man->RefreshFolders({M("Bach/Goldberg"), M("Mozart/Requiem/02.flac (X 2)")}));
     EXPECT_EQ(E.AllTitles(), (QStringList{"Aria", "Introitus", "Variatio 1"}));
-    EXPECT_EQ(E.Strings("SELECT FILEDIR FROM TITLES WHERE TITLE = 'Variatio 1'"), QStringList{M("Bach/Goldberg/CD2")});
+    EXPECT_EQ(E.Strings("SELECT FILEDIR FROM TITLES WHERE TITLE = 'Variatio 1'"),
+              QStringList{M("Bach/Goldberg/CD2")});
     ExpectLookupsConsistent();
     EXPECT_EQ(Found("kyrie"), 0);
     // Album artists of removed titles do not linger.
-    EXPECT_EQ(E.Ints("SELECT COUNT(*) FROM ALBUMARTIST_TITLES L WHERE NOT EXISTS (SELECT 1 FROM TITLES T WHERE "
-                     "T.NDX = L.TITLENDX)"),
-              QList<qint64>{0});
+    EXPECT_EQ(
+        E.Ints("SELECT COUNT(*) FROM ALBUMARTIST_TITLES L WHERE NOT EXISTS (SELECT 1 FROM TITLES T WHERE "
+               "T.NDX = L.TITLENDX)"),
+        QList<qint64>{0});
 }
 
 TEST_F(LibSync, DuplicateRowsAreReportedSkippedAndCleanedByRefresh) {
     ASSERT_TRUE(E.Man->ScanFiles2(false));
-    E.Exec("INSERT INTO TITLES (NDX, FILENAME, FILEDIR, TITLE, COMPOSER) SELECT 1000, FILENAME, FILEDIR, TITLE, "
-           "COMPOSER FROM TITLES WHERE TITLE = 'Kyrie'");
+    E.Exec(
+        "INSERT INTO TITLES (NDX, FILENAME, FILEDIR, TITLE, COMPOSER) SELECT 1000, FILENAME, FILEDIR, TITLE, "
+        "COMPOSER FROM TITLES WHERE TITLE = 'Kyrie'");
     MakeTrack(M("Mozart/Requiem/02.flac"), {{etComposer, "Mozart"}, {etTitle, "Kyrie eleison"}});
     ASSERT_TRUE(E.Man->ScanFiles2(false));
     EXPECT_EQ(E.Man->LastSummary().Duplicates, QStringList{M("Mozart/Requiem/02.flac")});
@@ -265,7 +300,8 @@ TEST(RefreshFolderList, EntriesAreNormalisedToFolders) {
     ASSERT_TRUE(libtest::WriteFile(d + "/Album/01.flac", "x"));
     ASSERT_TRUE(QDir().mkpath(d + "/Bach Vol.1"));
     const QStringList in = {d + "/Album/01.flac (X 2)", d + "/Bach Vol.1", "  " + d + "/Album  ",
-                            d + "/Gone/05.mp3 (X 12)", d + "/b", d + "/B", d + "/Album/01.flac"};
+                            d + "/Gone/05.mp3 (X 12)",  d + "/b",          d + "/B",
+                            d + "/Album/01.flac"};
     EXPECT_EQ(TLibManager::NormaliseFolderList(in),
               (QStringList{d + "/Album", d + "/B", d + "/Bach Vol.1", d + "/Gone", d + "/b"}));
     EXPECT_EQ(TLibManager::FoldersOfFiles({d + "/x/1.flac", d + "/X/2.flac", d + "/y/3.flac"}),

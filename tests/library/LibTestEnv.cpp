@@ -45,7 +45,9 @@ bool run(const QString& fProgram, const QStringList& fArgs) {
 
 } // namespace
 
-QString Home() { return processHome().Path(); }
+QString Home() {
+    return processHome().Path();
+}
 
 QString BlankAudio(const QString& fExt) {
     const QString dir = Home() + QStringLiteral("/blank");
@@ -55,9 +57,9 @@ QString BlankAudio(const QString& fExt) {
     QDir().mkpath(dir);
     const QString wav = dir + QStringLiteral("/blank.wav");
     if (!QFileInfo::exists(wav) &&
-        !run(QStringLiteral("ffmpeg"), {"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                                        "sine=frequency=440:duration=0.2", "-ar", "8000", "-ac", "1", "-c:a",
-                                        "pcm_s16le", "-map_metadata", "-1", wav}))
+        !run(QStringLiteral("ffmpeg"),
+             {"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:duration=0.2",
+              "-ar", "8000", "-ac", "1", "-c:a", "pcm_s16le", "-map_metadata", "-1", wav}))
         ADD_FAILURE() << "ffmpeg cannot make " << wav.toStdString();
     if (fExt == QLatin1String("flac"))
         run(QStringLiteral("flac"), {"-s", "-f", "-o", path, wav});
@@ -131,7 +133,9 @@ TLibEnv::TLibEnv() {
     Man->ReadThreads = 2;
     if (qEnvironmentVariableIsSet("QUORVEL_TEST_TRACE")) {
         Man->CB_Progress = [](const QString& fText) { fprintf(stderr, "progress: %s\n", qPrintable(fText)); };
-        Man->CB_ProgressTitle = [](const QString& fText) { fprintf(stderr, "caption: %s\n", qPrintable(fText)); };
+        Man->CB_ProgressTitle = [](const QString& fText) {
+            fprintf(stderr, "caption: %s\n", qPrintable(fText));
+        };
     }
     if (!Man->ConnectToLib(LibFile))
         ADD_FAILURE() << "ConnectToLib: " << DB->LastError().toStdString();

@@ -19,7 +19,9 @@
 #include <ostream>
 
 // Readable texts in test failures.
-inline void PrintTo(const QString& fText, std::ostream* fOut) { *fOut << '"' << fText.toStdString() << '"'; }
+inline void PrintTo(const QString& fText, std::ostream* fOut) {
+    *fOut << '"' << fText.toStdString() << '"';
+}
 
 namespace libtest {
 

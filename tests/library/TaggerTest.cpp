@@ -1,7 +1,7 @@
 // Batch tagger: common values, undo log, links, raw field listing, ratings,
 // the scan-folder listing and list reading of the library scans.
-#include "LibTestEnv.h"
 #include "Tagger.h"
+#include "LibTestEnv.h"
 
 #include <QTemporaryDir>
 
@@ -55,7 +55,8 @@ TEST_F(TaggerTest, LinksAreUnencryptedWebAddressesOnePerLine) {
         QString Text;
         QStringList Links;
     } cases[] = {
-        {"see http://www.example.org/notes.html\r\nand http://label.co.uk", {"http://www.example.org/notes.html", "http://label.co.uk"}},
+        {"see http://www.example.org/notes.html\r\nand http://label.co.uk",
+         {"http://www.example.org/notes.html", "http://label.co.uk"}},
         {"https://secure.example.org/x", {}},
         {"HTTP://www.example.org", {}},
         {"two on a line http://a.com and http://b.com", {"http://a.com"}},
@@ -79,12 +80,16 @@ TEST_F(TaggerTest, RawFieldListingNeedsOneTaggingModelAndExistingFiles) {
     struct Case {
         QStringList Files;
         quint16 Result;
-    } cases[] = {{{}, 1}, {{P("a.flac"), P("c.mp3")}, 2}, {{P("a.flac"), P("gone.flac")}, 1}, {{P("a.flac"), P("b.flac")}, 0}};
+    } cases[] = {{{}, 1},
+                 {{P("a.flac"), P("c.mp3")}, 2},
+                 {{P("a.flac"), P("gone.flac")}, 1},
+                 {{P("a.flac"), P("b.flac")}, 0}};
     for (const Case& c : cases) {
         oTagger.Files = c.Files;
         QStringList labels, values;
         TEnumTaggingModel model = etgApple;
-        EXPECT_EQ(oTagger.ListAudioAllTags(labels, values, model), c.Result) << c.Files.join(',').toStdString();
+        EXPECT_EQ(oTagger.ListAudioAllTags(labels, values, model), c.Result)
+            << c.Files.join(',').toStdString();
         if (c.Result == 0) {
             EXPECT_EQ(model, etgVorbis);
             EXPECT_TRUE(values.contains("A title"));
