@@ -1,5 +1,6 @@
 #include "BassDevice.h"
 
+#include "PlaybackTexts.h"
 #include "UserMessages.h"
 
 extern "C" {
@@ -74,5 +75,5 @@ QString TBassDevice::StreamErrorText(int fCode) {
         {-1, "some other mystery problem"},
     };
     const auto it = texts.find(fCode);
-    return it == texts.end() ? QString() : QString::fromUtf8(it->second);
+    return it == texts.end() ? QString() : PlaybackText(it->second);
 }

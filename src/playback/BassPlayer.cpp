@@ -4,6 +4,7 @@
 #include "AudioPipeline.h"
 #include "AudioSink.h"
 #include "LogDebug.h"
+#include "PlaybackTexts.h"
 #include "UserMessages.h"
 
 #include <QFileInfo>
@@ -11,6 +12,11 @@
 #include <cmath>
 
 namespace {
+QString streamError(const QString& fPath) {
+    return PlaybackText("Error creating stream") + QStringLiteral("!\r") + PlaybackText("File") +
+           QStringLiteral(": ") + fPath;
+}
+
 QString extensionOf(const QString& fPath) {
     const int dot = fPath.lastIndexOf(QLatin1Char('.'));
     if (dot < 0)
@@ -83,7 +89,7 @@ bool TBassPlayer::ConnectStream() {
     }
     if (r.Result != TSinkOpen::Ok) {
         SetLastError(r.Result == TSinkOpen::RateTooHigh ? errIllegalRate : errFormat);
-        ErrMsg = QStringLiteral("Error creating stream!\rFile: ") + oFilename;
+        ErrMsg = streamError(oFilename);
         oSelfState = bspError;
         return false;
     }
@@ -109,7 +115,7 @@ void TBassPlayer::SetFileName(const QString& fPath) {
     oFilename = fPath;
     auto fail = [&](int fCode) {
         SetLastError(fCode);
-        ErrMsg = QStringLiteral("Error creating stream!\rFile: ") + fPath;
+        ErrMsg = streamError(fPath);
         oSelfState = bspError;
     };
     if (!IsSupportedFile(fPath))
@@ -138,7 +144,7 @@ void TBassPlayer::SetFileName(const QString& fPath) {
     const int64_t frames = oStream->LengthFrames();
     oDurationInbytes = frames < 0 ? -1 : frames * oStream->Format().BytesPerFrame();
     if (oDurationInbytes < 0) {
-        ErrMsg = QStringLiteral("Error Reading file lenght");
+        ErrMsg = PlaybackText("Error Reading file lenght");
         ShowError();
     }
     oDurationTime = DurationSeconds();
@@ -165,7 +171,7 @@ TPlayerState TBassPlayer::Play() {
         return oSelfState;
     if (oStream->Failed()) {
         SetLastError(errUnknown);
-        ErrMsg = QStringLiteral("Error playing stream!");
+        ErrMsg = PlaybackText("Error playing stream") + QLatin1Char('!');
         oSelfState = bspError;
         return oSelfState;
     }
@@ -233,7 +239,7 @@ void TBassPlayer::Jump(int fSeconds) {
         target = length;
     if (!oStream->SeekTo(target)) {
         SetLastError(errPosition);
-        ErrMsg = QStringLiteral("Cannot slide");
+        ErrMsg = PlaybackText("Cannot slide");
         ShowError();
     }
 }
@@ -248,7 +254,7 @@ void TBassPlayer::SetCompletionRatio(int fPercent) {
         oCompletionRatio = fPercent;
     } else {
         SetLastError(errPosition);
-        ErrMsg = QStringLiteral("Cannot slide");
+        ErrMsg = PlaybackText("Cannot slide");
         ShowError();
     }
 }

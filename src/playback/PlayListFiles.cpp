@@ -3,6 +3,7 @@
 
 #include "AppFolders.h"
 #include "PlayLists.h"
+#include "PlaybackTexts.h"
 #include "Player.h"
 #include "UserMessages.h"
 
@@ -67,7 +68,7 @@ QStringList DecodeM3ULines(const QByteArray& fBytes, bool fForceUtf8) {
 
 int TPlayer::LoadPlayList(const QString& fFileName, bool fClear) {
     if (fFileName.isEmpty() || !QFileInfo::exists(fFileName)) {
-        quorvel::ShowError(fFileName + QStringLiteral("\rDoes not exists"));
+        quorvel::ShowError(fFileName + QLatin1Char('\r') + PlaybackText("Does not exists"));
         return 0;
     }
     const QString ext = QFileInfo(fFileName).suffix().toLower();
@@ -76,8 +77,8 @@ int TPlayer::LoadPlayList(const QString& fFileName, bool fClear) {
     if (ext == QLatin1String("m3u") || ext == QLatin1String("m3u8"))
         return loadM3U(fFileName, fClear);
     const QString shownExt = ext.isEmpty() ? QString() : QLatin1Char('.') + QFileInfo(fFileName).suffix();
-    quorvel::ShowError(fFileName + QLatin1Char('\r') + shownExt +
-                       QStringLiteral(" Audio format is not supported"));
+    quorvel::ShowError(fFileName + QLatin1Char('\r') + shownExt + QLatin1Char(' ') +
+                       PlaybackText("Audio format is not supported"));
     return 0;
 }
 
@@ -173,15 +174,16 @@ bool TPlayer::SavePlayList(const QString& fFileName, bool fClassical) {
 
 bool SavePlayListAs(TPlayer& fPlayer, const QString& fFileName, bool fClassical) {
     if (QFileInfo::exists(fFileName) &&
-        !quorvel::AskQuestion(QStringLiteral("File ") + fFileName +
-                              QStringLiteral(" Exists\rDo you want to replace it?")))
+        !quorvel::AskQuestion(PlaybackText("File") + QLatin1Char(' ') + fFileName + QLatin1Char(' ') +
+                              PlaybackText("Exists") + QLatin1Char('\r') +
+                              PlaybackText("Do you want to replace it?")))
         return false;
     // The old file is replaced only once the new one is complete.
     if (fPlayer.SavePlayList(fFileName, fClassical)) {
-        quorvel::ShowInformation(fFileName + QStringLiteral("\rSaved"));
+        quorvel::ShowInformation(fFileName + QLatin1Char('\r') + PlaybackText("Saved"));
         return true;
     }
-    quorvel::ShowError(fFileName + QStringLiteral("\rCould not be saved"));
+    quorvel::ShowError(fFileName + QLatin1Char('\r') + PlaybackText("Could not be saved"));
     return false;
 }
 

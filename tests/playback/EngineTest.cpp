@@ -6,6 +6,7 @@
 #include "BassPlayerWASAPI.h"
 #include "Fixtures.h"
 #include "Player.h"
+#include "Translate.h"
 #include "UserMessages.h"
 
 #include <QElapsedTimer>
@@ -117,6 +118,17 @@ TEST_F(EngineTest, OpenFailuresGiveTheStreamMessage) {
     ASSERT_EQ(oMessages.size(), 1);
     EXPECT_TRUE(oMessages[0].startsWith("Error creating stream!\rFile: ")) << oMessages[0].toStdString();
     EXPECT_TRUE(oMessages[0].contains("\r\n(Error code: ")) << oMessages[0].toStdString();
+}
+
+TEST_F(EngineTest, MessagesFollowTheLanguage) {
+    quorvel::SetLanguage(2);
+    TBassPlayer e;
+    e.SetFileName(path("song.ogg"));
+    EXPECT_EQ(e.ErrorString(),
+              QString::fromUtf8("Erreur de création du flux musical!\rFichier: ") + path("song.ogg"));
+    EXPECT_EQ(TBassDevice::StreamErrorText(2), "On ne peut pas ouvrir le fichier");
+    quorvel::SetLanguage(1);
+    EXPECT_EQ(TBassDevice::StreamErrorText(2), "can't open the file");
 }
 
 TEST_F(EngineTest, EveryFileTypeOfTheTableOpens) {
