@@ -24,15 +24,16 @@ static TCliCommand gTags("tags", "tags FILE...         print the tags read from 
                                  if (!QFileInfo(path).isFile())
                                      why = QStringLiteral("no such file");
                                  else if (!f)
-                                     why = QStringLiteral("not a supported audio file (") + quorvel::SupportedTypes() +
-                                           QLatin1Char(')');
+                                     why = QStringLiteral("not a supported audio file (") +
+                                           quorvel::SupportedTypes() + QLatin1Char(')');
                                  else {
                                      f->SetFileName(path);
                                      if (!f->GetAll(rec, false))
                                          why = f->LastError();
                                  }
                                  if (!why.isEmpty()) {
-                                     cli::Err(QStringLiteral("quorvelctl tags: cannot read %1: %2").arg(arg, why));
+                                     cli::Err(
+                                         QStringLiteral("quorvelctl tags: cannot read %1: %2").arg(arg, why));
                                      ++failed;
                                      continue;
                                  }

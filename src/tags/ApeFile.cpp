@@ -21,14 +21,28 @@ struct ApeKey {
 };
 // Plain text items; track, CD number and count are handled apart.
 const ApeKey kKeys[] = {
-    {etYear, "Year"},         {etTitle, "Title"},           {etArtist, "Artist"},           {etAlbum, "Album"},
-    {etAlbumArtists, "ALBUMARTISTS"}, {etISRC, "isrc"},     {etGenre, "Genre"},             {etComments, "Comment"},
-    {etComposer, "COMPOSER"}, {etComposition, "COMPOSITION"}, {etInstruments, "INSTRUMENTS"}, {etEpoque, "EPOQUE"},
-    {etRating, "RATING"},     {etGrouping, "GROUPING"},     {etPictureFileName, "APIC"},    {etPublisher, "pub"},
+    {etYear, "Year"},
+    {etTitle, "Title"},
+    {etArtist, "Artist"},
+    {etAlbum, "Album"},
+    {etAlbumArtists, "ALBUMARTISTS"},
+    {etISRC, "isrc"},
+    {etGenre, "Genre"},
+    {etComments, "Comment"},
+    {etComposer, "COMPOSER"},
+    {etComposition, "COMPOSITION"},
+    {etInstruments, "INSTRUMENTS"},
+    {etEpoque, "EPOQUE"},
+    {etRating, "RATING"},
+    {etGrouping, "GROUPING"},
+    {etPictureFileName, "APIC"},
+    {etPublisher, "pub"},
     {ettech, "QVRLTECH"},
 };
 
-TagLib::APE::File& ape(TagLib::File& fFile) { return static_cast<TagLib::APE::File&>(fFile); }
+TagLib::APE::File& ape(TagLib::File& fFile) {
+    return static_cast<TagLib::APE::File&>(fFile);
+}
 
 QString item(TagLib::APE::Tag* fTag, const QString& fKey) {
     if (!fTag || fKey.isEmpty())
@@ -94,8 +108,10 @@ bool TAPEFile::writeTags(TagLib::File& fFile, const TAudioDataWrite& fValue) {
             v = LinesToSeparated(v, kBackslashN);
         setItem(tag, QString::fromLatin1(k.key), v);
     }
-    const std::pair<TEnumTags, const char*> kNumbers[] = {
-        {etTrackNumber, "Track"}, {etTrackCount, "TRACKCOUNT"}, {etCDNumber, "CDNUMBER"}, {etCDCount, "CDCOUNT"}};
+    const std::pair<TEnumTags, const char*> kNumbers[] = {{etTrackNumber, "Track"},
+                                                          {etTrackCount, "TRACKCOUNT"},
+                                                          {etCDNumber, "CDNUMBER"},
+                                                          {etCDCount, "CDCOUNT"}};
     for (const auto& [kind, key] : kNumbers)
         if (flag[kind])
             setItem(tag, QString::fromLatin1(key),

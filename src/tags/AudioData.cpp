@@ -44,7 +44,9 @@ void TAudioDataRead::AssignFixed(const TAudioDataRead& fSource) {
     CoverInMem = fSource.CoverInMem;
 }
 
-void TAudioDataRead::AssignTags(const TAudioDataRead& fSource) { TagValues = fSource.TagValues; }
+void TAudioDataRead::AssignTags(const TAudioDataRead& fSource) {
+    TagValues = fSource.TagValues;
+}
 
 void TAudioDataRead::FormatNumberAndCount(const QString& fNumber, const QString& fCount, TEnumTags fTagNumber,
                                           TEnumTags fTagCount) {
@@ -226,7 +228,9 @@ void TAudioDataWrite::UpdateaTag(TEnumTags fTag, const QString& fValue) {
     applyCoverInvariant();
 }
 
-void TAudioDataWrite::UpDateRatingOnly(const QString& fRating) { UpdateaTag(etRating, fRating); }
+void TAudioDataWrite::UpDateRatingOnly(const QString& fRating) {
+    UpdateaTag(etRating, fRating);
+}
 
 bool TAudioDataWrite::Embeddable() const {
     return !TagValues[etPictureFileName].trimmed().isEmpty() && ToModify[etPictureFileName];

@@ -18,17 +18,17 @@ public:
     TAudioDataRead& operator=(const TAudioDataRead&) = default;
 
     QString FilePath;
-    QDateTime FileDate;     // last-write time; invalid when the file cannot be found
+    QDateTime FileDate; // last-write time; invalid when the file cannot be found
     double FileSizeInKB = 0;
-    QString AudioType;      // type caption: "MP3", "FLAC" ...
-    QString StrDuration;    // "MM:SS"
+    QString AudioType;   // type caption: "MP3", "FLAC" ...
+    QString StrDuration; // "MM:SS"
     double DurationSec = 0;
-    qint32 BitRate = 0;     // kbit/s
-    qint32 SampleRate = 0;  // Hz
-    qint32 BitDepth = 0;    // 0 when unknown
+    qint32 BitRate = 0;    // kbit/s
+    qint32 SampleRate = 0; // Hz
+    qint32 BitDepth = 0;   // 0 when unknown
     QString Version;
     QString ChannelMode;
-    QDateTime DateCreated;  // 1 January 1900 for a missing file
+    QDateTime DateCreated; // 1 January 1900 for a missing file
     QDateTime DateModified;
     QString DateLastAccessed; // "dd MMM yyyy hh:mm:ss"
     std::array<QString, kTagKindCount> TagValues;

@@ -54,7 +54,9 @@ const QDateTime& year1900() {
 TAudioFile::TAudioFile(TEnumAudioFormats fFormat, int fTypeCode)
     : oMapping(quorvel::CurrentTagMapping()), oFormat(fFormat), oTypeCode(fTypeCode) {}
 
-TAudioFile::~TAudioFile() { dropSession(); }
+TAudioFile::~TAudioFile() {
+    dropSession();
+}
 
 void TAudioFile::SetFileName(const QString& fFilePath) {
     dropSession();
@@ -63,7 +65,9 @@ void TAudioFile::SetFileName(const QString& fFilePath) {
     oFileType = QFileInfo(fFilePath).isFile() ? oTypeCode : 0;
 }
 
-QString TAudioFile::FileType() const { return quorvel::FileTypeCaption(oFileType); }
+QString TAudioFile::FileType() const {
+    return quorvel::FileTypeCaption(oFileType);
+}
 
 void TAudioFile::readFileProperties(TAudioDataRead& fValue) const {
     const QFileInfo fi(oFileName);
@@ -97,7 +101,9 @@ void TAudioFile::readAudioProperties(TagLib::File& fFile, TAudioDataRead& fValue
     fValue.ChannelMode = channelModeText(p->channels());
 }
 
-bool TAudioFile::saveTagLibFile(TagLib::File& fFile) { return fFile.save(); }
+bool TAudioFile::saveTagLibFile(TagLib::File& fFile) {
+    return fFile.save();
+}
 
 QString TAudioFile::mimeOfPictureFile(const QString&, TGraphicType fKind) const {
     return quorvel::FromGraphicTypeToMime(fKind);
@@ -180,7 +186,8 @@ TagLib::File* TAudioFile::editSession() {
     // Work on a copy beside the real file (links resolved) so that the final
     // rename replaces it in one step.
     const QFileInfo real(fi.canonicalFilePath());
-    QTemporaryFile tmp(real.absolutePath() + QStringLiteral("/.") + real.fileName() + QStringLiteral(".XXXXXX"));
+    QTemporaryFile tmp(real.absolutePath() + QStringLiteral("/.") + real.fileName() +
+                       QStringLiteral(".XXXXXX"));
     tmp.setAutoRemove(false);
     QFile src(real.absoluteFilePath());
     if (!tmp.open() || !src.open(QIODevice::ReadOnly)) {
@@ -223,7 +230,9 @@ void TAudioFile::dropSession() {
     oTempPath.clear();
 }
 
-void TAudioFile::Discard() { dropSession(); }
+void TAudioFile::Discard() {
+    dropSession();
+}
 
 bool TAudioFile::SetAll(const TAudioDataWrite& fValue) {
     TagLib::File* f = editSession();
@@ -249,8 +258,8 @@ bool TAudioFile::SaveFile() {
     }
     if (ok) {
         const QString target = QFileInfo(QFileInfo(oFileName).canonicalFilePath()).absoluteFilePath();
-        ok = !target.isEmpty() &&
-             std::rename(QFile::encodeName(oTempPath).constData(), QFile::encodeName(target).constData()) == 0;
+        ok = !target.isEmpty() && std::rename(QFile::encodeName(oTempPath).constData(),
+                                              QFile::encodeName(target).constData()) == 0;
         if (!ok)
             setError(QStringLiteral("cannot replace the file"));
     }
@@ -362,7 +371,8 @@ bool TAudioFile::applyCoverChoice(TagLib::File& fFile, const TAudioDataWrite& fV
     if (!takesCovers())
         return false;
     if (fValue.Embeddable() && fValue.EmbedCover)
-        return embedPictureFile(fFile, fValue.Tag(etPictureFileName).trimmed(), QStringLiteral("FrontCover"), true);
+        return embedPictureFile(fFile, fValue.Tag(etPictureFileName).trimmed(), QStringLiteral("FrontCover"),
+                                true);
     if (fValue.RemovableEmbedded() && fValue.RemoveCover)
         removeFrontCovers(fFile);
     return false;
@@ -445,7 +455,9 @@ std::unique_ptr<TAudioFile> CreateAudioFileFor(const QString& fFilePath) {
     return CreateAudioFile(DefineAudioType(fFilePath));
 }
 
-bool IsDefined(const QString& fFilePath, bool) { return DefineAudioType(fFilePath) != eafUnknown; }
+bool IsDefined(const QString& fFilePath, bool) {
+    return DefineAudioType(fFilePath) != eafUnknown;
+}
 
 QStringList SupportedExtensions() {
     return {QStringLiteral("flac"), QStringLiteral("mp3"), QStringLiteral("m4a"),
@@ -453,11 +465,14 @@ QStringList SupportedExtensions() {
             QStringLiteral("wav"),  QStringLiteral("aif"), QStringLiteral("aiff")};
 }
 
-QString SupportedTypes() { return SupportedExtensions().join(QLatin1Char('~')); }
+QString SupportedTypes() {
+    return SupportedExtensions().join(QLatin1Char('~'));
+}
 
 QString FileTypeCaption(int fCode) {
-    static const char* const kCaptions[] = {"Unknown", "MP3",  "WMA",    "APE",     "FLAC", "WAV",  "OGG VORBIS",
-                                            "MPP",     "AAC",  "MP4/M4A", "TTA",    "Wavpack", "AIFF"};
+    static const char* const kCaptions[] = {"Unknown", "MP3",        "WMA", "APE", "FLAC",
+                                            "WAV",     "OGG VORBIS", "MPP", "AAC", "MP4/M4A",
+                                            "TTA",     "Wavpack",    "AIFF"};
     if (fCode < 0 || fCode > 12)
         return QString::fromLatin1(kCaptions[0]);
     return QString::fromLatin1(kCaptions[fCode]);

@@ -120,9 +120,9 @@ private:
     int oFileType = 0;
     QString oFileName;
     QString oLastError;
-    bool oEditFailed = false;              // an edit since the last save could not be made
-    QString oTempPath;                     // working copy of the edit session
-    std::unique_ptr<TagLib::File> oEdit;   // open on oTempPath
+    bool oEditFailed = false;            // an edit since the last save could not be made
+    QString oTempPath;                   // working copy of the edit session
+    std::unique_ptr<TagLib::File> oEdit; // open on oTempPath
 };
 
 namespace quorvel {

@@ -245,9 +245,9 @@ bool FindCoverInFolder(const QString& fFolder, const QString& fAlbum, QString& f
         return true;
     }
     const QString prefix = QDir(fFolder).absolutePath() + QLatin1Char('/');
-    const QStringList preferred = {QStringLiteral("cover.jpg"), QStringLiteral("cover.jpeg"),
-                                   QStringLiteral("cover.png"), QStringLiteral("front.jpg"),
-                                   QStringLiteral("front.png"), QStringLiteral("folder.jpg"),
+    const QStringList preferred = {QStringLiteral("cover.jpg"),    QStringLiteral("cover.jpeg"),
+                                   QStringLiteral("cover.png"),    QStringLiteral("front.jpg"),
+                                   QStringLiteral("front.png"),    QStringLiteral("folder.jpg"),
                                    fAlbum + QStringLiteral(".jpg")};
     for (const QString& name : preferred)
         for (const QString& f : files)

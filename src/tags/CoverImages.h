@@ -15,7 +15,7 @@ struct TCoverRecord {
     QString DriveLetter;     // root the relative paths stand for (e.g. a mount point)
     QString AudioDir;        // with a trailing '/'
     QString AudioName;
-    QString CoverDir;        // with a trailing '/'
+    QString CoverDir; // with a trailing '/'
     QString CoverName;
 };
 

@@ -6,8 +6,8 @@
 #include "UserMessages.h"
 
 #include <taglib/flacfile.h>
-#include <taglib/flacproperties.h>
 #include <taglib/flacpicture.h>
+#include <taglib/flacproperties.h>
 #include <taglib/xiphcomment.h>
 
 #include <cmath>
@@ -20,7 +20,9 @@ namespace {
 
 const QString kMultiPrefix = QStringLiteral("MULTI+");
 
-TagLib::FLAC::File& flac(TagLib::File& fFile) { return static_cast<TagLib::FLAC::File&>(fFile); }
+TagLib::FLAC::File& flac(TagLib::File& fFile) {
+    return static_cast<TagLib::FLAC::File&>(fFile);
+}
 
 QStringList fieldValues(TagLib::Ogg::XiphComment* fTag, const QString& fName) {
     QStringList out;
@@ -66,10 +68,14 @@ void setAllFields(TagLib::Ogg::XiphComment* fTag, const QString& fName, const QS
         fTag->addField(S(fName.toUpper()), S(v), false);
 }
 
-bool isMulti(const QString& fId) { return fId.startsWith(kMultiPrefix, Qt::CaseInsensitive); }
+bool isMulti(const QString& fId) {
+    return fId.startsWith(kMultiPrefix, Qt::CaseInsensitive);
+}
 
 // A number or count field: "0" and empty are no field.
-QString numberField(const QString& fValue) { return IsZeroOrEmpty(fValue) ? QString() : fValue.trimmed(); }
+QString numberField(const QString& fValue) {
+    return IsZeroOrEmpty(fValue) ? QString() : fValue.trimmed();
+}
 
 } // namespace
 
@@ -94,8 +100,8 @@ bool TFlacFile3d::readTags(TagLib::File& fFile, TAudioDataRead& fValue) {
     const QString sep = t.LineSeparator;
     fValue.FormatNumberAndCount(firstField(tag, t.Id(etTrackNumber)), firstField(tag, t.Id(etTrackCount)),
                                 etTrackNumber, etTrackCount);
-    fValue.FormatNumberAndCount(firstField(tag, t.Id(etCDNumber)), firstField(tag, t.Id(etCDCount)), etCDNumber,
-                                etCDCount);
+    fValue.FormatNumberAndCount(firstField(tag, t.Id(etCDNumber)), firstField(tag, t.Id(etCDCount)),
+                                etCDNumber, etCDCount);
     for (int i = 0; i < kCommonTagCount; ++i) {
         const auto kind = static_cast<TEnumTags>(i);
         const QString& id = t.Ids[i];
@@ -115,8 +121,8 @@ bool TFlacFile3d::readTags(TagLib::File& fFile, TAudioDataRead& fValue) {
             break;
         case etAlbumArtists:
         case etInstruments: {
-            const QString joined = isMulti(id) ? fieldValues(tag, id.mid(kMultiPrefix.size())).join(sep)
-                                               : firstField(tag, id);
+            const QString joined =
+                isMulti(id) ? fieldValues(tag, id.mid(kMultiPrefix.size())).join(sep) : firstField(tag, id);
             fValue.Tag(kind) = SeparatedToLines(joined, sep);
             break;
         }

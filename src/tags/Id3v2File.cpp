@@ -1,9 +1,9 @@
 // ID3v2 tags of MP3, WAV and AIFF files, mapped through the format's frame table.
 #include "AudioFormats.h"
 #include "CoverImages.h"
+#include "LogDebug.h"
 #include "TagLibText.h"
 #include "TagText.h"
-#include "LogDebug.h"
 #include "UserMessages.h"
 
 #include <QFileInfo>
@@ -34,9 +34,13 @@ namespace {
 
 const QString kTxxxPrefix = QStringLiteral("TXXX+");
 
-bool isTxxxEntry(const QString& fId) { return fId.startsWith(kTxxxPrefix, Qt::CaseInsensitive); }
+bool isTxxxEntry(const QString& fId) {
+    return fId.startsWith(kTxxxPrefix, Qt::CaseInsensitive);
+}
 
-TagLib::ByteVector frameId(const QString& fId) { return TagLib::ByteVector(fId.toLatin1().constData(), 4); }
+TagLib::ByteVector frameId(const QString& fId) {
+    return TagLib::ByteVector(fId.toLatin1().constData(), 4);
+}
 
 QList<Frame*> frames(TagLib::ID3v2::Tag* fTag, const QString& fId) {
     QList<Frame*> out;
@@ -50,7 +54,8 @@ QList<Frame*> frames(TagLib::ID3v2::Tag* fTag, const QString& fId) {
 // The year frame: TagLib reads a version 2.3 TYER as TDRC and writes TDRC back
 // as TYER into a 2.3 tag.
 QString effectiveId(const QString& fId) {
-    return fId.compare(QLatin1String("TYER"), Qt::CaseInsensitive) == 0 ? QStringLiteral("TDRC") : fId.toUpper();
+    return fId.compare(QLatin1String("TYER"), Qt::CaseInsensitive) == 0 ? QStringLiteral("TDRC")
+                                                                        : fId.toUpper();
 }
 
 // Values of a text frame, or the frame's text for other frames.
@@ -88,7 +93,8 @@ void setTextFrame(TagLib::ID3v2::Tag* fTag, const QString& fId, const QStringLis
         removeFrames(fTag, id);
         return;
     }
-    TextIdentificationFrame* frame = list.isEmpty() ? nullptr : dynamic_cast<TextIdentificationFrame*>(list.first());
+    TextIdentificationFrame* frame =
+        list.isEmpty() ? nullptr : dynamic_cast<TextIdentificationFrame*>(list.first());
     if (!frame) {
         frame = new TextIdentificationFrame(frameId(id), TagLib::String::UTF8);
         fTag->addFrame(frame);
@@ -258,8 +264,8 @@ bool TId3v2File::writeTags(TagLib::File& fFile, const TAudioDataWrite& fValue) {
             const TEnumTags countKind = kind == etTrackNumber ? etTrackCount : etCDCount;
             if (!flag[kind] && !flag[countKind])
                 continue;
-            const QString merged = MergeNumberCount(frameValues(tag, id).join(QLatin1Char(' ')), v, flag[kind],
-                                                    fValue.Tag(countKind), flag[countKind]);
+            const QString merged = MergeNumberCount(frameValues(tag, id).join(QLatin1Char(' ')), v,
+                                                    flag[kind], fValue.Tag(countKind), flag[countKind]);
             setTextFrame(tag, id, oneValue(merged));
             continue;
         }
@@ -429,7 +435,8 @@ void TId3v2File::listTags(TagLib::File& fFile, QStringList& fLabels, QStringList
             if (comment.isNull())
                 comment = Q(c->text());
         } else if (auto* t = dynamic_cast<TextIdentificationFrame*>(f);
-                   t && (id == QLatin1String("TPE1") || id == QLatin1String("TCOM") || id == QLatin1String("TCON"))) {
+                   t && (id == QLatin1String("TPE1") || id == QLatin1String("TCOM") ||
+                         id == QLatin1String("TCON"))) {
             for (const TagLib::String& s : t->fieldList()) {
                 fLabels.append(id);
                 fValues.append(Q(s));
@@ -448,15 +455,16 @@ void TId3v2File::listTags(TagLib::File& fFile, QStringList& fLabels, QStringList
 }
 
 void TId3v2File::showSaveError() const {
-    quorvel::ShowError(QStringLiteral("Error saving ID3v2 tag, error code: 6 (") + LastError() + QStringLiteral(")\r\n") +
-                       FileName());
+    quorvel::ShowError(QStringLiteral("Error saving ID3v2 tag, error code: 6 (") + LastError() +
+                       QStringLiteral(")\r\n") + FileName());
 }
 
 // --- MP3
 
 Tmp3File::Tmp3File() : TId3v2File(eafmp3, 1) {}
 
-std::unique_ptr<TagLib::File> Tmp3File::openFile(const QString& fPath, bool fReadOnly, bool fWithProperties) const {
+std::unique_ptr<TagLib::File> Tmp3File::openFile(const QString& fPath, bool fReadOnly,
+                                                 bool fWithProperties) const {
     Q_UNUSED(fReadOnly);
     return std::make_unique<TagLib::MPEG::File>(quorvel::tl::FileName(fPath).constData(), fWithProperties,
                                                 TagLib::AudioProperties::Average);
@@ -473,7 +481,7 @@ void Tmp3File::readAudioProperties(TagLib::File& fFile, TAudioDataRead& fValue) 
         return;
     const char* version = p->version() == TagLib::MPEG::Header::Version1   ? "1"
                           : p->version() == TagLib::MPEG::Header::Version2 ? "2"
-                                                                            : "2.5";
+                                                                           : "2.5";
     fValue.Version = QStringLiteral("MPEG %1 Layer %2").arg(QLatin1String(version)).arg(p->layer());
     switch (p->channelMode()) {
     case TagLib::MPEG::Header::Stereo:
@@ -502,7 +510,8 @@ bool Tmp3File::saveTagLibFile(TagLib::File& fFile) {
 TWavFile::TWavFile() : TId3v2File(eafwav, 5) {}
 
 std::unique_ptr<TagLib::File> TWavFile::openFile(const QString& fPath, bool, bool fWithProperties) const {
-    return std::make_unique<TagLib::RIFF::WAV::File>(quorvel::tl::FileName(fPath).constData(), fWithProperties);
+    return std::make_unique<TagLib::RIFF::WAV::File>(quorvel::tl::FileName(fPath).constData(),
+                                                     fWithProperties);
 }
 
 TagLib::ID3v2::Tag* TWavFile::id3v2Tag(TagLib::File& fFile, bool) const {
@@ -513,7 +522,8 @@ void TWavFile::readAudioProperties(TagLib::File& fFile, TAudioDataRead& fValue) 
     TAudioFile::readAudioProperties(fFile, fValue);
     if (const auto* p = static_cast<TagLib::RIFF::WAV::File&>(fFile).audioProperties()) {
         fValue.BitDepth = p->bitsPerSample();
-        fValue.Version = p->format() == 1 ? QStringLiteral("PCM") : QStringLiteral("Format %1").arg(p->format());
+        fValue.Version =
+            p->format() == 1 ? QStringLiteral("PCM") : QStringLiteral("Format %1").arg(p->format());
     }
 }
 
@@ -527,7 +537,8 @@ bool TWavFile::saveTagLibFile(TagLib::File& fFile) {
 TAIFFFile::TAIFFFile() : TId3v2File(eafaiff, 12) {}
 
 std::unique_ptr<TagLib::File> TAIFFFile::openFile(const QString& fPath, bool, bool fWithProperties) const {
-    return std::make_unique<TagLib::RIFF::AIFF::File>(quorvel::tl::FileName(fPath).constData(), fWithProperties);
+    return std::make_unique<TagLib::RIFF::AIFF::File>(quorvel::tl::FileName(fPath).constData(),
+                                                      fWithProperties);
 }
 
 TagLib::ID3v2::Tag* TAIFFFile::id3v2Tag(TagLib::File& fFile, bool) const {
@@ -556,8 +567,9 @@ void TAIFFFile::readAudioProperties(TagLib::File& fFile, TAudioDataRead& fValue)
     fValue.DurationSec = static_cast<double>(p->sampleFrames()) / p->sampleRate();
     fValue.StrDuration = quorvel::FormatDuration(std::llround(fValue.DurationSec));
     const double size = static_cast<double>(QFileInfo(FileName()).size());
-    fValue.BitRate = fValue.DurationSec > 0 ? static_cast<qint32>(std::lround(size / (fValue.DurationSec * 125) + 0.5))
-                                            : 0;
+    fValue.BitRate = fValue.DurationSec > 0
+                         ? static_cast<qint32>(std::lround(size / (fValue.DurationSec * 125) + 0.5))
+                         : 0;
     fValue.Version = QStringLiteral("AIFF");
 }
 

@@ -17,7 +17,9 @@ using quorvel::tl::S;
 
 namespace {
 
-TagLib::String atom(const char* fName) { return TagLib::String(fName, TagLib::String::Latin1); }
+TagLib::String atom(const char* fName) {
+    return TagLib::String(fName, TagLib::String::Latin1);
+}
 
 const char* const kTrack = "trkn";
 const char* const kDisk = "disk";
@@ -31,13 +33,17 @@ struct TextAtom {
     const char* name;
 };
 const TextAtom kTextAtoms[] = {
-    {etYear, "\251day"},          {etTitle, "\251nam"},      {etArtist, "\251ART"},        {etAlbum, "\251alb"},
-    {etAlbumArtists, "aART"},     {etISRC, "\251inf"},       {etGenre, "\251gen"},         {etComments, "\251cmt"},
-    {etComposer, "\251wrt"},      {etComposition, "\251des"}, {etInstruments, "\251url"}, {etEpoque, "\251cpy"},
-    {etRating, "rate"},           {etGrouping, "\251grp"},   {etPictureFileName, "\251wrn"}, {etPublisher, "\251prd"},
+    {etYear, "\251day"},        {etTitle, "\251nam"},       {etArtist, "\251ART"},
+    {etAlbum, "\251alb"},       {etAlbumArtists, "aART"},   {etISRC, "\251inf"},
+    {etGenre, "\251gen"},       {etComments, "\251cmt"},    {etComposer, "\251wrt"},
+    {etComposition, "\251des"}, {etInstruments, "\251url"}, {etEpoque, "\251cpy"},
+    {etRating, "rate"},         {etGrouping, "\251grp"},    {etPictureFileName, "\251wrn"},
+    {etPublisher, "\251prd"},
 };
 
-TagLib::MP4::File& mp4(TagLib::File& fFile) { return static_cast<TagLib::MP4::File&>(fFile); }
+TagLib::MP4::File& mp4(TagLib::File& fFile) {
+    return static_cast<TagLib::MP4::File&>(fFile);
+}
 
 QString itemText(TagLib::MP4::Tag* fTag, const char* fName) {
     if (!fTag || !fTag->contains(atom(fName)))
@@ -110,7 +116,7 @@ void TM4aFile::readAudioProperties(TagLib::File& fFile, TAudioDataRead& fValue) 
         fValue.BitDepth = p->codec() == TagLib::MP4::Properties::ALAC ? p->bitsPerSample() : 0;
         fValue.Version = p->codec() == TagLib::MP4::Properties::ALAC  ? QStringLiteral("ALAC")
                          : p->codec() == TagLib::MP4::Properties::AAC ? QStringLiteral("AAC")
-                                                                       : QStringLiteral("MP4");
+                                                                      : QStringLiteral("MP4");
     }
 }
 
@@ -181,7 +187,8 @@ bool TM4aFile::writeTags(TagLib::File& fFile, const TAudioDataWrite& fValue) {
                 parts[i] = fValue.Tag(kind).trimmed();
         }
         QStringList all(parts.begin(), parts.end());
-        const bool allEmpty = std::all_of(all.begin(), all.end(), [](const QString& s) { return s.isEmpty(); });
+        const bool allEmpty =
+            std::all_of(all.begin(), all.end(), [](const QString& s) { return s.isEmpty(); });
         setItemText(tag, kCustomAtom, allEmpty ? QString() : all.join(kCustomJoin));
     }
     if (flag[etPictureFileName] && applyCoverChoice(fFile, fValue))
@@ -214,7 +221,9 @@ TGraphicType TM4aFile::readFrontCover(TagLib::File& fFile, QByteArray& fBytes) {
     }
 }
 
-bool TM4aFile::removeFrontCovers(TagLib::File& fFile) { return removeAllPictures(fFile); }
+bool TM4aFile::removeFrontCovers(TagLib::File& fFile) {
+    return removeAllPictures(fFile);
+}
 
 bool TM4aFile::removeAllPictures(TagLib::File& fFile) {
     if (TagLib::MP4::Tag* tag = mp4(fFile).tag())
@@ -222,8 +231,8 @@ bool TM4aFile::removeAllPictures(TagLib::File& fFile) {
     return true;
 }
 
-bool TM4aFile::addFrontCover(TagLib::File& fFile, const QByteArray& fBytes, const QString& fMime, const QString&,
-                             int, int) {
+bool TM4aFile::addFrontCover(TagLib::File& fFile, const QByteArray& fBytes, const QString& fMime,
+                             const QString&, int, int) {
     TagLib::MP4::Tag* tag = mp4(fFile).tag();
     if (!tag || fBytes.isEmpty())
         return false;
@@ -235,7 +244,9 @@ bool TM4aFile::addFrontCover(TagLib::File& fFile, const QByteArray& fBytes, cons
     return true;
 }
 
-bool TM4aFile::deleteField(TagLib::File&, const QString&) { return true; }
+bool TM4aFile::deleteField(TagLib::File&, const QString&) {
+    return true;
+}
 
 void TM4aFile::listTags(TagLib::File& fFile, QStringList& fLabels, QStringList& fValues) {
     TagLib::MP4::Tag* tag = mp4(fFile).tag();
@@ -245,21 +256,33 @@ void TM4aFile::listTags(TagLib::File& fFile, QStringList& fLabels, QStringList& 
     const auto [disc, discCount] = intPair(tag, kDisk);
     fLabels.append(QStringLiteral("DISCNUMBER (disk)"));
     fValues.append(QStringLiteral("%1/%2").arg(disc).arg(discCount));
-    static const std::pair<const char*, const char*> kList[] = {
-        {"ALBUM (\302\251alb)", "\251alb"},       {"ARTIST (\302\251ART)", "\251ART"},
-        {"GENRE", "\251gen"},                     {"AUTHOR (\302\251aut)", "\251aut"},
-        {"ALBUMARTIST (aART)", "aART"},           {"CATEGORY (catg)", "catg"},
-        {"COMMENT (\302\251cmt)", "\251cmt"},     {"COMPOSER (\302\251wrt)", "\251wrt"},
-        {"DAY (\302\251day)", "\251day"},         {"COPYRIGHT (\302\251cpy)", "\251cpy"},
-        {"DESCRIPTION (\302\251des)", "\251des"}, {"INFORMATION (\302\251inf)", "\251inf"},
-        {"DIRECTOR (\302\251dir)", "\251dir"},    {"DISCLAIMER (\302\251dis)", "\251dis"},
-        {"ENCODER (\302\251too)", "\251too"},     {"GROUPING (\302\251grp)", "\251grp"},
-        {"KEYWORD (keyw)", "keyw"},               {"LYRICS (\302\251lyr)", "\251lyr"},
-        {"TITLE (\302\251nam)", "\251nam"},       {"NETURL (\302\251url)", "\251url"},
-        {"ORIGINALARTIST (\302\251ope)", "\251ope"}, {"ORIGINALFORMAT (\302\251fmt)", "\251fmt"},
-        {"ORIGINALSOURCE (\302\251src)", "\251src"}, {"PERFORMER (\302\251prf)", "\251prf"},
-        {"PRODUCER (\302\251prd)", "\251prd"},    {"WARNING (\302\251wrn)", "\251wrn"},
-        {"RATING (rate)", "rate"}};
+    static const std::pair<const char*, const char*> kList[] = {{"ALBUM (\302\251alb)", "\251alb"},
+                                                                {"ARTIST (\302\251ART)", "\251ART"},
+                                                                {"GENRE", "\251gen"},
+                                                                {"AUTHOR (\302\251aut)", "\251aut"},
+                                                                {"ALBUMARTIST (aART)", "aART"},
+                                                                {"CATEGORY (catg)", "catg"},
+                                                                {"COMMENT (\302\251cmt)", "\251cmt"},
+                                                                {"COMPOSER (\302\251wrt)", "\251wrt"},
+                                                                {"DAY (\302\251day)", "\251day"},
+                                                                {"COPYRIGHT (\302\251cpy)", "\251cpy"},
+                                                                {"DESCRIPTION (\302\251des)", "\251des"},
+                                                                {"INFORMATION (\302\251inf)", "\251inf"},
+                                                                {"DIRECTOR (\302\251dir)", "\251dir"},
+                                                                {"DISCLAIMER (\302\251dis)", "\251dis"},
+                                                                {"ENCODER (\302\251too)", "\251too"},
+                                                                {"GROUPING (\302\251grp)", "\251grp"},
+                                                                {"KEYWORD (keyw)", "keyw"},
+                                                                {"LYRICS (\302\251lyr)", "\251lyr"},
+                                                                {"TITLE (\302\251nam)", "\251nam"},
+                                                                {"NETURL (\302\251url)", "\251url"},
+                                                                {"ORIGINALARTIST (\302\251ope)", "\251ope"},
+                                                                {"ORIGINALFORMAT (\302\251fmt)", "\251fmt"},
+                                                                {"ORIGINALSOURCE (\302\251src)", "\251src"},
+                                                                {"PERFORMER (\302\251prf)", "\251prf"},
+                                                                {"PRODUCER (\302\251prd)", "\251prd"},
+                                                                {"WARNING (\302\251wrn)", "\251wrn"},
+                                                                {"RATING (rate)", "rate"}};
     for (const auto& [label, name] : kList) {
         fLabels.append(QString::fromUtf8(label));
         fValues.append(itemText(tag, name));

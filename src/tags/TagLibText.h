@@ -11,8 +11,12 @@
 
 namespace quorvel::tl {
 
-inline TagLib::String S(const QString& fText) { return TagLib::String(fText.toStdString(), TagLib::String::UTF8); }
-inline QString Q(const TagLib::String& fText) { return QString::fromStdString(fText.to8Bit(true)); }
+inline TagLib::String S(const QString& fText) {
+    return TagLib::String(fText.toStdString(), TagLib::String::UTF8);
+}
+inline QString Q(const TagLib::String& fText) {
+    return QString::fromStdString(fText.to8Bit(true));
+}
 inline QString Q(const TagLib::StringList& fList, const QString& fSeparator) {
     QStringList parts;
     for (const TagLib::String& s : fList)
@@ -31,6 +35,8 @@ inline TagLib::ByteVector BV(const QByteArray& fBytes) {
 inline QByteArray QB(const TagLib::ByteVector& fBytes) {
     return QByteArray(fBytes.data(), static_cast<qsizetype>(fBytes.size()));
 }
-inline QByteArray FileName(const QString& fPath) { return QFile::encodeName(fPath); }
+inline QByteArray FileName(const QString& fPath) {
+    return QFile::encodeName(fPath);
+}
 
 } // namespace quorvel::tl

@@ -9,34 +9,38 @@
 namespace {
 
 const char* const kFlac[kCommonTagCount] = {
-    "TRACKNUMBER", "DATE",     "TITLE",       "ARTIST",      "ALBUM",  "ALBUMARTISTS", "ISRC",
-    "GENRE",       "COMMENT",  "COMPOSER",    "COMPOSITION", "INSTRUMENTS", "EPOQUE", "RATING",
-    "GROUPING",    "TRACKCOUNT", "CDNUMBER",  "CDCOUNT",     "APIC",   "ORGANIZATION", "QVRLTECH"};
-const char* const kId3v2[kCommonTagCount] = {
-    "TRCK", "TYER", "TIT2", "TPE1", "TALB", "TPE2", "TSRC", "TCON", "COMM", "TCOM", "TXXX+Composition",
-    "TXXX+Instrument", "TXXX+Period", "POPM", "TIT1", "TRCK", "TPOS", "TPOS", "TXXX+APIC", "TPUB",
-    "TXXX+QVRLTECH"};
-const char* const kWma[kCommonTagCount] = {"WM/TrackNumber",
-                                           "WM/Year",
-                                           "WM/Title",
-                                           "WM/Author",
-                                           "WM/AlbumTitle",
-                                           "WM/AlbumArtist",
-                                           "WM/ISRC",
-                                           "WM/Genre",
-                                           "WM/Description",
-                                           "WM/Composer",
-                                           "COMPOSITION",
-                                           "INSTRUMENTS",
-                                           "WM/Period",
-                                           "WM/ProviderRating",
-                                           "WM/ContentGroupDescription",
-                                           "TRACKCOUNT",
-                                           "WM/PartOfSet",
-                                           "WM/PartOfSet",
-                                           "APIC",
-                                           "WM/Publisher",
-                                           "QVRLTECH"};
+    "TRACKNUMBER", "DATE",       "TITLE",    "ARTIST",      "ALBUM",       "ALBUMARTISTS", "ISRC",
+    "GENRE",       "COMMENT",    "COMPOSER", "COMPOSITION", "INSTRUMENTS", "EPOQUE",       "RATING",
+    "GROUPING",    "TRACKCOUNT", "CDNUMBER", "CDCOUNT",     "APIC",        "ORGANIZATION", "QVRLTECH"};
+const char* const kId3v2[kCommonTagCount] = {"TRCK",
+                                             "TYER",
+                                             "TIT2",
+                                             "TPE1",
+                                             "TALB",
+                                             "TPE2",
+                                             "TSRC",
+                                             "TCON",
+                                             "COMM",
+                                             "TCOM",
+                                             "TXXX+Composition",
+                                             "TXXX+Instrument",
+                                             "TXXX+Period",
+                                             "POPM",
+                                             "TIT1",
+                                             "TRCK",
+                                             "TPOS",
+                                             "TPOS",
+                                             "TXXX+APIC",
+                                             "TPUB",
+                                             "TXXX+QVRLTECH"};
+const char* const kWma[kCommonTagCount] = {
+    "WM/TrackNumber", "WM/Year",           "WM/Title",
+    "WM/Author",      "WM/AlbumTitle",     "WM/AlbumArtist",
+    "WM/ISRC",        "WM/Genre",          "WM/Description",
+    "WM/Composer",    "COMPOSITION",       "INSTRUMENTS",
+    "WM/Period",      "WM/ProviderRating", "WM/ContentGroupDescription",
+    "TRACKCOUNT",     "WM/PartOfSet",      "WM/PartOfSet",
+    "APIC",           "WM/Publisher",      "QVRLTECH"};
 
 TFrameTable makeTable(const QString& fSection, const char* const* fIds) {
     TFrameTable t;
@@ -93,7 +97,9 @@ TTagMapping TTagMapping::Defaults() {
 
 namespace quorvel {
 
-QString CustomLabelsFileName() { return DataFolder(QString::fromLatin1(kAppName)) + QStringLiteral("CustomLabels.ini"); }
+QString CustomLabelsFileName() {
+    return DataFolder(QString::fromLatin1(kAppName)) + QStringLiteral("CustomLabels.ini");
+}
 
 bool ReadCustomLabels(const QString& fIniFile, const QString& fLibrary, TCustomLabels& fLabels) {
     const TCustomLabels def = TCustomLabels::Defaults();
@@ -106,13 +112,15 @@ bool ReadCustomLabels(const QString& fIniFile, const QString& fLibrary, TCustomL
         const QString c = QStringLiteral("Custom%1").arg(n);
         fLabels.Caption[i] = orDefault(ini.ReadString(fLibrary, c), def.Caption[i]);
         if (n <= 3)
-            fLabels.Plural[i] =
-                orDefault(ini.ReadString(fLibrary, QStringLiteral("CustomPlural%1").arg(n)), fLabels.Caption[i]);
+            fLabels.Plural[i] = orDefault(ini.ReadString(fLibrary, QStringLiteral("CustomPlural%1").arg(n)),
+                                          fLabels.Caption[i]);
         fLabels.Id3v2Id[i] = orDefault(ini.ReadString(fLibrary, c + QStringLiteral("ID3V2")), def.Id3v2Id[i]);
         fLabels.WmaId[i] = orDefault(ini.ReadString(fLibrary, c + QStringLiteral("WMA")), def.WmaId[i]);
-        fLabels.VorbisId[i] = orDefault(ini.ReadString(fLibrary, c + QStringLiteral("VORBIS")), def.VorbisId[i]);
+        fLabels.VorbisId[i] =
+            orDefault(ini.ReadString(fLibrary, c + QStringLiteral("VORBIS")), def.VorbisId[i]);
         fLabels.FlacMulti[i] =
-            ini.ReadString(fLibrary, QStringLiteral("CustomFLACMulti%1").arg(n)).trimmed() == QLatin1String("1");
+            ini.ReadString(fLibrary, QStringLiteral("CustomFLACMulti%1").arg(n)).trimmed() ==
+            QLatin1String("1");
         fLabels.CompositionMap[i] = ini.ReadString(fLibrary, QStringLiteral("etcust%1").arg(n));
     }
     return true;
@@ -128,10 +136,12 @@ bool WriteCustomLabels(const QString& fIniFile, const QString& fLibrary, const T
         const QString caption = orDefault(fLabels.Caption[i], def.Caption[i]);
         ini.WriteString(fLibrary, c, caption);
         if (n <= 3)
-            ini.WriteString(fLibrary, QStringLiteral("CustomPlural%1").arg(n), orDefault(fLabels.Plural[i], caption));
+            ini.WriteString(fLibrary, QStringLiteral("CustomPlural%1").arg(n),
+                            orDefault(fLabels.Plural[i], caption));
         ini.WriteString(fLibrary, c + QStringLiteral("ID3V2"), orDefault(fLabels.Id3v2Id[i], def.Id3v2Id[i]));
         ini.WriteString(fLibrary, c + QStringLiteral("WMA"), orDefault(fLabels.WmaId[i], def.WmaId[i]));
-        ini.WriteString(fLibrary, c + QStringLiteral("VORBIS"), orDefault(fLabels.VorbisId[i], def.VorbisId[i]));
+        ini.WriteString(fLibrary, c + QStringLiteral("VORBIS"),
+                        orDefault(fLabels.VorbisId[i], def.VorbisId[i]));
         ini.WriteString(fLibrary, QStringLiteral("CustomFLACMulti%1").arg(n),
                         fLabels.FlacMulti[i] ? QStringLiteral("1") : QStringLiteral("0"));
         ini.WriteString(fLibrary, QStringLiteral("etcust%1").arg(n), fLabels.CompositionMap[i]);

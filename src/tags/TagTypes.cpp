@@ -50,7 +50,9 @@ QString TagIdentifier(TEnumTags fTag) {
     return QStringLiteral("etcust%1").arg(n - kCommonTagCount + 1);
 }
 
-QString TagXmlName(TEnumTags fTag) { return TagIdentifier(fTag).mid(2); }
+QString TagXmlName(TEnumTags fTag) {
+    return TagIdentifier(fTag).mid(2);
+}
 
 std::optional<TEnumTags> TagFromIdentifier(const QString& fIdentifier) {
     for (int n = 0; n < kTagKindCount; ++n) {

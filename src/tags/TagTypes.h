@@ -41,7 +41,9 @@ inline constexpr int kTagKindCount = 27;   // etTrackNumber .. etcust6
 inline constexpr int kCommonTagCount = 21; // etTrackNumber .. ettech: mapped by the frame tables
 inline constexpr int kCustomTagCount = 6;
 
-inline TEnumTags CustomTag(int fN) { return static_cast<TEnumTags>(etcust1 + fN - 1); } // fN 1..6
+inline TEnumTags CustomTag(int fN) {
+    return static_cast<TEnumTags>(etcust1 + fN - 1);
+} // fN 1..6
 
 // A set of tag kinds: bit n for ordinal n.
 class TSetEnumTags {

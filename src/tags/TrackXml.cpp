@@ -9,12 +9,15 @@ QString EscapeTrackText(const QString& fText) {
     // Control characters other than tab and line ends cannot appear in an XML
     // document at all; one of them would make the whole document unreadable.
     s.removeIf([](QChar c) {
-        return c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\r') && c != QLatin1Char('\n');
+        return c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\r') &&
+               c != QLatin1Char('\n');
     });
     return s;
 }
 
-QString UnescapeTrackText(const QString& fText) { return TXMLIO::DecodeSpecialChar(fText, true); }
+QString UnescapeTrackText(const QString& fText) {
+    return TXMLIO::DecodeSpecialChar(fText, true);
+}
 
 QByteArray TracksToXml(const QList<const TAudioDataRead*>& fTracks, bool fWithIds) {
     QByteArray out;
@@ -34,7 +37,9 @@ void TXMLAudio::BeginBlockDeclaration(QByteArray& fStream) {
     fStream += "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<root>\r\n<tracks>\r\n";
 }
 
-void TXMLAudio::EndBlockDeclaration(QByteArray& fStream) { fStream += "</tracks>\r\n</root>\r\n"; }
+void TXMLAudio::EndBlockDeclaration(QByteArray& fStream) {
+    fStream += "</tracks>\r\n</root>\r\n";
+}
 
 int TXMLAudio::ReadTracks(const QString& fNodePath) {
     if (!Loaded())
@@ -50,7 +55,8 @@ int TXMLAudio::ReadTracks(const QString& fNodePath) {
         oAudioDataIn.blank();
         QString fileName;
         QString fileDir;
-        for (QDomElement child = node.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+        for (QDomElement child = node.firstChildElement(); !child.isNull();
+             child = child.nextSiblingElement()) {
             // Line ends inside element text were written as %0D%0A; a raw
             // line break is kept as the parser gives it.
             const QString text = quorvel::UnescapeTrackText(child.text());

@@ -18,7 +18,9 @@ namespace {
 
 const QString kPicture = QStringLiteral("WM/Picture");
 
-TagLib::ASF::File& asf(TagLib::File& fFile) { return static_cast<TagLib::ASF::File&>(fFile); }
+TagLib::ASF::File& asf(TagLib::File& fFile) {
+    return static_cast<TagLib::ASF::File&>(fFile);
+}
 
 QString attributeText(const TagLib::ASF::Attribute& fAttribute) {
     switch (fAttribute.type()) {
@@ -110,8 +112,8 @@ bool TWmaFile::readTags(TagLib::File& fFile, TAudioDataRead& fValue) {
                                         attribute(tag, t.Id(etTrackCount), sep), etTrackNumber, etTrackCount);
             break;
         case etCDNumber:
-            fValue.FormatNumberAndCount(attribute(tag, QStringLiteral("WM/PartOfSet"), sep), QString(), etCDNumber,
-                                        etCDCount);
+            fValue.FormatNumberAndCount(attribute(tag, QStringLiteral("WM/PartOfSet"), sep), QString(),
+                                        etCDNumber, etCDCount);
             break;
         case etTrackCount:
         case etCDCount:
@@ -155,7 +157,8 @@ bool TWmaFile::writeTags(TagLib::File& fFile, const TAudioDataWrite& fValue) {
             break;
         case etTrackNumber:
             if (flag[kind])
-                setAttribute(tag, QStringLiteral("WM/TrackNumber"), IsZeroOrEmpty(v) ? QString() : v.trimmed());
+                setAttribute(tag, QStringLiteral("WM/TrackNumber"),
+                             IsZeroOrEmpty(v) ? QString() : v.trimmed());
             break;
         case etTrackCount:
             if (flag[kind])

@@ -29,10 +29,10 @@ struct Format {
     bool covers;
 };
 const Format kFormats[] = {
-    {"sine.flac", eafflac, "FLAC", true},    {"sine.mp3", eafmp3, "MP3", true},
+    {"sine.flac", eafflac, "FLAC", true},      {"sine.mp3", eafmp3, "MP3", true},
     {"sine_aac.m4a", eafm4a, "MP4/M4A", true}, {"sine_alac.m4a", eafm4a, "MP4/M4A", true},
-    {"sine.wma", efawma, "WMA", true},       {"sine.wav", eafwav, "WAV", true},
-    {"sine.aif", eafaiff, "AIFF", true},     {"sine.ape", eafApe, "APE", false},
+    {"sine.wma", efawma, "WMA", true},         {"sine.wav", eafwav, "WAV", true},
+    {"sine.aif", eafaiff, "AIFF", true},       {"sine.ape", eafApe, "APE", false},
 };
 
 class AudioFileTest : public ::testing::Test {
@@ -98,9 +98,9 @@ TAudioDataWrite fullRecord() {
 
 TEST(FormatDetection, ExtensionsAndModels) {
     const std::pair<const char*, TEnumAudioFormats> cases[] = {
-        {"MP3", eafmp3}, {".mp3", eafmp3},  {" mp3 ", eafmp3},  {"mp4", eafm4a},  {"M4A", eafm4a},
+        {"MP3", eafmp3},   {".mp3", eafmp3}, {" mp3 ", eafmp3},   {"mp4", eafm4a},  {"M4A", eafm4a},
         {"aiff", eafaiff}, {"AIF", eafaiff}, {"ogg", eafUnknown}, {"", eafUnknown}, {"FLAC", eafflac},
-        {"wma", efawma}, {"ape", eafApe},   {"wav", eafwav}};
+        {"wma", efawma},   {"ape", eafApe},  {"wav", eafwav}};
     for (const auto& [ext, fmt] : cases)
         EXPECT_EQ(DefineAudioTypeFromExt(ext), fmt) << ext;
     EXPECT_EQ(DefineAudioType("/a.b/c"), eafUnknown);
@@ -153,7 +153,8 @@ TEST_F(AudioFileTest, EveryTagKindRoundTripsInEveryFormat) {
         ASSERT_TRUE(write(path, w));
         const TAudioDataRead r = read(path);
         for (int i = 0; i < kTagKindCount; ++i)
-            EXPECT_EQ(r.TagValues[i], w.TagValues[i]) << TagIdentifier(static_cast<TEnumTags>(i)).toStdString();
+            EXPECT_EQ(r.TagValues[i], w.TagValues[i])
+                << TagIdentifier(static_cast<TEnumTags>(i)).toStdString();
 
         // Empty values remove the fields; numbers read back as 0.
         TAudioDataWrite empty;
@@ -341,7 +342,8 @@ TEST_F(AudioFileTest, SavingKeepsPermissionsAndFollowsLinks) {
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(read(path).Tag(etTitle), "via link");
     const int mask = 0x7077; // owner, group, other
-    EXPECT_EQ(QFile::permissions(path) & mask, (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup) & mask);
+    EXPECT_EQ(QFile::permissions(path) & mask,
+              (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup) & mask);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Hidden | QDir::Files).filter(".sine").size(), 0);
 }
 

@@ -27,7 +27,8 @@ TEST(CmdTags, PrintsTrackXmlAndOneErrorLinePerBadFile) {
     const QString ctl = QStringLiteral(QUORVELCTL_PATH);
     int rc = -1;
     QByteArray err;
-    const QByteArray out = tagtest::Run(ctl, {"tags", flac, broken, dir.path() + "/none.wav", dir.path() + "/a.txt"}, &rc, &err);
+    const QByteArray out =
+        tagtest::Run(ctl, {"tags", flac, broken, dir.path() + "/none.wav", dir.path() + "/a.txt"}, &rc, &err);
     EXPECT_EQ(rc, 1) << err.toStdString();
     const QStringList errors = QString::fromUtf8(err).trimmed().split('\n');
     ASSERT_EQ(errors.size(), 3) << err.toStdString();

@@ -23,7 +23,7 @@ TEST(CoverImages, ScaleToMax) {
         int w, h, max, wantW, wantH;
     };
     const Case cases[] = {{600, 400, 300, 300, 200}, {400, 600, 300, 200, 300}, {100, 50, 300, 300, 150},
-                          {500, 500, 128, 128, 128}, {1000, 3, 100, 100, 0},     {3, 2, 2, 2, 1}};
+                          {500, 500, 128, 128, 128}, {1000, 3, 100, 100, 0},    {3, 2, 2, 2, 1}};
     for (const Case& c : cases) {
         int w = c.w, h = c.h;
         ScaleToMax(w, h, c.max);
@@ -39,8 +39,9 @@ TEST(CoverImages, KindsAndMimeTypes) {
     EXPECT_EQ(ExtFromGraphicType(TGraphicType::BMP), "bmp");
     EXPECT_EQ(ExtFromGraphicType(TGraphicType::GIF), "");
     const std::pair<const char*, TGraphicType> mimes[] = {
-        {"image/jpeg", TGraphicType::JPEG}, {"IMAGE/JPG", TGraphicType::JPEG}, {"jpeg", TGraphicType::JPEG},
-        {"bmp", TGraphicType::BMP},         {"image/png", TGraphicType::PNG},  {"-->http://x", TGraphicType::None},
+        {"image/jpeg", TGraphicType::JPEG}, {"IMAGE/JPG", TGraphicType::JPEG},
+        {"jpeg", TGraphicType::JPEG},       {"bmp", TGraphicType::BMP},
+        {"image/png", TGraphicType::PNG},   {"-->http://x", TGraphicType::None},
         {"image/gif", TGraphicType::Other}};
     for (const auto& [mime, kind] : mimes)
         EXPECT_EQ(FromMimeToGraphicType(mime), kind) << mime;
@@ -130,7 +131,8 @@ TEST(CoverImages, FindCoverInFolder) {
         QDir(dir.path()).mkdir("sub.jpg");
         QString path;
         QString opened;
-        const bool found = FindCoverInFolder(dir.path(), c.album, path, [&](const QString& f) { opened = f; });
+        const bool found =
+            FindCoverInFolder(dir.path(), c.album, path, [&](const QString& f) { opened = f; });
         EXPECT_EQ(found, *c.want != 0) << c.files.join(",").toStdString();
         if (found) {
             EXPECT_EQ(path, dir.path() + "/" + c.want);
@@ -213,7 +215,8 @@ TEST(CustomLabels, ReadWriteAndDefaults) {
     EXPECT_EQ(file.ReadString(library, "Custom2"), "Custom 2");
     ASSERT_TRUE(ReadCustomLabels(ini, "NONE", back));
     EXPECT_EQ(back.Caption[0], "Custom 1");
-    EXPECT_EQ(CustomLabelsFileName(), QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + "/QuorvelLite/CustomLabels.ini");
+    EXPECT_EQ(CustomLabelsFileName(),
+              QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + "/QuorvelLite/CustomLabels.ini");
 }
 
 TEST(CustomLabels, FrameTables) {

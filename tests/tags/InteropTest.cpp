@@ -115,15 +115,21 @@ TEST_F(InteropTest, MutagenReadsWhatTheProgramWrites) {
         {"POPM:quorvel", {"204"}},
     };
     const QList<Expect> flac = {
-        {"TRACKNUMBER", {"3"}},      {"TRACKCOUNT", {"12"}},
-        {"CDNUMBER", {"1"}},         {"CDCOUNT", {"2"}},
-        {"DATE", {"1998"}},          {"ARTIST", {"Anne", "Bob O'Neill"}},
+        {"TRACKNUMBER", {"3"}},
+        {"TRACKCOUNT", {"12"}},
+        {"CDNUMBER", {"1"}},
+        {"CDCOUNT", {"2"}},
+        {"DATE", {"1998"}},
+        {"ARTIST", {"Anne", "Bob O'Neill"}},
         {"ALBUMARTISTS", {"Czech Philharmonic\\nKarel"}},
         {"GENRE", {"Classical", "Romantic"}},
-        {"COMPOSER", {kDvorak}},     {"COMMENT", {kLong}},
+        {"COMPOSER", {kDvorak}},
+        {"COMMENT", {kLong}},
         {"INSTRUMENTS", {"Orchestra\\nCor anglais"}},
-        {"RATING", {"4"}},           {"APIC", {"/c/front.jpg"}},
-        {"QVRLTECH", {"DDD"}},       {"QVRLCUST1", {"one"}},
+        {"RATING", {"4"}},
+        {"APIC", {"/c/front.jpg"}},
+        {"QVRLTECH", {"DDD"}},
+        {"QVRLCUST1", {"one"}},
     };
     const QList<Expect> mp4 = {
         {"trkn", {"3/12"}},
@@ -155,14 +161,21 @@ TEST_F(InteropTest, MutagenReadsWhatTheProgramWrites) {
         {"QVRLCUST6", {"six"}},
     };
     const QList<Expect> ape = {
-        {"TRACK", {"3"}},           {"TRACKCOUNT", {"12"}},  {"CDNUMBER", {"1"}},
-        {"YEAR", {"1998"}},         {"ARTIST", {"Anne\\nBob O'Neill"}},
-        {"ALBUMARTISTS", {"Czech Philharmonic\\nKarel"}},   {"COMPOSER", {kDvorak}},
-        {"COMMENT", {kLong}},       {"RATING", {"4"}},       {"APIC", {"/c/front.jpg"}},
-        {"QVRLTECH", {"DDD"}},      {"QVRLCUST1", {"one"}},
+        {"TRACK", {"3"}},
+        {"TRACKCOUNT", {"12"}},
+        {"CDNUMBER", {"1"}},
+        {"YEAR", {"1998"}},
+        {"ARTIST", {"Anne\\nBob O'Neill"}},
+        {"ALBUMARTISTS", {"Czech Philharmonic\\nKarel"}},
+        {"COMPOSER", {kDvorak}},
+        {"COMMENT", {kLong}},
+        {"RATING", {"4"}},
+        {"APIC", {"/c/front.jpg"}},
+        {"QVRLTECH", {"DDD"}},
+        {"QVRLCUST1", {"one"}},
     };
     const QList<std::pair<const char*, const QList<Expect>*>> formats = {
-        {"sine.mp3", &id3},      {"sine.wav", &id3}, {"sine.aif", &id3}, {"sine.flac", &flac},
+        {"sine.mp3", &id3},     {"sine.wav", &id3},      {"sine.aif", &id3}, {"sine.flac", &flac},
         {"sine_aac.m4a", &mp4}, {"sine_alac.m4a", &mp4}, {"sine.wma", &wma}, {"sine.ape", &ape}};
     for (const auto& [fixture, expected] : formats) {
         SCOPED_TRACE(fixture);
@@ -176,15 +189,15 @@ TEST_F(InteropTest, MutagenReadsWhatTheProgramWrites) {
 }
 
 TEST_F(InteropTest, FfprobeReadsTitleAndAlbumOfEveryFormat) {
-    for (const char* fixture : {"sine.mp3", "sine.wav", "sine.aif", "sine.flac", "sine_aac.m4a", "sine_alac.m4a",
-                                "sine.wma", "sine.ape"}) {
+    for (const char* fixture : {"sine.mp3", "sine.wav", "sine.aif", "sine.flac", "sine_aac.m4a",
+                                "sine_alac.m4a", "sine.wma", "sine.ape"}) {
         SCOPED_TRACE(fixture);
         const QString path = copy(fixture);
         ASSERT_TRUE(write(path, only({{etTitle, "Dvořák: Largo"}, {etAlbum, "O'Neill & Co"}})));
         int rc = -1;
-        const QByteArray out = tagtest::Run("ffprobe", {"-v", "error", "-show_entries", "format_tags:stream=sample_rate",
-                                               "-of", "json", path},
-                                   &rc);
+        const QByteArray out = tagtest::Run(
+            "ffprobe",
+            {"-v", "error", "-show_entries", "format_tags:stream=sample_rate", "-of", "json", path}, &rc);
         ASSERT_EQ(rc, 0);
         const QJsonObject root = QJsonDocument::fromJson(out).object();
         QJsonObject tags = root.value("format").toObject().value("tags").toObject();
@@ -208,7 +221,8 @@ TEST_F(InteropTest, CoversWrittenAreSeenByMutagen) {
     const QString mp3 = copy("sine.mp3");
     ASSERT_TRUE(write(mp3, w));
     QJsonObject d = MutagenDump(mp3);
-    EXPECT_EQ(Texts(d, "APIC:FrontCover"), QStringList({"image/png", "3", "FrontCover", QString::number(size)}));
+    EXPECT_EQ(Texts(d, "APIC:FrontCover"),
+              QStringList({"image/png", "3", "FrontCover", QString::number(size)}));
     EXPECT_FALSE(d.contains("TXXX:APIC"));
 
     const QString flac = copy("sine.flac");
@@ -262,7 +276,8 @@ TEST_F(InteropTest, Id3v2MappingOfOtherToolsTags) {
 
     // The first POPM frame, whatever its owner, becomes the program's; the
     // existing comment keeps its language and description.
-    ASSERT_TRUE(write(path, only({{etRating, "3"}, {etComments, "Gut"}, {etArtist, "Anne\\n \\nBob\\nCleo"}})));
+    ASSERT_TRUE(
+        write(path, only({{etRating, "3"}, {etComments, "Gut"}, {etArtist, "Anne\\n \\nBob\\nCleo"}})));
     d = MutagenDump(path);
     EXPECT_EQ(Texts(d, "POPM:quorvel"), QStringList({"153"}));
     EXPECT_FALSE(d.contains("POPM:someone@else"));
@@ -292,9 +307,10 @@ TEST_F(InteropTest, Id3v23TagsStayVersion23) {
     // own frames in a 2.3 tag made by ffmpeg instead.
     const QString v23 = dir.path() + "/v23.mp3";
     int rc = -1;
-    tagtest::Run("ffmpeg", {"-nostdin", "-loglevel", "error", "-y", "-i", path, "-c", "copy", "-id3v2_version", "3",
-                   "-metadata", "title=Old", "-metadata", "date=1999", v23},
-        &rc);
+    tagtest::Run("ffmpeg",
+                 {"-nostdin", "-loglevel", "error", "-y", "-i", path, "-c", "copy", "-id3v2_version", "3",
+                  "-metadata", "title=Old", "-metadata", "date=1999", v23},
+                 &rc);
     ASSERT_EQ(rc, 0);
     EXPECT_EQ(read(v23).Tag(etYear), "1999");
     ASSERT_TRUE(write(v23, only({{etTitle, "Dvořák"}, {etYear, "2003"}, {etArtist, "A\\nB"}})));
@@ -325,9 +341,9 @@ TEST_F(InteropTest, FlacMappingOfOtherToolsTags) {
     EXPECT_EQ(r.Tag(etAlbumArtists), "X\r\nY");
     EXPECT_EQ(r.Tag(etcust3), "m1\\nm2");
 
-    ASSERT_TRUE(write(path,
-                      only({{etArtist, "Z\\nA"}, {etAlbumArtists, "P\r\nQ\r\nR"}, {etcust3, "one\\ntwo\\nthree"}}),
-                      &m));
+    ASSERT_TRUE(write(
+        path, only({{etArtist, "Z\\nA"}, {etAlbumArtists, "P\r\nQ\r\nR"}, {etcust3, "one\\ntwo\\nthree"}}),
+        &m));
     QJsonObject d = MutagenDump(path);
     EXPECT_EQ(Texts(d, "ARTIST"), QStringList({"Z", "A"}));
     EXPECT_EQ(Texts(d, "ALBUMARTIST"), QStringList({"P", "Q", "R"}));
@@ -338,8 +354,11 @@ TEST_F(InteropTest, FlacMappingOfOtherToolsTags) {
 
 TEST_F(InteropTest, M4aMappingOfOtherToolsTags) {
     const QString path = copy("sine_alac.m4a");
-    ASSERT_TRUE(MutagenWrite(path, spec({{"trkn", {"4/10"}}, {"disk", {"2/3"}}, {"\u00a9day", {"1998"}},
-                                         {"\u00a9gen", {"Baroque"}}, {"\u00a9dir", {""}}})));
+    ASSERT_TRUE(MutagenWrite(path, spec({{"trkn", {"4/10"}},
+                                         {"disk", {"2/3"}},
+                                         {"\u00a9day", {"1998"}},
+                                         {"\u00a9gen", {"Baroque"}},
+                                         {"\u00a9dir", {""}}})));
     TAudioDataRead r = read(path);
     EXPECT_EQ(r.Tag(etTrackNumber), "4");
     EXPECT_EQ(r.Tag(etTrackCount), "10");

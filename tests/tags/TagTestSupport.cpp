@@ -54,7 +54,8 @@ QString FixtureDir() {
         made = true;
         int rc = -1;
         QByteArray err;
-        Run(QStringLiteral("/bin/sh"), {sourceDir() + QStringLiteral("/make_fixtures.sh"), dir.path()}, &rc, &err);
+        Run(QStringLiteral("/bin/sh"), {sourceDir() + QStringLiteral("/make_fixtures.sh"), dir.path()}, &rc,
+            &err);
         ok = rc == 0;
         if (!ok)
             ADD_FAILURE() << "make_fixtures.sh failed: " << err.toStdString();
@@ -94,12 +95,15 @@ QByteArray ReadFile(const QString& fPath) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-static QString tool() { return sourceDir() + QStringLiteral("/mutagen_tool.py"); }
+static QString tool() {
+    return sourceDir() + QStringLiteral("/mutagen_tool.py");
+}
 
 QJsonObject MutagenDump(const QString& fPath) {
     int rc = -1;
     QByteArray err;
-    const QByteArray out = Run(QStringLiteral("/usr/bin/python3"), {tool(), QStringLiteral("dump"), fPath}, &rc, &err);
+    const QByteArray out =
+        Run(QStringLiteral("/usr/bin/python3"), {tool(), QStringLiteral("dump"), fPath}, &rc, &err);
     EXPECT_EQ(rc, 0) << err.toStdString();
     return QJsonDocument::fromJson(out).object();
 }
@@ -108,7 +112,8 @@ bool MutagenWrite(const QString& fPath, const QJsonObject& fSpec) {
     int rc = -1;
     QByteArray err;
     Run(QStringLiteral("/usr/bin/python3"),
-        {tool(), QStringLiteral("write"), fPath, QString::fromUtf8(QJsonDocument(fSpec).toJson(QJsonDocument::Compact))},
+        {tool(), QStringLiteral("write"), fPath,
+         QString::fromUtf8(QJsonDocument(fSpec).toJson(QJsonDocument::Compact))},
         &rc, &err);
     EXPECT_EQ(rc, 0) << err.toStdString();
     return rc == 0;

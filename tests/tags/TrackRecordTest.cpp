@@ -39,9 +39,10 @@ TEST(TrackRecord, FormatNumberAndCount) {
         const char* wantCount;
     };
     const Case cases[] = {
-        {"03/12", "", "3", "12"},  {"7", "10", "7", "10"},   {"", "", "0", "0"},       {"5 of 12", "", "5", "0"},
-        {"5-12", "", "5", "12"},   {"5-12", "14", "5", "14"}, {"5-12", "00", "5", "12"}, {"abc", "9", "0", "9"},
-        {" 007 ", "x", "7", "0"},  {"4/", "", "4", "0"},      {"2.3", "", "2", "3"},    {"12|12", "", "12", "12"},
+        {"03/12", "", "3", "12"},  {"7", "10", "7", "10"},  {"", "", "0", "0"},
+        {"5 of 12", "", "5", "0"}, {"5-12", "", "5", "12"}, {"5-12", "14", "5", "14"},
+        {"5-12", "00", "5", "12"}, {"abc", "9", "0", "9"},  {" 007 ", "x", "7", "0"},
+        {"4/", "", "4", "0"},      {"2.3", "", "2", "3"},   {"12|12", "", "12", "12"},
     };
     for (const Case& c : cases) {
         TAudioDataRead r;
@@ -120,10 +121,10 @@ TEST(TagText, NumberCountMerge) {
     };
     const Case cases[] = {
         {"03/12", "", false, "14", true, "03/14"}, {"03/12", "4", true, "", false, "4/12"},
-        {"", "7", true, "", false, "7"},            {"", "", false, "9", true, "0/9"},
-        {"3", "", false, "12", true, "3/12"},        {"3/12", "5", true, "10", true, "5/10"},
-        {"3/12", "", true, "", true, ""},            {"/", "2", true, "", false, "2"},
-        {"3/12", "3", true, "", true, "3"},          {"3/12", "0", true, "0", true, ""},
+        {"", "7", true, "", false, "7"},           {"", "", false, "9", true, "0/9"},
+        {"3", "", false, "12", true, "3/12"},      {"3/12", "5", true, "10", true, "5/10"},
+        {"3/12", "", true, "", true, ""},          {"/", "2", true, "", false, "2"},
+        {"3/12", "3", true, "", true, "3"},        {"3/12", "0", true, "0", true, ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MergeNumberCount(c.current, c.number, c.numberFlag, c.count, c.countFlag), c.want)
@@ -131,11 +132,12 @@ TEST(TagText, NumberCountMerge) {
 }
 
 TEST(TagText, RatingsAndYears) {
-    const std::pair<int, const char*> fromByte[] = {{0, ""},   {1, "0"},   {2, "1"},   {51, "1"},  {52, "2"},
-                                                    {128, "3"}, {153, "3"}, {154, "4"}, {204, "4"}, {255, "5"}};
+    const std::pair<int, const char*> fromByte[] = {{0, ""},    {1, "0"},   {2, "1"},   {51, "1"},
+                                                    {52, "2"},  {128, "3"}, {153, "3"}, {154, "4"},
+                                                    {204, "4"}, {255, "5"}};
     for (const auto& [byte, rating] : fromByte)
         EXPECT_EQ(tagtext::RatingFromPopm(byte), rating) << byte;
-    const std::pair<const char*, int> toByte[] = {{"", 0},    {"0", 1},    {"1", 51},   {"2", 102},
+    const std::pair<const char*, int> toByte[] = {{"", 0},    {"0", 1},   {"1", 51},   {"2", 102},
                                                   {"3", 153}, {"4", 204}, {" 5 ", 255}};
     for (const auto& [rating, byte] : toByte)
         EXPECT_EQ(tagtext::PopmFromRating(rating), byte) << rating;
@@ -170,7 +172,8 @@ TEST(TrackXml, WritesOneLinePerElementEscaped) {
     r.Tag(etTitle) = "A/B & <C> \"D\" 100%26";
     r.Tag(etInstruments) = "Violin\r\nPiano";
     const QString xml = trackXml(r, 7);
-    EXPECT_TRUE(xml.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<root>\r\n<tracks>\r\n<track>\r\n"));
+    EXPECT_TRUE(
+        xml.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<root>\r\n<tracks>\r\n<track>\r\n"));
     EXPECT_TRUE(xml.contains("\r\n<id>7</id>\r\n"));
     EXPECT_TRUE(xml.contains("<Filename>01 %3CLargo%3E.flac</Filename>\r\n"));
     EXPECT_TRUE(xml.contains(QString::fromUtf8("<FileDir>%2Fmusic%2FDvořák/</FileDir>")));
@@ -181,8 +184,8 @@ TEST(TrackXml, WritesOneLinePerElementEscaped) {
 }
 
 TEST(TrackXml, RatingIsNormalised) {
-    const std::pair<const char*, const char*> cases[] = {{"4", "4"},  {"80", "4"}, {"100", "5"}, {"255", ""},
-                                                         {"3.7", "3"}, {"good", ""}, {"", ""}};
+    const std::pair<const char*, const char*> cases[] = {
+        {"4", "4"}, {"80", "4"}, {"100", "5"}, {"255", ""}, {"3.7", "3"}, {"good", ""}, {"", ""}};
     for (const auto& [in, out] : cases) {
         TAudioDataRead r;
         r.Tag(etRating) = in;
@@ -244,9 +247,10 @@ TEST(TrackXml, UnknownElementsAndBadDocuments) {
         EXPECT_EQ(fData.FilePath, "/d/f.ape");
         return true;
     };
-    ASSERT_TRUE(reader.LoadFromString("<root><tracks><track><id>9</id><Bogus>x</Bogus><TITLE>T</TITLE>"
-                                      "<Cust2>c</Cust2><FileDir>%2Fd</FileDir><Filename>f.ape</Filename></track>"
-                                      "<track/></tracks></root>"));
+    ASSERT_TRUE(
+        reader.LoadFromString("<root><tracks><track><id>9</id><Bogus>x</Bogus><TITLE>T</TITLE>"
+                              "<Cust2>c</Cust2><FileDir>%2Fd</FileDir><Filename>f.ape</Filename></track>"
+                              "<track/></tracks></root>"));
     EXPECT_EQ(reader.ReadTracks(), 2);
     EXPECT_EQ(calls, 1);
 
