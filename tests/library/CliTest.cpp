@@ -18,10 +18,7 @@ struct TRun {
 TRun ctl(const QStringList& fArgs) {
     QProcess p;
     p.setProcessChannelMode(QProcess::SeparateChannels);
-    QString build = qEnvironmentVariable("QUORVEL_BINARY_DIR");
-    if (build.isEmpty()) // this test lives in <build>/tests/library
-        build = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).path() +
-                QStringLiteral("/../..");
+    const QString build = QStringLiteral(QUORVEL_TEST_BINARY_DIR);
     p.start(build + QStringLiteral("/src/cli/quorvelctl"), fArgs);
     EXPECT_TRUE(p.waitForFinished(120000))
         << p.program().toStdString() << ": " << p.errorString().toStdString();

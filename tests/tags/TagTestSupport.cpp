@@ -14,10 +14,7 @@
 namespace tagtest {
 
 static QString sourceDir() {
-    const QByteArray env = qgetenv("QUORVEL_SOURCE_DIR");
-    if (env.isEmpty())
-        return QStringLiteral(QUORVEL_TAGTEST_DIR); // run by hand, outside ctest
-    return QString::fromLocal8Bit(env) + QStringLiteral("/tests/tags");
+    return QStringLiteral(QUORVEL_TAGTEST_DIR);
 }
 
 void UseTemporaryHome() {

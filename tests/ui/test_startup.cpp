@@ -205,6 +205,8 @@ TEST_F(Startup, BoundsAreStoredAtCloseAndMaximisedIsAllZero) {
 }
 
 int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     TTestHome home;
