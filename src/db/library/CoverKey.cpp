@@ -190,7 +190,7 @@ TCoverSources CoverSourcesOf(const TAudioDataRead& fdata) {
         if (sources.CoverKind.isEmpty()) // GIF and other decodable kinds
             sources.CoverKind = QStringLiteral("png");
     }
-    sources.PictureFileName = fdata.Tag(etPictureFileName);
+    sources.PictureFileName = fdata.Tag(etPictureFileName).trimmed();
     if (!fdata.FilePath.isEmpty())
         sources.AudioFolder = QFileInfo(fdata.FilePath).absolutePath();
     sources.Album = fdata.Tag(etAlbum);

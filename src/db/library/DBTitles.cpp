@@ -57,29 +57,6 @@ int numberOf(const QString& fText) {
     return ok ? n : 0;
 }
 
-QString kindOf(TGraphicType fType) {
-    switch (fType) {
-    case TGraphicType::JPEG:
-        return QStringLiteral("jpg");
-    case TGraphicType::PNG:
-        return QStringLiteral("png");
-    case TGraphicType::BMP:
-        return QStringLiteral("bmp");
-    default:
-        return QString();
-    }
-}
-
-quorvel::covers::TCoverSources coverSources(const TAudioDataRead& fdata) {
-    quorvel::covers::TCoverSources s;
-    s.CoverBytes = fdata.CoverInMem;
-    s.CoverKind = kindOf(fdata.GraphicType);
-    s.PictureFileName = fdata.Tag(etPictureFileName).trimmed();
-    s.AudioFolder = QFileInfo(fdata.FilePath).path();
-    s.Album = fdata.Tag(etAlbum);
-    return s;
-}
-
 } // namespace
 
 TDBTitles::TDBTitles(TDBObjectRoot* fDBobj) : TCustomAudioDBObjects(fDBobj) {
@@ -227,13 +204,13 @@ bool TDBTitles::EditARecord(qint64 fRecNdx, const QString& fFilename, const TAud
 }
 
 QString TDBTitles::ComputeResize_ComputeMD5(const TAudioDataRead& fdata, QString& fGraphicType) {
-    return quorvel::covers::ComputeResize_ComputeMD5(coverSources(fdata), fGraphicType);
+    return quorvel::covers::ComputeResize_ComputeMD5(quorvel::covers::CoverSourcesOf(fdata), fGraphicType);
 }
 
 QString TDBTitles::ComputeMD5_Insert(const TAudioDataRead& fdata) {
     if (!DBCovers)
         return QLatin1String(quorvel::covers::kNoCoverKey);
-    return quorvel::covers::ComputeMD5_Insert(coverSources(fdata), *DBCovers);
+    return quorvel::covers::ComputeMD5_Insert(quorvel::covers::CoverSourcesOf(fdata), *DBCovers);
 }
 
 void TDBTitles::Clear() {
