@@ -13,29 +13,10 @@ using quorvel::library::TReadItem;
 
 namespace {
 
-QString kindOf(TGraphicType fType) {
-    switch (fType) {
-    case TGraphicType::JPEG:
-        return QStringLiteral("jpg");
-    case TGraphicType::PNG:
-        return QStringLiteral("png");
-    case TGraphicType::BMP:
-        return QStringLiteral("bmp");
-    default:
-        return QString();
-    }
-}
-
 // The cover digest the titles object stores for a record (same sources).
 QString coverDigest(const TAudioDataRead& fData) {
-    quorvel::covers::TCoverSources s;
-    s.CoverBytes = fData.CoverInMem;
-    s.CoverKind = kindOf(fData.GraphicType);
-    s.PictureFileName = fData.Tag(etPictureFileName).trimmed();
-    s.AudioFolder = QFileInfo(fData.FilePath).path();
-    s.Album = fData.Tag(etAlbum);
     QString kind;
-    return quorvel::covers::ComputeResize_ComputeMD5(s, kind);
+    return quorvel::covers::ComputeResize_ComputeMD5(fData, kind);
 }
 
 } // namespace
