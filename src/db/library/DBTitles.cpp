@@ -6,6 +6,7 @@
 #include "DBCovers.h"
 #include "DayCount.h"
 #include "FTSLite.h"
+#include "TitleColumns.h"
 
 #include <QFileInfo>
 
@@ -21,35 +22,6 @@ const char* const kInsertColumns[] = {"FILENAME",    "FILEDIR",         "ARTIST"
                                       "DURATION",    "PUBLISHER",       "DATECREATED", "DATEMODIFIED",
                                       "TECH",        "CUST1",           "CUST2",       "CUST3",
                                       "CUST4",       "CUST5",           "CUST6",       "MD5"};
-
-// Text columns bound from a tag, with the NULL-for-empty test.
-struct TTagColumn {
-    const char* Column;
-    TEnumTags Tag;
-};
-const TTagColumn kTagColumns[] = {{"ARTIST", etArtist},
-                                  {"ALBUM", etAlbum},
-                                  {"INSTRUMENTS", etInstruments},
-                                  {"PERIOD", etEpoque},
-                                  {"COMPOSER", etComposer},
-                                  {"FYEAR", etYear},
-                                  {"GENRE", etGenre},
-                                  {"ALBUMARTIST", etAlbumArtists},
-                                  {"COMMENT", etComments},
-                                  {"COMPOSITION", etComposition},
-                                  {"TITLE", etTitle},
-                                  {"ISRC", etISRC},
-                                  {"RATING", etRating},
-                                  {"GROUPING", etGrouping},
-                                  {"PICTUREFILENAME", etPictureFileName},
-                                  {"PUBLISHER", etPublisher},
-                                  {"TECH", ettech},
-                                  {"CUST1", etcust1},
-                                  {"CUST2", etcust2},
-                                  {"CUST3", etcust3},
-                                  {"CUST4", etcust4},
-                                  {"CUST5", etcust5},
-                                  {"CUST6", etcust6}};
 
 int numberOf(const QString& fText) {
     bool ok = false;
@@ -133,7 +105,7 @@ bool TDBTitles::bindRecord(const QString& fFilename, const TAudioDataRead& fdata
     };
     text("FILENAME", fi.fileName());
     text("FILEDIR", fi.path());
-    for (const TTagColumn& tc : kTagColumns)
+    for (const quorvel::titles::TTagColumn& tc : quorvel::titles::kTagColumns)
         textOrNull(tc.Column, fdata.Tag(tc.Tag));
     integer("TRACKNUMBER", numberOf(fdata.Tag(etTrackNumber)));
     integer("TRACKCOUNT", numberOf(fdata.Tag(etTrackCount)));

@@ -1,6 +1,7 @@
 // TDBTitles: statements of the grid, the panels and the searches; look-ups,
 // listings and text dumps.
 #include "DBTitles.h"
+#include "TitleColumns.h"
 
 #include "AudioData.h"
 #include "DayCount.h"
@@ -275,37 +276,9 @@ void TDBTitles::RecordFromRow(TDBDataset* fDataset, TAudioDataRead& fdata) {
     auto s = [&](const char* fName) { return fDataset->FieldByName(QLatin1String(fName)).AsString(); };
     fdata.blank();
     fdata.FilePath = pathOf(s("FILEDIR"), s("FILENAME"));
-    const struct {
-        const char* Column;
-        TEnumTags Tag;
-    } map[] = {{"ARTIST", etArtist},
-               {"ALBUM", etAlbum},
-               {"INSTRUMENTS", etInstruments},
-               {"PERIOD", etEpoque},
-               {"COMPOSER", etComposer},
-               {"FYEAR", etYear},
-               {"GENRE", etGenre},
-               {"ALBUMARTIST", etAlbumArtists},
-               {"COMMENT", etComments},
-               {"COMPOSITION", etComposition},
-               {"TITLE", etTitle},
-               {"ISRC", etISRC},
-               {"RATING", etRating},
-               {"GROUPING", etGrouping},
-               {"PICTUREFILENAME", etPictureFileName},
-               {"PUBLISHER", etPublisher},
-               {"TECH", ettech},
-               {"CUST1", etcust1},
-               {"CUST2", etcust2},
-               {"CUST3", etcust3},
-               {"CUST4", etcust4},
-               {"CUST5", etcust5},
-               {"CUST6", etcust6},
-               {"TRACKNUMBER", etTrackNumber},
-               {"TRACKCOUNT", etTrackCount},
-               {"CDNUMBER", etCDNumber},
-               {"CDCOUNT", etCDCount}};
-    for (const auto& m : map)
+    for (const auto& m : quorvel::titles::kTagColumns)
+        fdata.Tag(m.Tag) = s(m.Column);
+    for (const auto& m : quorvel::titles::kNumberColumns)
         fdata.Tag(m.Tag) = s(m.Column);
     fdata.AudioType = s("FILETYPE");
     fdata.StrDuration = s("DURATION");
