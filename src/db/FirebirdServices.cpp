@@ -97,6 +97,16 @@ bool runService(const QString& fService, const QString& fDatabase, const QString
     return ok;
 }
 
+// Runs a started service; a failure is traced under fWhat and left in fError.
+bool runTraced(const TServiceTarget& fTarget, const QString& fUser, const QString& fPassword, TXpb& fStart,
+               const TTextCallback& fProgress, const QString& fWhat, QString& fError) {
+    if (runService(fTarget.Service, fTarget.Path, fUser.isEmpty() ? QStringLiteral("SYSDBA") : fUser,
+                   fPassword, fStart, fProgress, fError))
+        return true;
+    quorvel::DebugTrace(fWhat + QStringLiteral(" failed: ") + fError);
+    return false;
+}
+
 } // namespace
 
 bool TDBFirebirdIBDAC::BackUpTo(const QString& fDatabaseFileName, const QString& fBackUpFileName,
@@ -110,14 +120,9 @@ bool TDBFirebirdIBDAC::BackUpTo(const QString& fDatabaseFileName, const QString&
     start.Tag(isc_spb_verbose);
     if (!fWithGarbageCollection)
         start.Int(isc_spb_options, isc_spb_bkp_no_garbage_collect);
-    QString err;
-    const bool remote = IsRemotePath(fDatabaseFileName);
-    if (runService(db.Service, db.Path, UserName.isEmpty() ? QStringLiteral("SYSDBA") : UserName,
-                   remote ? Password : QString(), start, CB_Progress, err))
-        return true;
-    oLastError = err;
-    quorvel::DebugTrace(QStringLiteral("Backup failed: ") + err);
-    return false;
+    // The password goes only to a server.
+    return runTraced(db, UserName, IsRemotePath(fDatabaseFileName) ? Password : QString(), start, CB_Progress,
+                     QStringLiteral("Backup"), oLastError);
 }
 
 bool TDBFirebirdIBDAC::BackUpFrom(const QString& fBackUpFileName, const QString& fDatabaseFileName,
@@ -131,12 +136,7 @@ bool TDBFirebirdIBDAC::BackUpFrom(const QString& fBackUpFileName, const QString&
     start.Tag(isc_spb_verbose);
     start.Int(isc_spb_options, fCreateNew ? isc_spb_res_create : isc_spb_res_replace);
     start.Int(isc_spb_res_page_size, 16384);
-    QString err;
-    const bool remote = IsRemotePath(fDatabaseFileName);
-    if (runService(db.Service, db.Path, UserName.isEmpty() ? QStringLiteral("SYSDBA") : UserName,
-                   remote ? Password : QString(), start, CB_Progress, err))
-        return true;
-    oLastError = err;
-    quorvel::DebugTrace(QStringLiteral("Restore failed: ") + err);
-    return false;
+    // The password goes only to a server.
+    return runTraced(db, UserName, IsRemotePath(fDatabaseFileName) ? Password : QString(), start, CB_Progress,
+                     QStringLiteral("Restore"), oLastError);
 }

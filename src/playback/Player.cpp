@@ -123,24 +123,16 @@ TPlayerState TPlayer::PlayLastTrack() {
 }
 
 TPlayerState TPlayer::PlayNextTrackInList() {
-    switch (LoopType) {
-    case eloopOne:
-        return PlayCurrentTrack();
-    case eLoopOnlyOne:
-        return Stop();
-    default:
-        break;
-    }
-    ensureCursor();
-    if (oTable.Next())
-        return PlayCurrentTrack();
-    if (LoopType == eloopNone)
-        return Stop();
-    oTable.First();
-    return PlayCurrentTrack();
+    return stepInList(true);
 }
 
 TPlayerState TPlayer::PlayPreviousTrackInList() {
+    return stepInList(false);
+}
+
+// One step along the list under the loop rule; at an end of the list the
+// queue stops ("Play list") or wraps around to the other end.
+TPlayerState TPlayer::stepInList(bool fForward) {
     switch (LoopType) {
     case eloopOne:
         return PlayCurrentTrack();
@@ -150,11 +142,14 @@ TPlayerState TPlayer::PlayPreviousTrackInList() {
         break;
     }
     ensureCursor();
-    if (oTable.Prior())
+    if (fForward ? oTable.Next() : oTable.Prior())
         return PlayCurrentTrack();
     if (LoopType == eloopNone)
         return Stop();
-    oTable.Last();
+    if (fForward)
+        oTable.First();
+    else
+        oTable.Last();
     return PlayCurrentTrack();
 }
 

@@ -130,6 +130,7 @@ private:
     void fillRow(TPlayerRow& fRow, const TTrack& fTrack);
     void notifyChanged();
     void ensureCursor();
+    TPlayerState stepInList(bool fForward);
     QString followingPath() const;
     int drawKey();
     int loadM3U(const QString& fFileName, bool fClear);
