@@ -2,7 +2,7 @@
 // TagLib alone, and the filter engine on a large library.
 //
 //   bench_scan [--files 2000,10000] [--dir DIR] [--titles 100000] [--threads T]
-//              [--async] [--no-scan] [--no-filter]
+//              [--async] [--no-scan] [--no-filter] [--filter-library FILE]
 //
 // Files are generated once under DIR (default: a temporary folder) and kept
 // there when DIR is given. Each measurement runs in a child process so that
@@ -82,11 +82,16 @@ int runScan(const QString& fMode, const QString& fMusic, const QString& fLibrary
     man->ReadThreads = fThreads;
     QElapsedTimer phase;
     phase.start();
-    if (qEnvironmentVariableIsSet("QUORVEL_BENCH_VERBOSE"))
-        man->CB_ProgressTitle = [&phase, fMode](const QString& fText) {
-            if (fMode == "full") // the incremental scan captions every file
+    if (qEnvironmentVariableIsSet("QUORVEL_BENCH_VERBOSE")) {
+        // Captions and progress lines, without the per-file ones.
+        auto show = [&phase](const QString& fText) {
+            if (!fText.isEmpty() && !fText.startsWith('(') && !fText.startsWith('[') &&
+                !fText.startsWith('/'))
                 std::fprintf(stderr, "  %8.2f s  %s\n", phase.elapsed() / 1000.0, qUtf8Printable(fText));
         };
+        man->CB_ProgressTitle = show;
+        man->CB_Progress = show;
+    }
     int n = 0;
     if (fMode == "full") {
         man->ScanFiles(true, true, false);
@@ -115,17 +120,23 @@ int runFilter(const QString& fLibrary, int fTitles) {
     QElapsedTimer t;
     t.start();
     TDBTitles* titles = man->Titles();
-    titles->ActivateStringIndexes(false);
-    titles->ImportDataStart(false);
-    for (int i = 0; i < fTitles; ++i) {
-        const TAudioDataRead r = synthetic.Title(i);
-        titles->CB_InsertaRecord(r.FilePath, r);
+    const bool reuse = titles->CountRecords() >= fTitles; // a library kept from an earlier run
+    if (!reuse) {
+        titles->ActivateStringIndexes(false);
+        titles->ImportDataStart(false);
+        for (int i = 0; i < fTitles; ++i) {
+            const TAudioDataRead r = synthetic.Title(i);
+            titles->CB_InsertaRecord(r.FilePath, r);
+        }
+        titles->ImportDataFinish();
+        titles->ActivateStringIndexes(true);
+        man->ReCrossIndexLibrary();
+        man->FTS()->InsertReplaceFTSTable(TDBTitles::SqlDumpToFTS(), true, false);
+        std::printf("  library of %lld titles filled in %.1f s\n", titles->CountRecords(),
+                    t.elapsed() / 1000.0);
+    } else {
+        session.DB()->UpdateIndexStatistics(); // as the lookup rebuild ends
     }
-    titles->ImportDataFinish();
-    titles->ActivateStringIndexes(true);
-    man->ReCrossIndexLibrary();
-    man->FTS()->InsertReplaceFTSTable(TDBTitles::SqlDumpToFTS(), true, false);
-    std::printf("  library of %lld titles filled in %.1f s\n", titles->CountRecords(), t.elapsed() / 1000.0);
 
     man->Panels = {etComposer, etComposition, etAlbum, etArtist, etAlbumArtists, etGenre, etInstruments};
     man->SelectedValues = QStringList(man->Panels.size(), QString());
@@ -159,6 +170,18 @@ int runFilter(const QString& fLibrary, int fTitles) {
     }
     std::printf("  free-text filter of one word, median of %lld: %.1f ms (avg %d titles)\n", text.size(),
                 median(text), text.isEmpty() ? 0 : rows / int(text.size()));
+    // Where the time of the filter goes: the key buffer, then the titles and panels.
+    QList<double> keys, requery;
+    for (int i = 0; i < 20 && !words.isEmpty(); ++i) {
+        t.restart();
+        man->SetSearchParametersNew2(words.at(i % words.size()));
+        keys << t.nsecsElapsed() / 1e6;
+        t.restart();
+        man->RequeryFromSearch2();
+        requery << t.nsecsElapsed() / 1e6;
+    }
+    std::printf("    of which: full-text keys to the buffer %.1f ms, titles and panels %.1f ms (medians)\n",
+                median(keys), median(requery));
     return 0;
 }
 
@@ -226,7 +249,7 @@ int main(int argc, char** argv) {
     }
     if (args.contains("--help")) {
         std::printf("bench_scan [--files 2000,10000] [--dir DIR] [--titles 100000] [--threads T] "
-                    "[--async] [--no-scan] [--no-filter]\n");
+                    "[--async] [--no-scan] [--no-filter] [--filter-library FILE]\n");
         return 0;
     }
 
@@ -276,8 +299,11 @@ int main(int argc, char** argv) {
         const QString titles = opt("--titles", "100000");
         std::printf("== filter engine on %s titles\n", qUtf8Printable(titles));
         std::fflush(stdout);
-        newLibrary(home.path() + "/FILTER.FDB", async);
-        child({"--run", "filter", "--library", home.path() + "/FILTER.FDB", "--titles", titles});
+        // --filter-library FILE keeps the filled library for later runs.
+        const QString library = opt("--filter-library", home.path() + "/FILTER.FDB");
+        if (!QFile::exists(library))
+            newLibrary(library, async);
+        child({"--run", "filter", "--library", library, "--titles", titles});
     }
     return 0;
 }

@@ -288,6 +288,32 @@ void TDBFirebirdIBDAC::ActivateIndex(const QString& fIndexName, bool fOnOff, con
               true, true);
 }
 
+bool TDBFirebirdIBDAC::UpdateIndexStatistics(const QString& fTable) {
+    // An index's selectivity is counted when it is built and otherwise only on
+    // request: an index made on an empty table and filled later would look
+    // perfectly selective or useless to the optimiser and send it to full scans.
+    if (!GetConnected())
+        return false;
+    TDBDataset* ds = aDataset();
+    ds->SetSQL(
+        QStringLiteral("SELECT RDB$INDEX_NAME FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+                       "AND COALESCE(RDB$INDEX_INACTIVE, 0) = 0 AND (CAST(:TBNAME AS VARCHAR(63)) = '' "
+                       "OR RDB$RELATION_NAME = :TBNAME) ORDER BY RDB$INDEX_NAME"));
+    ds->SetParam(QStringLiteral("TBNAME"), fTable.trimmed().toUpper());
+    QStringList names;
+    QString err;
+    if (ds->Open(&err))
+        fillTrimmed(ds, names);
+    else
+        traceError(QStringLiteral("UpdateIndexStatistics"), err);
+    ds->Close();
+    bool ok = err.isEmpty();
+    for (const QString& name : std::as_const(names))
+        if (IsPlainIdentifier(name))
+            ok = EXECQuery(QStringLiteral("SET STATISTICS INDEX ") + name, true, true) && ok;
+    return ok;
+}
+
 void TDBFirebirdIBDAC::OnOffTrigger(const QString& fTriggerName, bool fStatus) {
     if (!IsPlainIdentifier(fTriggerName)) {
         traceError(QStringLiteral("OnOffTrigger"), QStringLiteral("not a trigger name: ") + fTriggerName);

@@ -61,6 +61,7 @@ public:
     void EmptyTable(const QString& fTBname, const QString& fGenaratorName = QString()) override;
     void ActivateIndex(const QString& fIndexName, bool fOnOff, const QString& fTable = QString(),
                        const QString& ffield = QString()) override;
+    bool UpdateIndexStatistics(const QString& fTable = QString()) override;
 
     bool BackUpTo(const QString& fDatabaseFileName, const QString& fBackUpFileName,
                   bool fWithGarbageCollection = true) override;

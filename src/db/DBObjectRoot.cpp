@@ -71,6 +71,19 @@ QString TDBObjectRoot::ConnectedDatabaseName() {
 
 // ---- result sets --------------------------------------------------------------
 
+bool TDBObjectRoot::CheckSQL(const QString& fsql, QString* fError) {
+    quorvel::db::IDriver* drv = Driver();
+    QString err = QStringLiteral("not connected");
+    if (drv) {
+        err.clear();
+        if (drv->Prepare(quorvel::db::ParseNamedParameters(fsql).Positional, false, err))
+            return true;
+    }
+    if (fError)
+        *fError = err;
+    return false;
+}
+
 void TDBObjectRoot::PrepareDataset(TDBDataset* Fdataset, const QString& fsql, bool fToOpen) {
     if (!Owns(Fdataset))
         return;
@@ -431,6 +444,10 @@ void TDBObjectRoot::OnOffTrigger(const QString&, bool) {
 void TDBObjectRoot::EmptyTable(const QString&, const QString&) {
     NotImplemented("EmptyTable");
 }
+bool TDBObjectRoot::UpdateIndexStatistics(const QString&) {
+    return false;
+}
+
 void TDBObjectRoot::ActivateIndex(const QString&, bool, const QString&, const QString&) {
     NotImplemented("ActivateIndex");
 }

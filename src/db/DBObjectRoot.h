@@ -135,6 +135,9 @@ public:
     virtual void EmptyTable(const QString& fTBname, const QString& fGenaratorName = QString());
     virtual void ActivateIndex(const QString& fIndexName, bool fOnOff, const QString& fTable = QString(),
                                const QString& ffield = QString());
+    // Recounts the selectivity the query optimiser uses for every index of
+    // fTable (all user tables when empty); false when the engine has none.
+    virtual bool UpdateIndexStatistics(const QString& fTable = QString());
     virtual void RestoreSQL(TDBDataset* Fdataset);
     virtual void AddWhere(TDBDataset* Fdataset, const QString& fCondition);
     virtual QString GetOrderBy(TDBDataset* Fdataset);
@@ -156,6 +159,8 @@ public:
     void FillaList(TDBDataset* Fdataset, QStringList& fList);
     // Row count of a table (0 on error).
     qint64 RecordsCount(const QString& fTBname);
+    // Whether fsql prepares (names, syntax, rights) without running it.
+    bool CheckSQL(const QString& fsql, QString* fError = nullptr);
 
 protected:
     friend class TDBDataset;

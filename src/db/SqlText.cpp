@@ -47,9 +47,8 @@ int skipQuoted(const QString& s, int i) {
 }
 
 bool isDDL(const QString& fSQL) {
-    static const QRegularExpression re(
-        QStringLiteral("^\\s*(CREATE|ALTER|RECREATE|EXECUTE\\s+BLOCK|SET\\s+TERM)\\b"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(QStringLiteral("^\\s*(CREATE|ALTER|RECREATE|SET\\s+TERM)\\b"),
+                                       QRegularExpression::CaseInsensitiveOption);
     return re.match(fSQL).hasMatch();
 }
 
@@ -87,6 +86,12 @@ TParsedSQL ParseNamedParameters(const QString& fSQL) {
     }
     const int n = int(fSQL.size());
     out.Positional.reserve(n);
+    // The body of an EXECUTE BLOCK is procedural SQL whose ":name" are its
+    // own variables: only the parameter list before its AS takes values.
+    static const QRegularExpression block(QStringLiteral("^\\s*EXECUTE\\s+BLOCK\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const bool isBlock = block.match(fSQL).hasMatch();
+    int depth = 0;
     int i = 0;
     while (i < n) {
         const int skipped = skipQuoted(fSQL, i);
@@ -96,6 +101,18 @@ TParsedSQL ParseNamedParameters(const QString& fSQL) {
             continue;
         }
         const QChar c = fSQL[i];
+        if (isBlock) {
+            if (c == QLatin1Char('('))
+                ++depth;
+            else if (c == QLatin1Char(')'))
+                --depth;
+            else if (depth == 0 && (c == QLatin1Char('A') || c == QLatin1Char('a')) && i + 1 < n &&
+                     (fSQL[i + 1] == QLatin1Char('S') || fSQL[i + 1] == QLatin1Char('s')) &&
+                     (i == 0 || !isIdentChar(fSQL[i - 1])) && (i + 2 >= n || !isIdentChar(fSQL[i + 2]))) {
+                out.Positional += QStringView(fSQL).mid(i);
+                break;
+            }
+        }
         if (c == QLatin1Char(':') && i + 1 < n && isIdentStart(fSQL[i + 1]) &&
             !(i > 0 && fSQL[i - 1] == QLatin1Char(':'))) {
             int j = i + 1;

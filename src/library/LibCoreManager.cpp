@@ -11,6 +11,7 @@
 #include "FTSLite.h"
 #include "LibLookups.h"
 #include "LogDebug.h"
+#include "SearchBuffer.h"
 #include "Translate.h"
 #include "UserMessages.h"
 #include "XMLIO.h"
@@ -120,15 +121,36 @@ void TLibCoreManager::ReCrossIndexLibrary(TSetEnumTags fTags) {
         OpenFullTextIndex();
     oLookups->SetScratch(mem);
     const QString label = UseNoDataLabel() ? UnassignedText() : QString();
+    // The single-valued tables are extracted one by one and then linked to
+    // the titles together; a cancel between two tables still links those
+    // already extracted.
+    QList<TEnumTags> extracted;
+    bool linked = false;
+    auto link = [&] {
+        if (!linked)
+            oLookups->LinkFlat(extracted, *oTitles, label);
+        linked = true;
+    };
     for (TEnumTags t : quorvel::library::RebuildOrder()) {
         if (!tags.Contains(t))
             continue;
         if (StopRequested())
             break;
+        if (quorvel::library::IsMultiValued(t))
+            link();
         progress(quorvel::TagCaption(t, quorvel::Language()));
-        oLookups->Rebuild(t, *oTitles, mem && mem->GetConnected() ? mem : nullptr, label);
+        if (quorvel::library::IsMultiValued(t)) {
+            oLookups->Rebuild(t, *oTitles, mem && mem->GetConnected() ? mem : nullptr, label);
+        } else {
+            oLookups->ExtractFlat(t, *oTitles);
+            extracted << t;
+        }
         pump();
     }
+    link();
+    // The tables were emptied and filled again: the optimiser's counts of
+    // their indexes are out of date (panel queries would scan whole tables).
+    oDBObj->UpdateIndexStatistics();
 }
 
 void TLibCoreManager::RefreshSelectablesPartial(const QList<qint64>& fKeys, TSetEnumTags fTags,
@@ -298,17 +320,12 @@ int TLibCoreManager::SetSearchParametersNew2(const QString& fText) {
     QList<int> keys;
     if (!oFTS->Search(fText, keys) || keys.isEmpty())
         return 0;
-    oDBObj->EXECQuery(QStringLiteral("DELETE from SBUFFER"), true, true);
-    auto q = oDBObj->CreateQuery(nullptr, false);
-    if (!oDBObj->EXECQuery(q.get(),
-                           QStringLiteral("UPDATE OR INSERT INTO SBUFFER (TITLESNDX) VALUES (:TITLESNDX)"),
-                           false, false))
+    QList<qint64> wide;
+    wide.reserve(keys.size());
+    for (int k : std::as_const(keys))
+        wide << k;
+    if (!quorvel::library::FillSearchBuffer(oDBObj, wide))
         return 0;
-    for (int k : keys) {
-        oDBObj->SetQueryParameter(q.get(), QStringLiteral("TITLESNDX"), QVariant(k));
-        oDBObj->EXECQuery(q.get(), false);
-    }
-    oDBObj->CommitQuery(q.get());
     return int(keys.size());
 }
 

@@ -3,10 +3,12 @@
 #include "AlbumArtists.h"
 #include "CodeTables.h"
 #include "CrossTable.h"
+#include "DBObjectRoot.h"
 #include "DBSQLite.h"
 #include "DBTitles.h"
 #include "FlatLookups.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 
 #include <map>
@@ -121,6 +123,38 @@ bool TLibLookups::Rebuild(TEnumTags fTag, TDBTitles& fTitles, TDBSQLite* fMem, c
     }
     auto* flat = dynamic_cast<TDBFlatLookup*>(obj);
     return flat && flat->RebuildFromTitles(fTitles, fUnassigned);
+}
+
+bool TLibLookups::ExtractFlat(TEnumTags fTag, TDBTitles& fTitles) {
+    d->Cache.remove(fTag);
+    auto* flat = dynamic_cast<TDBFlatLookup*>(Object(fTag));
+    return flat && flat->ExtractFromTitles(fTitles);
+}
+
+bool TLibLookups::LinkFlat(const QList<TEnumTags>& fTags, TDBTitles& fTitles, const QString& fUnassigned) {
+    QStringList assignments;
+    QList<TDBFlatLookup*> tables;
+    for (TEnumTags t : fTags)
+        if (auto* flat = dynamic_cast<TDBFlatLookup*>(Object(t))) {
+            assignments << flat->LinkAssignment(!fUnassigned.isEmpty());
+            tables << flat;
+        }
+    if (tables.isEmpty())
+        return true;
+    // The key indexes are rebuilt once afterwards instead of being updated
+    // for every title.
+    for (TDBFlatLookup* f : std::as_const(tables))
+        fTitles.ActivateIndex(f->Tag(), false);
+    QElapsedTimer timer;
+    timer.start();
+    const bool linked = d->DB && d->DB->EXECQuery(QStringLiteral("UPDATE TITLES T SET ") +
+                                                      assignments.join(QStringLiteral(", ")),
+                                                  true, true);
+    fTitles.Log(QStringLiteral("Link %1 tables to TITLES").arg(tables.size()),
+                QStringLiteral("%1 s").arg(double(timer.elapsed()) * 0.001, 0, 'f', 3), linked ? 0 : 3);
+    for (TDBFlatLookup* f : std::as_const(tables))
+        f->FinishRebuild(fTitles, fUnassigned);
+    return linked;
 }
 
 void TLibLookups::Patch(TEnumTags fTag, TDBTitles& fTitles, const QList<qint64>& fKeys,

@@ -48,6 +48,11 @@ public:
     // Rebuilds the table of fTag from TITLES; fUnassigned empty: no
     // "( Unassigned )" row.
     bool Rebuild(TEnumTags fTag, TDBTitles& fTitles, TDBSQLite* fMem, const QString& fUnassigned);
+    // The same for the single-valued tags, in two steps: ExtractFlat empties
+    // and fills the table of one tag; LinkFlat then sets the key columns of
+    // all the extracted tags in one pass over TITLES and finishes the tables.
+    bool ExtractFlat(TEnumTags fTag, TDBTitles& fTitles);
+    bool LinkFlat(const QList<TEnumTags>& fTags, TDBTitles& fTitles, const QString& fUnassigned);
     // Links titles fKeys to fNewValue: multi-valued tags rebuild their link
     // rows; others look the value up, insert it when absent and set the key
     // column of those titles.

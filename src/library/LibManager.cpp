@@ -1,12 +1,14 @@
 #include "LibManager.h"
 
 #include "AudioFile.h"
+#include "CoverKey.h"
 #include "DBCovers.h"
 #include "DBObjectRoot.h"
 #include "DBTitles.h"
 #include "FTSLite.h"
 #include "LibLookups.h"
 #include "LibRefresh.h"
+#include "TagReadAhead.h"
 #include "Tagger.h"
 #include "UserMessages.h"
 #include "XMLClassic.h"
@@ -36,7 +38,6 @@ bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage
         pump();
     };
     oTagger->ShowProgressCallBackTitle = [this](const QString& fText) { caption(fText); };
-
     bool readStarted = !fComplete;
     bool interrupted = false;
     if (fComplete) {
@@ -54,14 +55,29 @@ bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage
         int inserted = 0;
         if (!StopRequested()) {
             oTitles->ImportDataStart(false);
-            oTagger->DisplayTagDataCallBack = [this, &inserted](const QString& fPath,
-                                                                const TAudioDataRead& fData) {
-                if (oTitles->CB_InsertaRecord(fPath, fData))
+            // The cover keys are worked out on the reading threads; writing a title
+            // then finds its scaled cover ready.
+            oTagger->ReadExtra = [](quorvel::library::TReadItem& fItem) {
+                fItem.CoverDigest = quorvel::covers::ComputeCoverKey(
+                    quorvel::covers::CoverSourcesOf(fItem.Data),
+                    [&fItem](const QString&, const quorvel::covers::TCoverPicture& fPicture) {
+                        fItem.CoverPicture = fPicture.Bytes;
+                        return true;
+                    },
+                    &fItem.CoverKind);
+            };
+            oTagger->DisplayItemCallBack = [this, &inserted](const quorvel::library::TReadItem& fItem) {
+                oTitles->CoverKeyHint = fItem.CoverDigest;
+                oTitles->CoverPictureHint = {fItem.CoverPicture, fItem.CoverKind};
+                if (oTitles->CB_InsertaRecord(fItem.Path, fItem.Data))
                     ++inserted;
+                oTitles->CoverKeyHint.clear();
+                oTitles->CoverPictureHint = {};
             };
             // False when stopped (or nothing listed) before the files were read.
             readStarted = oTagger->ReadAllFilesFromXML(TenumTaggerReadSet{etrReadCover});
-            oTagger->DisplayTagDataCallBack = nullptr;
+            oTagger->DisplayItemCallBack = nullptr;
+            oTagger->ReadExtra = nullptr;
             // What was read is kept even when the reading was cancelled.
             oTitles->ImportDataFinish();
         }

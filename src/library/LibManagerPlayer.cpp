@@ -93,12 +93,9 @@ bool TLibManagerPlayer::openPanel(TEnumTags fTag, const QString& fConditions) {
     if (!o || !Connected())
         return false;
     const QString sql = o->SelectPanelSQL(fConditions);
-    auto probe = oDBObj->CreateDataset();
-    probe->SetSQL(sql);
-    QString error;
-    if (!probe->Open(&error))
-        return false; // a panel whose query fails keeps its content
-    probe->Close();
+    // A panel whose query does not prepare keeps its content.
+    if (!oDBObj->CheckSQL(sql))
+        return false;
     if (!o->MasterDataset())
         o->CreateMasterDataset(nullptr, true);
     o->PrepareMasterDataset(sql, true);

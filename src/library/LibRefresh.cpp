@@ -1,6 +1,7 @@
 #include "LibRefresh.h"
 
 #include "CoverKey.h"
+#include "DBCovers.h"
 #include "DBObjectRoot.h"
 #include "DBTitles.h"
 #include "LibCoreManager.h"
@@ -41,6 +42,8 @@ void TLibRefresh::ProcessInitiate() {
     oFirstFile = true;
     oTagChangedOverall = TSetEnumTags();
     oCounter = 0;
+    if (TDBCovers* covers = oManager->Titles()->DBCovers)
+        covers->SetBatchMode(true);
 }
 
 void TLibRefresh::ProcessFile(const QString& fFullPath) {
@@ -121,6 +124,10 @@ void TLibRefresh::flushFTS() {
 }
 
 void TLibRefresh::ProcessStop() {
+    if (TDBCovers* covers = oManager->Titles()->DBCovers) {
+        oManager->DBObj()->CommitQuery();
+        covers->SetBatchMode(false);
+    }
     flushFTS();
     oManager->DeleteStray(oTagChangedOverall);
     oManager->UnassignedLabel(oTagChangedOverall);

@@ -26,6 +26,7 @@ struct TReadItem {
     TAudioDataRead Data;
     QString CoverDigest; // set by the extra work, when given
     QString CoverKind;
+    QByteArray CoverPicture; // the scaled picture of that digest, when kept
 };
 
 class TTagReadAhead {

@@ -274,7 +274,7 @@ bool TTagger::ReadAllFromFiles(TenumTaggerReadSet fOptions) {
     if (Files.isEmpty())
         return true;
     const bool withCover = fOptions.Contains(etrReadCover);
-    TTagReadAhead reader(Files, withCover, EffectiveReadThreads());
+    TTagReadAhead reader(Files, withCover, EffectiveReadThreads(), 64, ReadExtra);
     TReadItem item;
     for (int i = 0; i < Files.size(); ++i) {
         if (stopped())
@@ -287,7 +287,9 @@ bool TTagger::ReadAllFromFiles(TenumTaggerReadSet fOptions) {
         if (fOptions.Contains(etrBackup))
             item.Data.WriteXMLToStream(oUndoStrm, -1);
         AudioData.Assign(item.Data);
-        if (DisplayTagDataCallBack)
+        if (DisplayItemCallBack)
+            DisplayItemCallBack(item);
+        else if (DisplayTagDataCallBack)
             DisplayTagDataCallBack(item.Path, item.Data);
     }
     return true;

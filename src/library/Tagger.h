@@ -29,6 +29,10 @@ struct TenumTaggerReadSet {
     constexpr bool Contains(TenumTaggerRead fItem) const { return (Bits & (1u << fItem)) != 0; }
 };
 
+namespace quorvel::library {
+struct TReadItem;
+}
+
 class TTagger {
 public:
     using TDisplayTagData = std::function<void(const QString& fPath, const TAudioDataRead& fData)>;
@@ -53,6 +57,12 @@ public:
     TTextCallback ShowFolderErrors;
     // Number of threads that read files ahead of the list loops (1: none).
     int ReadThreads = 0; // 0: as many as the machine has cores, at most 8
+    // Work done on the reading threads after each file is read (e.g. the
+    // cover key, so that the thread that writes finds it computed).
+    std::function<void(quorvel::library::TReadItem&)> ReadExtra;
+    // Called instead of DisplayTagDataCallBack when set: the whole item read,
+    // with what ReadExtra added.
+    std::function<void(const quorvel::library::TReadItem&)> DisplayItemCallBack;
 
     bool ReadAFile(const QString& fFilePath, TAudioDataRead& fAudioData, TenumTaggerReadSet fOptions);
     bool ReadAFile(int fndx, TenumTaggerReadSet fOptions);

@@ -36,6 +36,13 @@ TEST(SqlText, NamedParametersBecomePositional) {
          "CREATE OR ALTER PROCEDURE P (E VARCHAR(70)) AS BEGIN POST_EVENT :E; END",
          {},
          {}},
+        // A block takes values in its parameter list; its body's ":name" are its variables.
+        {"execute block (K VARCHAR(9) = :K, M INT = :m) as declare P int; begin P = CAST(:K AS INT); "
+         "insert into T values (:P); end",
+         "execute block (K VARCHAR(9) = ?, M INT = ?) as declare P int; begin P = CAST(:K AS INT); "
+         "insert into T values (:P); end",
+         {"K", "m"},
+         {0, 1}},
     };
     for (const auto& c : cases) {
         const TParsedSQL p = ParseNamedParameters(QString::fromUtf8(c.In));

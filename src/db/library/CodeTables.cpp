@@ -247,6 +247,14 @@ bool TDBGenres::RebuildFromTitles(TDBTitles& fTitles, const QString& fUnassigned
     return ok;
 }
 
+void TDBGenres::FinishRebuild(TDBTitles& fTitles, const QString& fUnassignedLabel) {
+    // The key-0 row comes after the codes exist.
+    TDBFlatLookup::FinishRebuild(fTitles, QString());
+    FillIO();
+    if (!fUnassignedLabel.isEmpty() && fTitles.HaveKeyZero(etGenre))
+        AddEmptyLabel(fUnassignedLabel);
+}
+
 static QString genreFilesSQL(TDBGenres& fGenres, const QString& fKey, const QString& fcaption,
                              bool fWithName) {
     bool join = false;
@@ -339,6 +347,13 @@ bool TDBPeriods::RebuildFromTitles(TDBTitles& fTitles, const QString& fUnassigne
     if (!fUnassignedLabel.isEmpty() && fTitles.HaveEmpty(etEpoque))
         AddEmptyLabel(fUnassignedLabel);
     return ok;
+}
+
+void TDBPeriods::FinishRebuild(TDBTitles& fTitles, const QString& fUnassignedLabel) {
+    TDBFlatLookup::FinishRebuild(fTitles, QString());
+    FillCodeAndIO();
+    if (!fUnassignedLabel.isEmpty() && fTitles.HaveKeyZero(etEpoque))
+        AddEmptyLabel(fUnassignedLabel);
 }
 
 // ---------------------------------------------------------------- instruments

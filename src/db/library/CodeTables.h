@@ -30,6 +30,7 @@ public:
     QString UpdateTitlesSQL() override;
     void foo(const QString& fsearch) override;
     bool RebuildFromTitles(TDBTitles& fTitles, const QString& fUnassignedLabel) override;
+    void FinishRebuild(TDBTitles& fTitles, const QString& fUnassignedLabel) override;
     void FindFilesFromCode(const QString& fKey, const QString& fcaption, QStringList& fFileList);
     void FindDirectoriesFromCode(const QString& fKey, const QString& fcaption, QStringList& fDirList);
 };
@@ -47,6 +48,7 @@ public:
     QString UpdateTitlesSQL() override;
     void foo(const QString& fsearch) override;
     bool RebuildFromTitles(TDBTitles& fTitles, const QString& fUnassignedLabel) override;
+    void FinishRebuild(TDBTitles& fTitles, const QString& fUnassignedLabel) override;
 };
 
 inline constexpr const char* kInstrumentSeparators = ";/,:";

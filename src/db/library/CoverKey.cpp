@@ -12,8 +12,14 @@
 #include <QImage>
 #include <QImageReader>
 
+#include <QHash>
+
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <mutex>
 
 namespace quorvel::covers {
 
@@ -55,6 +61,67 @@ TCoverPicture Encode(const QImage& fImage, const QString& fKind, int fMaxSide) {
     return result;
 }
 
+// Scaling a picture (decode, resize, encode) costs milliseconds, and the same
+// picture comes back for every track of an album: the folder's cover file and
+// the cover embedded in each track. The results are remembered, process-wide
+// and thread-safe, for the last few hundred pictures: scans compute them on
+// their reading threads and find them again when they write the library.
+class TPictureMemo {
+public:
+    bool Find(const QByteArray& fKey, TCoverPicture& fPicture) {
+        std::lock_guard lock(oLock);
+        auto it = oEntries.constFind(fKey);
+        if (it == oEntries.constEnd())
+            return false;
+        fPicture = *it;
+        return true;
+    }
+    void Store(const QByteArray& fKey, const TCoverPicture& fPicture) {
+        std::lock_guard lock(oLock);
+        if (oEntries.contains(fKey))
+            return;
+        oEntries.insert(fKey, fPicture);
+        oOrder.push_back(fKey);
+        while (oOrder.size() > kCapacity) {
+            oEntries.remove(oOrder.front());
+            oOrder.pop_front();
+        }
+    }
+
+private:
+    static constexpr size_t kCapacity = 512;
+    std::mutex oLock;
+    QHash<QByteArray, TCoverPicture> oEntries;
+    std::deque<QByteArray> oOrder;
+};
+
+TPictureMemo& Memo() {
+    static TPictureMemo memo;
+    return memo;
+}
+
+// A folder's cover file as last found, valid while the folder's entries are
+// unchanged (its modification time).
+struct TFolderCover {
+    QByteArray FolderState;
+    QString Path;
+};
+// Identity of a file's content as the file system tells it: inode, size and
+// modification and change times to the nanosecond. Empty when it cannot be read.
+QByteArray statKey(const QString& fPath) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(fPath).constData(), &st) != 0)
+        return {};
+    return QByteArray::number(qulonglong(st.st_ino)) + '|' + QByteArray::number(qlonglong(st.st_size)) + '|' +
+           QByteArray::number(qlonglong(st.st_mtim.tv_sec)) + '.' +
+           QByteArray::number(qlonglong(st.st_mtim.tv_nsec)) + '|' +
+           QByteArray::number(qlonglong(st.st_ctim.tv_sec)) + '.' +
+           QByteArray::number(qlonglong(st.st_ctim.tv_nsec));
+}
+
+std::mutex gFolderLock;
+QHash<QString, TFolderCover> gFolderCovers;
+
 // The kind the bytes really are, when it is one of the three.
 QString SniffKind(const QByteArray& fBytes) {
     QBuffer buffer;
@@ -78,7 +145,26 @@ QString CoverDigest(const QByteArray& fBytes) {
     return QString::fromLatin1(QCryptographicHash::hash(fBytes, QCryptographicHash::Md5).toHex().toUpper());
 }
 
+namespace {
+TCoverPicture scalePicture(const QByteArray& fBytes, const QString& fKind, int fMaxSide);
+} // namespace
+
 TCoverPicture ScalePicture(const QByteArray& fBytes, const QString& fKind, int fMaxSide) {
+    if (fBytes.isEmpty() || fMaxSide <= 0)
+        return {};
+    // The memo is keyed by a digest of the bytes: equal bytes, equal picture.
+    QByteArray key = QCryptographicHash::hash(fBytes, QCryptographicHash::Md5);
+    key += fKind.toLatin1() + '/' + QByteArray::number(fMaxSide);
+    TCoverPicture picture;
+    if (Memo().Find(key, picture))
+        return picture;
+    picture = scalePicture(fBytes, fKind, fMaxSide);
+    Memo().Store(key, picture);
+    return picture;
+}
+
+namespace {
+TCoverPicture scalePicture(const QByteArray& fBytes, const QString& fKind, int fMaxSide) {
     const QString kind = KindFromExtension(fKind);
     if (kind.isEmpty() || fBytes.isEmpty() || fMaxSide <= 0)
         return {};
@@ -94,6 +180,8 @@ TCoverPicture ScalePicture(const QByteArray& fBytes, const QString& fKind, int f
     return {};
 }
 
+} // namespace
+
 TCoverPicture ScalePictureFile(const QString& fFileName, int fMaxSide) {
     const QFileInfo info(fFileName);
     // Only regular files of a sane size: never a device, FIFO or folder.
@@ -102,15 +190,51 @@ TCoverPicture ScalePictureFile(const QString& fFileName, int fMaxSide) {
     const QString kind = KindFromExtension(info.suffix());
     if (kind.isEmpty())
         return {};
+    // A file is taken as unchanged while its size and modification time are.
+    const QByteArray state = statKey(fFileName);
+    const QByteArray key =
+        QFile::encodeName(info.absoluteFilePath()) + '|' + state + '|' + QByteArray::number(fMaxSide);
+    TCoverPicture picture;
+    if (!state.isEmpty() && Memo().Find(key, picture))
+        return picture;
     QFile file(fFileName);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return ScalePicture(file.readAll(), kind, fMaxSide);
+    picture = ScalePicture(file.readAll(), kind, fMaxSide);
+    Memo().Store(key, picture);
+    return picture;
 }
+
+namespace {
+QString findFolderCover(const QString& fFolder, const QString& fAlbum);
+} // namespace
 
 QString FindFolderCover(const QString& fFolder, const QString& fAlbum) {
     if (fFolder.isEmpty())
         return {};
+    const QFileInfo info(fFolder);
+    if (!info.isDir())
+        return {};
+    // Listing the folder again for each of its tracks is avoided while the
+    // folder's entries stay the same.
+    const QByteArray state = statKey(fFolder);
+    const QString key = info.absoluteFilePath() + QChar(0) + fAlbum;
+    {
+        std::lock_guard lock(gFolderLock);
+        auto it = gFolderCovers.constFind(key);
+        if (!state.isEmpty() && it != gFolderCovers.constEnd() && it->FolderState == state)
+            return it->Path;
+    }
+    const QString path = findFolderCover(fFolder, fAlbum);
+    std::lock_guard lock(gFolderLock);
+    if (gFolderCovers.size() > 4096)
+        gFolderCovers.clear();
+    gFolderCovers.insert(key, {state, path});
+    return path;
+}
+
+namespace {
+QString findFolderCover(const QString& fFolder, const QString& fAlbum) {
     QDir dir(fFolder);
     if (!dir.exists())
         return {};
@@ -143,6 +267,8 @@ QString FindFolderCover(const QString& fFolder, const QString& fAlbum) {
     }
     return {};
 }
+
+} // namespace
 
 QString ComputeCoverKey(const TCoverSources& fSources, const TCoverAccept& fAccept, QString* fKind) {
     if (fKind)

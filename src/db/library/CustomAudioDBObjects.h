@@ -68,10 +68,10 @@ public:
     void Close();
     // Reports every title whose column fFieldName is empty.
     void CheckMissingMetadata(const QString& fFieldName, const QString& fDesc, const bool* fToStopPtr);
-
-protected:
     // Writes a log entry (now, message, status, level) when a log callback is set.
     void Log(const QString& fMessage, const QString& fStatus, int fLevel);
+
+protected:
     // Runs fSQL with commit on the library connection; false on failure.
     bool Exec(const QString& fSQL, bool fCommit = true);
     // First column of the first row of fSQL; invalid when no row or on error.

@@ -73,7 +73,14 @@ bool TDBCovers::_InsertNoCoverPicture() {
     return true;
 }
 
+void TDBCovers::SetBatchMode(bool fOn) {
+    oBatch = fOn;
+    oKnown.clear();
+}
+
 bool TDBCovers::CoverExist(const QString& fNDX) {
+    if (oBatch && oKnown.contains(fNDX))
+        return true;
     if (!oPickDas)
         return false;
     ssql = QStringLiteral("SELECT MD5 FROM COVERS WHERE MD5 = :MD5");
@@ -81,6 +88,8 @@ bool TDBCovers::CoverExist(const QString& fNDX) {
     oPickDas->SetParam(QStringLiteral("MD5"), fNDX);
     const bool found = oPickDas->Open() && !oPickDas->IsEmpty();
     oPickDas->Close();
+    if (found && oBatch)
+        oKnown.insert(fNDX);
     return found;
 }
 
@@ -89,7 +98,7 @@ bool TDBCovers::Insert(const QString& fNDX, const QString& fGT, const QByteArray
         return false;
     ssql = QStringLiteral("INSERT INTO COVERS (MD5, GT ,COVER) VALUES(:MD5, :GT, :COVER)");
     oQuery->SetSQL(ssql);
-    oQuery->SetAutoCommit(true);
+    oQuery->SetAutoCommit(!oBatch);
     oQuery->SetParam(QStringLiteral("MD5"), fNDX);
     oQuery->SetParam(QStringLiteral("GT"), fGT);
     oQuery->SetParam(QStringLiteral("COVER"), fMemStream, true);
@@ -98,6 +107,8 @@ bool TDBCovers::Insert(const QString& fNDX, const QString& fGT, const QByteArray
         quorvel::DebugTrace(QStringLiteral("Cover %1 not stored: %2").arg(fNDX, error));
         return false;
     }
+    if (oBatch)
+        oKnown.insert(fNDX);
     return true;
 }
 
@@ -177,6 +188,7 @@ QString TDBCovers::TitlesWhereSQL(const QString& fKey, const QString&, bool& fus
 bool TDBCovers::DeleteAll() {
     if (!oQuery)
         return false;
+    oKnown.clear();
     oQuery->SetSQL(QStringLiteral("DELETE FROM COVERS"));
     oQuery->SetAutoCommit(true);
     QString error;

@@ -6,6 +6,8 @@
 // keys the cover gallery lists.
 #include "CustomAudioDBObjects.h"
 
+#include <QSet>
+
 #include <QByteArray>
 #include <QString>
 
@@ -41,8 +43,14 @@ public:
     QString TitlesWhereSQL(const QString& fKey, const QString& fcaption, bool& fuseTableJoin) override;
     // Removes every cover (a scan that starts from empty titles).
     bool DeleteAll();
+    // During a scan: the digests found or stored are remembered (no query for
+    // a cover met again) and stored covers are committed with the titles
+    // instead of one by one. Switching it off forgets them.
+    void SetBatchMode(bool fOn);
 
 private:
+    bool oBatch = false;
+    QSet<QString> oKnown;
     std::unique_ptr<TDBDataset> oPickDas;
     std::unique_ptr<TDBQuery> oQuery;
 };

@@ -126,8 +126,10 @@ bool TDBTitles::bindRecord(const QString& fFilename, const TAudioDataRead& fdata
 void TDBTitles::ImportDataStart(bool fWithUpdate) {
     if (!oDBObj)
         return;
-    if (DBCovers)
+    if (DBCovers) {
         DBCovers->_InsertNoCoverPicture();
+        DBCovers->SetBatchMode(true);
+    }
     ImportRecCC = 1;
     readColumnSizes();
     oInsert = oDBObj->CreateQuery(nullptr, false);
@@ -152,6 +154,8 @@ void TDBTitles::ImportDataFinish() {
     if (oDBObj && oInsert)
         oDBObj->CommitQuery(oInsert.get());
     oInsert.reset();
+    if (DBCovers)
+        DBCovers->SetBatchMode(false);
     if (oPickDas)
         oPickDas->Close();
 }
@@ -182,6 +186,15 @@ QString TDBTitles::ComputeResize_ComputeMD5(const TAudioDataRead& fdata, QString
 QString TDBTitles::ComputeMD5_Insert(const TAudioDataRead& fdata) {
     if (!DBCovers)
         return QLatin1String(quorvel::covers::kNoCoverKey);
+    // The hint is the digest of the first source that gives a picture: "N/A"
+    // when none does; a stored digest is what the full computation returns.
+    if (CoverKeyHint == QLatin1String(quorvel::covers::kNoCoverKey) ||
+        (!CoverKeyHint.isEmpty() && DBCovers->CoverExist(CoverKeyHint)))
+        return CoverKeyHint;
+    // A new picture already scaled by the caller is stored as it is.
+    if (!CoverKeyHint.isEmpty() && !CoverPictureHint.Bytes.isEmpty() &&
+        DBCovers->Insert(CoverKeyHint, CoverPictureHint.Kind, CoverPictureHint.Bytes))
+        return CoverKeyHint;
     return quorvel::covers::ComputeMD5_Insert(quorvel::covers::CoverSourcesOf(fdata), *DBCovers);
 }
 

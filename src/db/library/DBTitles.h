@@ -3,6 +3,7 @@
 // and single-record writes, the statements behind the titles grid, the panels
 // and the searches, the steps of the lookup rebuilds, maintenance statements
 // and text dumps.
+#include "CoverKey.h"
 #include "CustomAudioDBObjects.h"
 #include "TagTypes.h"
 
@@ -39,6 +40,11 @@ public:
     QStringList SQLFromSearch;
     TDBCovers* DBCovers = nullptr; // set by the owner
     TFTSLite* FTS = nullptr;       // set by the owner; emptied with TITLES
+    // The cover digest of the record about to be written, when the caller
+    // worked it out already (ComputeResize_ComputeMD5 of the same record):
+    // a digest the cover store holds is taken without scaling the picture again.
+    QString CoverKeyHint;
+    quorvel::covers::TCoverPicture CoverPictureHint; // its scaled picture, when known
     bool IsDesktop = true;
     QString PortableDriveLetter;
     TTextCallback ShowProgressCallBack;
@@ -134,6 +140,8 @@ public:
     bool HaveEmptyTechSpecs();
     bool HaveEmptyPeriods();
     bool HaveEmpty(TEnumTags fTag);
+    // Whether some title's key column of fTag holds 0 (the "( label )" row).
+    bool HaveKeyZero(TEnumTags fTag);
     bool HaveEmptyAlbumArtists(const QString& fLabel);
     bool HaveEmptyInstruments(const QString& fLabel);
 

@@ -154,6 +154,15 @@ bool TDBTitles::haveEmpty(const QString& fColumn, const QString& fKeyColumn) {
     return true;
 }
 
+bool TDBTitles::HaveKeyZero(TEnumTags fTag) {
+    const TKeyColumn* k = keyColumn(fTag);
+    if (!k)
+        return false;
+    const QVariant found = FirstValue(QStringLiteral("SELECT FIRST 1 T.NDX FROM TITLES T WHERE T.") +
+                                      QLatin1String(k->KeyColumn) + QStringLiteral(" = 0"));
+    return found.isValid() && !found.isNull();
+}
+
 bool TDBTitles::HaveEmpty(TEnumTags fTag) {
     const TKeyColumn* k = keyColumn(fTag);
     return k && haveEmpty(QLatin1String(k->Column), QLatin1String(k->KeyColumn));

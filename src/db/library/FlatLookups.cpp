@@ -80,6 +80,37 @@ QString TDBFlatLookup::UpdateTitlesSQL() {
            QStringLiteral(" IS NOT NULL)");
 }
 
+bool TDBFlatLookup::ExtractFromTitles(TDBTitles& fTitles) {
+    if (!oDBObj)
+        return false;
+    ClearWithIOFeedBack();
+    ActiveIndexes(false);
+    QElapsedTimer timer;
+    timer.start();
+    const bool extracted = Exec(fTitles.ExtractSQL(oDef.Tag));
+    Log(QStringLiteral("Extract ") + TableName,
+        QStringLiteral("%1 s").arg(double(timer.elapsed()) * 0.001, 0, 'f', 3), extracted ? 0 : 3);
+    ActiveIndexes(true);
+    return extracted;
+}
+
+QString TDBFlatLookup::LinkAssignment(bool fUnassigned) const {
+    const QString a = L(oDef.SearchAlias);
+    const QString v = IndexOfField;
+    const QString t = QStringLiteral("T.") + v;
+    return QStringLiteral("T.") + L(oDef.TitlesKey) + QStringLiteral(" = CASE WHEN ((") + t +
+           QStringLiteral(" IS NULL) OR (") + t + QStringLiteral(" = '')) THEN ") +
+           (fUnassigned ? QStringLiteral("0") : QStringLiteral("NULL")) + QStringLiteral(" ELSE (SELECT ") +
+           a + QStringLiteral(".NDX FROM ") + TableName + QLatin1Char(' ') + a + QStringLiteral(" WHERE (") +
+           t + QStringLiteral(" = ") + a + QLatin1Char('.') + v + QStringLiteral(")) END");
+}
+
+void TDBFlatLookup::FinishRebuild(TDBTitles& fTitles, const QString& fUnassignedLabel) {
+    fTitles.ActivateIndex(oDef.Tag, true);
+    if (!fUnassignedLabel.isEmpty() && fTitles.HaveKeyZero(oDef.Tag))
+        AddEmptyLabel(fUnassignedLabel);
+}
+
 bool TDBFlatLookup::RebuildFromTitles(TDBTitles& fTitles, const QString& fUnassignedLabel) {
     if (!oDBObj)
         return false;

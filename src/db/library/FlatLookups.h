@@ -36,6 +36,18 @@ public:
     // False when the extraction or the linking failed.
     virtual bool RebuildFromTitles(TDBTitles& fTitles, const QString& fUnassignedLabel);
 
+    // The rebuild in three steps, so that several tables can link their titles
+    // in one pass over TITLES (one new version of each title instead of one
+    // per table): empty and extract; then one UPDATE of TITLES setting the
+    // LinkAssignment of each table; then finish each table.
+    bool ExtractFromTitles(TDBTitles& fTitles);
+    // "T.<key> = CASE WHEN <value empty> THEN <NULL, or 0 with fUnassigned>
+    // ELSE (SELECT the key of the value) END".
+    QString LinkAssignment(bool fUnassigned) const;
+    // After the link: the titles' key index, the code columns of coded
+    // tables and the "( label )" row of key 0 when titles lack a value.
+    virtual void FinishRebuild(TDBTitles& fTitles, const QString& fUnassignedLabel);
+
 protected:
     TLookupDef oDef;
 };
