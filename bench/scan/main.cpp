@@ -136,6 +136,8 @@ int runFilter(const QString& fLibrary, int fTitles) {
                     t.elapsed() / 1000.0);
     } else {
         session.DB()->UpdateIndexStatistics(); // as the lookup rebuild ends
+        // The full-text index lives in the data folder, new for each run.
+        man->FTS()->InsertReplaceFTSTable(TDBTitles::SqlDumpToFTS(), true, false);
     }
 
     man->Panels = {etComposer, etComposition, etAlbum, etArtist, etAlbumArtists, etGenre, etInstruments};

@@ -8,11 +8,13 @@
 namespace quorvel::library {
 
 namespace {
-constexpr int kChunkChars = 32000;
+// Text parameters travel as UTF-8 (four bytes a character) and a message
+// field holds at most 32 KB: 8000 characters per piece.
+constexpr int kChunkChars = 8000;
 
 // Splits :KEYS at its commas and inserts each key.
 const char* const kInsertBlock =
-    "EXECUTE BLOCK (KEYS VARCHAR(32000) CHARACTER SET ASCII = :KEYS) AS\n"
+    "EXECUTE BLOCK (KEYS VARCHAR(8000) CHARACTER SET ASCII = :KEYS) AS\n"
     "DECLARE P INTEGER = 1;\n"
     "DECLARE Q INTEGER;\n"
     "DECLARE N INTEGER;\n"

@@ -4,6 +4,7 @@
 #include "DBTitles.h"
 #include "FTSLite.h"
 #include "LibraryUpgrade.h"
+#include "SearchBuffer.h"
 #include "TemplateFixture.h"
 
 #include <QTextStream>
@@ -103,6 +104,26 @@ TEST_F(TitlesTest, OlderSearchBufferGetsItsPrimaryKey) {
     EXPECT_TRUE(quorvel::EnsureSBufferPrimaryKey(Lib.DB.get())) << "a second call changes nothing";
     EXPECT_TRUE(Lib.Exec(QStringLiteral("INSERT INTO SBUFFER (TITLESNDX) VALUES (1)")));
     EXPECT_FALSE(Lib.Exec(QStringLiteral("INSERT INTO SBUFFER (TITLESNDX) VALUES (1)")));
+}
+
+TEST_F(TitlesTest, SearchBufferHoldsExactlyTheKeysGiven) {
+    // Large lists go to the engine in several pieces; duplicates count once;
+    // each fill replaces what the buffer held.
+    QList<qint64> keys;
+    for (qint64 k = 1; k <= 25000; ++k)
+        keys << k * 7;
+    keys << 7 << 14;
+    ASSERT_TRUE(quorvel::library::FillSearchBuffer(Lib.DB.get(), keys));
+    EXPECT_EQ(Lib.Value(QStringLiteral("SELECT COUNT(*) FROM SBUFFER")).toInt(), 25000);
+    EXPECT_EQ(Lib.Value(QStringLiteral("SELECT SUM(TITLESNDX) FROM SBUFFER")).toLongLong(),
+              7LL * 25000 * 25001 / 2);
+    ASSERT_TRUE(quorvel::library::FillSearchBuffer(Lib.DB.get(), {3, 1234567890}));
+    EXPECT_EQ(
+        Lib.Value(QStringLiteral("SELECT LIST(TITLESNDX) FROM (SELECT TITLESNDX FROM SBUFFER ORDER BY 1)"))
+            .toString(),
+        QStringLiteral("3,1234567890"));
+    ASSERT_TRUE(quorvel::library::FillSearchBuffer(Lib.DB.get(), {}));
+    EXPECT_EQ(Lib.Value(QStringLiteral("SELECT COUNT(*) FROM SBUFFER")).toInt(), 0);
 }
 
 TEST_F(TitlesTest, ImportStoresValuesCutsLongTextsAndBindsEmptyAsNull) {
