@@ -199,7 +199,11 @@ bool TDBDataset::Open(QString* fError) {
     }
 
     const quorvel::db::TParsedSQL parsed = quorvel::db::ParseNamedParameters(sql);
-    std::unique_ptr<quorvel::db::IStatement> st = drv->Prepare(parsed.Positional, false, err);
+    std::unique_ptr<quorvel::db::IStatement> st;
+    if (oKept && oKeptSQL == parsed.Positional)
+        st = std::move(oKept);
+    else if (!(st = oDB->takeStatement(false, parsed.Positional)))
+        st = drv->Prepare(parsed.Positional, false, err);
     if (!st)
         return fail(err);
     std::vector<TBoundValue> values;
@@ -233,6 +237,12 @@ bool TDBDataset::Open(QString* fError) {
     st->CloseCursor();
     if (!err.isEmpty())
         return fail(err);
+    if (oKeepPrepared) {
+        oKept = std::move(st);
+        oKeptSQL = parsed.Positional;
+    } else {
+        oDB->keepStatement(false, parsed.Positional, std::move(st));
+    }
     oStore = std::move(store);
     oState = TState::Browse;
     oRow = oStore->Rows > 0 ? 0 : -1;
@@ -240,6 +250,17 @@ bool TDBDataset::Open(QString* fError) {
     oBof = true;
     notifyDetails();
     return true;
+}
+
+void TDBDataset::SetKeepPrepared(bool fOn) {
+    oKeepPrepared = fOn;
+    if (!fOn)
+        ReleasePrepared();
+}
+
+void TDBDataset::ReleasePrepared() {
+    oKept.reset();
+    oKeptSQL.clear();
 }
 
 void TDBDataset::Close() {

@@ -17,7 +17,8 @@ class TDBDataset;
 
 namespace quorvel::db {
 struct TColumnStore; // defined in DBColumnStore.h
-}
+class IStatement;
+} // namespace quorvel::db
 
 // A column of the current row (or of the edit buffer while editing). A field
 // got from an unknown name is not valid: it reads as NULL and ignores writes.
@@ -128,6 +129,11 @@ public:
 
     // Counting the rows on open (kept for callers; all rows are always fetched).
     bool WithRecCount() const { return oWithRecCount; }
+    // Keeping the prepared statement between opens of the same SQL (a look-up
+    // run once per file of a scan). A kept statement holds its tables in use:
+    // ReleasePrepared (or switching it off) before changing their structure.
+    void SetKeepPrepared(bool fOn);
+    void ReleasePrepared();
     void SetWithRecCount(bool fOn) { oWithRecCount = fOn; }
 
     // Master/detail: this result set reopens whenever the master's current row
@@ -178,6 +184,9 @@ private:
     bool oReadOnly = true;
     bool oAutoCommit = false;
     bool oWithRecCount = false;
+    bool oKeepPrepared = false;
+    std::unique_ptr<quorvel::db::IStatement> oKept;
+    QString oKeptSQL;
     TDBDataset* oMaster = nullptr;
     QString oMasterFields;
     QString oDetailFields;

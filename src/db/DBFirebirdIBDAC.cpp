@@ -288,6 +288,26 @@ void TDBFirebirdIBDAC::ActivateIndex(const QString& fIndexName, bool fOnOff, con
               true, true);
 }
 
+void TDBFirebirdIBDAC::SetWriteBatch(bool fOn) {
+    if (!d->Conn)
+        return;
+    QString err;
+    setStatementCache(fOn);
+    d->Conn->SetBatch(fOn, err);
+    if (!err.isEmpty())
+        traceError(QStringLiteral("SetWriteBatch"), err);
+}
+
+bool TDBFirebirdIBDAC::FlushWriteBatch() {
+    if (!d->Conn)
+        return false;
+    QString err;
+    if (d->Conn->FlushBatch(err))
+        return true;
+    traceError(QStringLiteral("FlushWriteBatch"), err);
+    return false;
+}
+
 bool TDBFirebirdIBDAC::UpdateIndexStatistics(const QString& fTable) {
     // An index's selectivity is counted when it is built and otherwise only on
     // request: an index made on an empty table and filled later would look

@@ -62,6 +62,8 @@ public:
     void ActivateIndex(const QString& fIndexName, bool fOnOff, const QString& fTable = QString(),
                        const QString& ffield = QString()) override;
     bool UpdateIndexStatistics(const QString& fTable = QString()) override;
+    void SetWriteBatch(bool fOn) override;
+    bool FlushWriteBatch() override;
 
     bool BackUpTo(const QString& fDatabaseFileName, const QString& fBackUpFileName,
                   bool fWithGarbageCollection = true) override;

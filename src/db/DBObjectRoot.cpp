@@ -46,9 +46,55 @@ bool TDBObjectRoot::Owns(const TDBQuery* fQuery) const {
     return fQuery && fQuery->oDB == this;
 }
 
+struct TDBObjectRoot::TCachedStatement {
+    QString Key;
+    std::unique_ptr<quorvel::db::IStatement> Stmt;
+};
+
+namespace {
+constexpr size_t kStatementCacheSize = 48;
+
+QString statementKey(bool fWrite, const QString& fPositional) {
+    return (fWrite ? QStringLiteral("W:") : QStringLiteral("R:")) + fPositional;
+}
+} // namespace
+
+std::unique_ptr<quorvel::db::IStatement> TDBObjectRoot::takeStatement(bool fWrite,
+                                                                      const QString& fPositional) {
+    if (!oCacheStatements)
+        return nullptr;
+    const QString key = statementKey(fWrite, fPositional);
+    for (auto it = oStatementCache.begin(); it != oStatementCache.end(); ++it)
+        if (it->Key == key) {
+            auto stmt = std::move(it->Stmt);
+            oStatementCache.erase(it);
+            return stmt;
+        }
+    return nullptr;
+}
+
+void TDBObjectRoot::keepStatement(bool fWrite, const QString& fPositional,
+                                  std::unique_ptr<quorvel::db::IStatement> fStmt) {
+    if (!oCacheStatements || !fStmt)
+        return;
+    fStmt->CloseCursor();
+    oStatementCache.push_back({statementKey(fWrite, fPositional), std::move(fStmt)});
+    if (oStatementCache.size() > kStatementCacheSize)
+        oStatementCache.erase(oStatementCache.begin()); // the least recently kept
+}
+
+void TDBObjectRoot::setStatementCache(bool fOn) {
+    oCacheStatements = fOn;
+    if (!fOn)
+        oStatementCache.clear();
+}
+
 void TDBObjectRoot::ReleaseStatements() {
-    for (TDBDataset* d : oLiveDatasets)
+    setStatementCache(false);
+    for (TDBDataset* d : oLiveDatasets) {
         d->Close();
+        d->ReleasePrepared();
+    }
     for (TDBQuery* q : oLiveQueries)
         q->Unprepare();
 }
@@ -446,6 +492,12 @@ void TDBObjectRoot::EmptyTable(const QString&, const QString&) {
 }
 bool TDBObjectRoot::UpdateIndexStatistics(const QString&) {
     return false;
+}
+
+void TDBObjectRoot::SetWriteBatch(bool) {}
+
+bool TDBObjectRoot::FlushWriteBatch() {
+    return true;
 }
 
 void TDBObjectRoot::ActivateIndex(const QString&, bool, const QString&, const QString&) {

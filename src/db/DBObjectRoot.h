@@ -138,6 +138,12 @@ public:
     // Recounts the selectivity the query optimiser uses for every index of
     // fTable (all user tables when empty); false when the engine has none.
     virtual bool UpdateIndexStatistics(const QString& fTable = QString());
+    // Write batches (many small writes, one commit): while on, commits asked
+    // for are put off and reads see what the batch wrote; FlushWriteBatch
+    // commits what was written so far, switching off commits the rest.
+    // Engines without them commit as asked.
+    virtual void SetWriteBatch(bool fOn);
+    virtual bool FlushWriteBatch();
     virtual void RestoreSQL(TDBDataset* Fdataset);
     virtual void AddWhere(TDBDataset* Fdataset, const QString& fCondition);
     virtual QString GetOrderBy(TDBDataset* Fdataset);
@@ -178,12 +184,21 @@ protected:
     // Closes every result set and unprepares every statement of this object
     // (before the driver goes away).
     void ReleaseStatements();
+    // Prepared statements kept for reuse while a write batch runs (a scan
+    // runs the same few statements for every file): keyed by side and SQL.
+    std::unique_ptr<quorvel::db::IStatement> takeStatement(bool fWrite, const QString& fPositional);
+    void keepStatement(bool fWrite, const QString& fPositional,
+                       std::unique_ptr<quorvel::db::IStatement> fStmt);
+    void setStatementCache(bool fOn);
 
     std::unique_ptr<TDBDataset> oDataset;
     std::unique_ptr<TDBQuery> oOwnQuery;
     TDBQuery* oQuery = nullptr;
 
 private:
+    struct TCachedStatement;
+    std::vector<TCachedStatement> oStatementCache;
+    bool oCacheStatements = false;
     std::vector<TDBDataset*> oLiveDatasets;
     std::vector<TDBQuery*> oLiveQueries;
 };

@@ -12,6 +12,8 @@ TDBQuery::~TDBQuery() {
 }
 
 void TDBQuery::SetSQL(const QString& fSQL) {
+    if (fSQL == oSQL && oStatement)
+        return; // the same statement: kept prepared, with its values
     Unprepare();
     const quorvel::db::TParsedSQL parsed = quorvel::db::ParseNamedParameters(fSQL);
     std::vector<QVariant> values(size_t(parsed.Names.size()));
@@ -73,7 +75,7 @@ bool TDBQuery::Prepare(QString* fError) {
         return true;
     quorvel::db::IDriver* drv = oDB ? oDB->Driver() : nullptr;
     QString err = QStringLiteral("not connected");
-    if (drv)
+    if (drv && !(oStatement = oDB->takeStatement(true, oPositionalSQL)))
         oStatement = drv->Prepare(oPositionalSQL, true, err);
     if (!oStatement && fError)
         *fError = err;
@@ -81,6 +83,8 @@ bool TDBQuery::Prepare(QString* fError) {
 }
 
 void TDBQuery::Unprepare() {
+    if (oStatement && oDB)
+        oDB->keepStatement(true, oPositionalSQL, std::move(oStatement));
     oStatement.reset();
 }
 

@@ -632,7 +632,29 @@ bool TConnection::CreateDatabase(const QString& fPath, const QString& fUser, con
     return true;
 }
 
+void TConnection::SetBatch(bool fOn, QString& fError) {
+    if (fOn && !oBatch) {
+        // Reads that follow must see the rows the batch writes.
+        endTransaction(oRead, true);
+    }
+    const bool wasOn = oBatch;
+    oBatch = fOn;
+    if (wasOn && !fOn)
+        Commit(true, fError);
+}
+
+bool TConnection::FlushBatch(QString& fError) {
+    if (!oBatch)
+        return true;
+    oBatch = false;
+    const bool ok = Commit(true, fError);
+    oBatch = true;
+    return ok;
+}
+
 ITransaction* TConnection::Transaction(bool fWrite, QString& fError) {
+    if (oBatch)
+        fWrite = true;
     ITransaction*& tra = fWrite ? oWrite : oRead;
     if (tra)
         return tra;
@@ -674,6 +696,8 @@ std::unique_ptr<IStatement> TConnection::Prepare(const QString& fSQL, bool fWrit
 }
 
 bool TConnection::Commit(bool fWrite, QString& fError) {
+    if (oBatch)
+        return true; // at the end of the batch
     ITransaction*& tra = fWrite ? oWrite : oRead;
     if (!tra)
         return true;

@@ -69,6 +69,11 @@ public:
     // The transaction of a side, started when needed (nullptr on error).
     Firebird::ITransaction* Transaction(bool fWrite, QString& fError);
     bool Unicode() const { return oUnicode; }
+    // Batch mode: reads run on the write transaction (they see what the batch
+    // wrote) and commits asked for by statements are put off until
+    // FlushBatch or the end of the batch, which commit for real.
+    void SetBatch(bool fOn, QString& fError);
+    bool FlushBatch(QString& fError);
     // Ends both transactions with commit and detaches.
     void Close();
 
@@ -78,6 +83,7 @@ private:
     Firebird::ITransaction* oRead = nullptr;
     Firebird::ITransaction* oWrite = nullptr;
     bool oUnicode = true;
+    bool oBatch = false;
 };
 
 } // namespace quorvel::db::fb

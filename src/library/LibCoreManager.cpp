@@ -119,6 +119,7 @@ void TLibCoreManager::ReCrossIndexLibrary(TSetEnumTags fTags) {
     TDBSQLite* mem = oFTSModule ? oFTSModule->DBobj() : nullptr;
     if (mem && !mem->GetConnected())
         OpenFullTextIndex();
+    oTitles->ReleaseScanStatements(); // the index switches need TITLES free
     oLookups->SetScratch(mem);
     const QString label = UseNoDataLabel() ? UnassignedText() : QString();
     // The single-valued tables are extracted one by one and then linked to
@@ -157,8 +158,10 @@ void TLibCoreManager::RefreshSelectablesPartial(const QList<qint64>& fKeys, TSet
                                                 const TAudioDataRead& fNewValues, bool fNewTitles) {
     if (!Connected() || fKeys.isEmpty())
         return;
-    // The key columns of the single-valued tags are set by one statement.
+    // The key columns of the single-valued tags are set by one statement
+    // (with parameters: the same statement for every file of a scan).
     QStringList assignments;
+    QVariantList values;
     for (TEnumTags t : TagsOf(fTags)) {
         progress(quorvel::TagCaption(t, quorvel::Language()));
         if (quorvel::library::IsMultiValued(t)) {
@@ -169,25 +172,27 @@ void TLibCoreManager::RefreshSelectablesPartial(const QList<qint64>& fKeys, TSet
         }
         const qint64 key = oLookups->FlatKey(t, fNewValues.Tag(t));
         const QString column = quorvel::library::TLibLookups::TitlesKeyColumn(t);
-        if (key >= 0 && !column.isEmpty())
-            assignments << column + QLatin1Char('=') + QString::number(key);
+        if (key >= 0 && !column.isEmpty()) {
+            assignments << column + QStringLiteral(" = :K") + QString::number(values.size());
+            values << QVariant(key);
+        }
     }
     if (assignments.isEmpty())
         return;
-    QStringList keys;
+    const QString sql = QStringLiteral("UPDATE TITLES SET ") + assignments.join(QLatin1Char(',')) +
+                        QStringLiteral(" WHERE NDX = :NDX");
     for (qint64 k : fKeys)
-        keys << QString::number(k);
-    oDBObj->EXECQuery(QStringLiteral("UPDATE TITLES SET ") + assignments.join(QLatin1Char(',')) +
-                          QStringLiteral(" WHERE NDX IN (") + keys.join(QLatin1Char(',')) + QLatin1Char(')'),
-                      true, true);
+        oDBObj->EXECQueryWithParameters(sql, QVariantList(values) << QVariant(k));
 }
 
 void TLibCoreManager::DeleteStray(TSetEnumTags fTags) {
     if (!Connected())
         return;
     for (TEnumTags t : TagsOf(fTags)) {
-        if (quorvel::library::IsMultiValued(t))
+        if (quorvel::library::IsMultiValued(t)) {
+            oLookups->DeleteStray(t); // only what a scan left behind
             continue;
+        }
         progress(quorvel::TagCaption(t, quorvel::Language()));
         oLookups->DeleteStray(t);
     }

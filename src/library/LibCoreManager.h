@@ -47,6 +47,7 @@ public:
 
     // --- Table objects ---
     TDBTitles* Titles() const { return oTitles.get(); }
+    quorvel::library::TLibLookups* Lookups() const { return oLookups.get(); }
     TDBCovers* Covers() const { return oCovers.get(); }
     TFTSLite* FTS() const { return oFTS.get(); }
     // The lookup object of a selectable tag, nullptr for others.

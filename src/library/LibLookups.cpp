@@ -163,11 +163,11 @@ void TLibLookups::Patch(TEnumTags fTag, TDBTitles& fTitles, const QList<qint64>&
     if (!obj || fKeys.isEmpty())
         return;
     if (fTag == etAlbumArtists) {
-        static_cast<TAlbumArtists*>(obj)->RefreshColumn(fNewValue, fKeys);
+        static_cast<TAlbumArtists*>(obj)->RefreshColumn(fNewValue, fKeys, !oDeferStray);
         return;
     }
     if (fTag == etInstruments) {
-        static_cast<TDBInstruments*>(obj)->RefreshColumn(fNewValue, fKeys);
+        static_cast<TDBInstruments*>(obj)->RefreshColumn(fNewValue, fKeys, !oDeferStray);
         return;
     }
     const qint64 key = FlatKey(fTag, fNewValue);
@@ -204,8 +204,13 @@ QString TLibLookups::TitlesKeyColumn(TEnumTags fTag) {
 }
 
 void TLibLookups::DeleteStray(TEnumTags fTag) {
-    if (IsMultiValued(fTag))
+    if (IsMultiValued(fTag)) {
+        // Patch removes them itself unless told to leave them for now.
+        if (oDeferStray)
+            if (TCustomAudioDBObjects* obj = Object(fTag))
+                obj->DeleteStray();
         return;
+    }
     d->Cache.remove(fTag);
     if (TCustomAudioDBObjects* obj = Object(fTag))
         obj->DeleteStray();

@@ -64,6 +64,9 @@ public:
     // Forgets the values remembered by Patch (the tables were changed otherwise).
     void ForgetCache();
     void DeleteStray(TEnumTags fTag);
+    // While on (a scan), Patch leaves the album artists and instruments that
+    // lost their last title in place; DeleteStray of the tag removes them.
+    void SetDeferStray(bool fOn) { oDeferStray = fOn; }
     // Adds the "( label )" entry when some title has no value for fTag.
     void AddUnassigned(TEnumTags fTag, TDBTitles& fTitles, const QString& fLabel);
 
@@ -72,6 +75,7 @@ private:
     std::unique_ptr<TImpl> d;
     std::unique_ptr<TCustomAudioDBObjects> oAlbumArtistsTitles;
     std::unique_ptr<TCustomAudioDBObjects> oInstrumentsTitles;
+    bool oDeferStray = false;
 };
 
 } // namespace quorvel::library

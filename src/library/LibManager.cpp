@@ -31,6 +31,7 @@ bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage
     if (StopRequested() || !Connected())
         return false;
     DbObjectsCloseAll();
+    oTitles->ReleaseScanStatements(); // the index switches need TITLES free
     oTagger->ToStopPtr = ToStopPtr;
     oTagger->ReadThreads = ReadThreads;
     oTagger->ShowProgressCallBack = [this](const QString& fText) {

@@ -44,6 +44,13 @@ void TLibRefresh::ProcessInitiate() {
     oCounter = 0;
     if (TDBCovers* covers = oManager->Titles()->DBCovers)
         covers->SetBatchMode(true);
+    // Each file's writes are small: they are committed together, a few
+    // hundred files at a time, instead of file by file.
+    if (TDBObjectRoot* db = oManager->DBObj())
+        db->SetWriteBatch(true);
+    oSinceCommit = 0;
+    // Values left without titles are removed once, at the end.
+    oManager->Lookups()->SetDeferStray(true);
 }
 
 void TLibRefresh::ProcessFile(const QString& fFullPath) {
@@ -114,6 +121,10 @@ void TLibRefresh::ProcessRecord(const TReadItem& fItem) {
     oFTSPending << key;
     if (oFTSPending.size() >= 256)
         flushFTS();
+    if (++oSinceCommit >= kFilesPerCommit) {
+        oManager->DBObj()->FlushWriteBatch();
+        oSinceCommit = 0;
+    }
     oManager->RefreshSelectablesPartial({key}, changed, oNewValues, rows == 0);
     oTagChangedOverall = TSetEnumTags::FromBits(oTagChangedOverall.Bits() | changed.Bits());
 }
@@ -124,11 +135,13 @@ void TLibRefresh::flushFTS() {
 }
 
 void TLibRefresh::ProcessStop() {
-    if (TDBCovers* covers = oManager->Titles()->DBCovers) {
-        oManager->DBObj()->CommitQuery();
+    oManager->Titles()->ReleaseScanStatements();
+    if (TDBObjectRoot* db = oManager->DBObj())
+        db->SetWriteBatch(false);
+    if (TDBCovers* covers = oManager->Titles()->DBCovers)
         covers->SetBatchMode(false);
-    }
     flushFTS();
     oManager->DeleteStray(oTagChangedOverall);
+    oManager->Lookups()->SetDeferStray(false);
     oManager->UnassignedLabel(oTagChangedOverall);
 }

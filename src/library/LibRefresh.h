@@ -67,4 +67,7 @@ private:
     // in batches, and always before the scan ends).
     QList<qint64> oFTSPending;
     void flushFTS();
+    // Files written since the last commit of the write batch.
+    static constexpr int kFilesPerCommit = 500;
+    int oSinceCommit = 0;
 };

@@ -60,7 +60,8 @@ bool TAlbumArtists::FillData2(TDBTitles& fTitles, const QString& fSeparators) {
     return quorvel::crosstable::Rebuild(oDBObj, DM_MEM, def, fSeparators, CallBack_Progress);
 }
 
-void TAlbumArtists::RefreshColumn(const QString& fNewValue, const QList<qint64>& fRecordNDXs) {
+void TAlbumArtists::RefreshColumn(const QString& fNewValue, const QList<qint64>& fRecordNDXs,
+                                  bool fDeleteStray) {
     quorvel::crosstable::TRelinkDef def{TableName, IndexOfField, QStringLiteral("ALBUMARTIST_TITLES"),
                                         QStringLiteral("ALBUMARTISTNDX"), QString()};
     quorvel::crosstable::Relink(
@@ -68,7 +69,8 @@ void TAlbumArtists::RefreshColumn(const QString& fNewValue, const QList<qint64>&
             return Exec(QStringLiteral("INSERT INTO ALBUMARTISTS(NDX, ALBUMARTIST) VALUES (") +
                         QString::number(fKey) + QLatin1Char(',') + SQLQuote(fValue) + QLatin1Char(')'));
         });
-    DeleteStray();
+    if (fDeleteStray)
+        DeleteStray();
 }
 
 void TAlbumArtists::Scan(const std::function<void(qint64, const QString&)>& fCallBack) {
@@ -124,9 +126,14 @@ void Relink(TDBObjectRoot* fDB, const TRelinkDef& fDef, const QString& fNewValue
             const std::function<bool(qint64, const QString&)>& fInsertValue) {
     if (!fDB)
         return;
+    // Values travel as parameters: the statements are the same for every title
+    // (a scan keeps them prepared).
     auto ds = fDB->CreateDataset();
-    auto first = [&](const QString& fSQL) -> QVariant {
-        fDB->PrepareDataset(ds.get(), fSQL, true);
+    auto first = [&](const QString& fSQL, const QVariant& fValue = QVariant()) -> QVariant {
+        ds->SetSQL(fSQL);
+        if (fValue.isValid())
+            ds->SetParam(QStringLiteral("VAL"), fValue);
+        ds->Open();
         QVariant v;
         if (ds->Active() && ds->First() && !ds->Eof())
             v = ds->Fields(0).AsVariant();
@@ -139,7 +146,8 @@ void Relink(TDBObjectRoot* fDB, const TRelinkDef& fDef, const QString& fNewValue
     for (const QString& value : values) {
         const QVariant found =
             first(QStringLiteral("SELECT NDX FROM ") + fDef.Table + QStringLiteral(" WHERE ") +
-                  fDef.ValueColumn + QLatin1Char('=') + SQLQuote(value));
+                      fDef.ValueColumn + QStringLiteral(" = :VAL"),
+                  QVariant(value));
         if (found.isValid() && !found.isNull()) {
             keys << found.toLongLong();
             continue;
@@ -149,19 +157,25 @@ void Relink(TDBObjectRoot* fDB, const TRelinkDef& fDef, const QString& fNewValue
         if (fInsertValue(key, value))
             keys << key;
     }
-    for (qint64 title : fRecordNDXs)
-        fDB->EXECQuery(QStringLiteral("DELETE FROM ") + fDef.LinkTable + QStringLiteral(" WHERE TITLENDX=") +
-                           QString::number(title),
-                       true, false);
+    auto q = fDB->CreateQuery(nullptr, false);
+    const QString drop =
+        QStringLiteral("DELETE FROM ") + fDef.LinkTable + QStringLiteral(" WHERE TITLENDX = :TITLENDX");
+    const QString link = QStringLiteral("INSERT INTO ") + fDef.LinkTable + QStringLiteral(" (") +
+                         fDef.LinkKey + QStringLiteral(", TITLENDX) VALUES (:KEYNDX, :TITLENDX)");
+    for (qint64 title : fRecordNDXs) {
+        q->SetSQL(drop);
+        q->SetParam(QStringLiteral("TITLENDX"), QVariant(title));
+        q->Execute();
+    }
     fDB->CommitQuery();
     if (!keys.isEmpty() && !fRecordNDXs.isEmpty()) {
         for (qint64 key : keys)
-            for (qint64 title : fRecordNDXs)
-                fDB->EXECQuery(QStringLiteral("INSERT INTO ") + fDef.LinkTable + QStringLiteral(" (") +
-                                   fDef.LinkKey + QStringLiteral(", TITLENDX) VALUES (") +
-                                   QString::number(key) + QStringLiteral(", ") + QString::number(title) +
-                                   QLatin1Char(')'),
-                               true, false);
+            for (qint64 title : fRecordNDXs) {
+                q->SetSQL(link);
+                q->SetParam(QStringLiteral("KEYNDX"), QVariant(key));
+                q->SetParam(QStringLiteral("TITLENDX"), QVariant(title));
+                q->Execute();
+            }
         fDB->CommitQuery();
     }
 }

@@ -25,7 +25,8 @@ public:
     bool FillData2(TDBTitles& fTitles, const QString& fSeparators);
     // Re-links the titles fRecordNDXs to the album artists of fNewValue (one
     // per line), adding new ones and removing those left without titles.
-    void RefreshColumn(const QString& fNewValue, const QList<qint64>& fRecordNDXs);
+    // fDeleteStray false: values left without titles stay until DeleteStray.
+    void RefreshColumn(const QString& fNewValue, const QList<qint64>& fRecordNDXs, bool fDeleteStray = true);
     void Scan(const std::function<void(qint64 fKey, const QString& fName)>& fCallBack);
     void FindFilesFromCode(qint64 fKey, QStringList& fFileList);
     void FindDirectoriesFromCode(qint64 fKey, QStringList& fDirList);

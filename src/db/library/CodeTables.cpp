@@ -380,7 +380,8 @@ bool TDBInstruments::FillData2(TDBTitles& fTitles, const QString& fSeparators) {
     });
 }
 
-void TDBInstruments::RefreshColumn(const QString& fNewValue, const QList<qint64>& fRecordNDXs) {
+void TDBInstruments::RefreshColumn(const QString& fNewValue, const QList<qint64>& fRecordNDXs,
+                                   bool fDeleteStray) {
     quorvel::crosstable::TRelinkDef def{TableName, IndexOfField, QStringLiteral("INSTRUMENT_TITLES"),
                                         QStringLiteral("INSTRUMENTNDX"),
                                         QLatin1String(kInstrumentSeparators)};
@@ -394,7 +395,8 @@ void TDBInstruments::RefreshColumn(const QString& fNewValue, const QList<qint64>
                 SQLQuote(c.Code) + QLatin1Char(',') + SQLQuote(c.Parent) + QLatin1Char(',') + SQLQuote(c.IO) +
                 QLatin1Char(')'));
         });
-    DeleteStray();
+    if (fDeleteStray)
+        DeleteStray();
     // Missing parents, keys after the highest one.
     const QMap<QString, QString> parents = missingParents(oDBObj, kInstrumentTable);
     for (auto it = parents.cbegin(); it != parents.cend(); ++it) {

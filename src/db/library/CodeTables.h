@@ -60,7 +60,8 @@ public:
     // Rebuilds INSTRUMENTS (with codes and missing parents) and
     // INSTRUMENT_TITLES from TITLES through DM_MEM. False on failure.
     bool FillData2(TDBTitles& fTitles, const QString& fSeparators = QLatin1String(kInstrumentSeparators));
-    void RefreshColumn(const QString& fNewValue, const QList<qint64>& fRecordNDXs);
+    // fDeleteStray false: values left without titles stay until DeleteStray.
+    void RefreshColumn(const QString& fNewValue, const QList<qint64>& fRecordNDXs, bool fDeleteStray = true);
     QString CheckDuplicateCodes();
     void AddEmptyLabel(const QString& fLabel) override;
     void DeleteStray() override;

@@ -163,20 +163,31 @@ void TDBTitles::ImportDataFinish() {
 bool TDBTitles::EditARecord(qint64 fRecNdx, const QString& fFilename, const TAudioDataRead& fAudioData) {
     if (!oDBObj)
         return false;
-    readColumnSizes();
     std::unique_ptr<TDBQuery> saved = std::move(oInsert);
-    oInsert = oDBObj->CreateQuery(nullptr, false);
-    bool ok = oDBObj->EXECQuery(oInsert.get(), InsertSQl(true), false, false);
+    bool ok = true;
+    if (!oEdit) {
+        readColumnSizes();
+        oEdit = oDBObj->CreateQuery(nullptr, false);
+        ok = oDBObj->EXECQuery(oEdit.get(), InsertSQl(true), false, false);
+    }
+    oInsert = std::move(oEdit);
     if (ok) {
         oDBObj->SetQueryParameter(oInsert.get(), QStringLiteral("NDX"), QVariant(fRecNdx));
         bindRecord(fFilename, fAudioData, false);
         ok = oDBObj->EXECQuery(oInsert.get(), false);
         ok = oDBObj->CommitQuery(oInsert.get()) && ok;
+        oEdit = std::move(oInsert);
     }
     oInsert = std::move(saved);
     if (oPickDas)
         oPickDas->Close();
     return ok;
+}
+
+void TDBTitles::ReleaseScanStatements() {
+    oEdit.reset();
+    if (oFileLookup)
+        oFileLookup->ReleasePrepared();
 }
 
 QString TDBTitles::ComputeResize_ComputeMD5(const TAudioDataRead& fdata, QString& fGraphicType) {

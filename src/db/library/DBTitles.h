@@ -58,6 +58,10 @@ public:
     static QString InsertSQl(bool fWithUpdate);
     // Writes one record under the key fRecNdx (replaced or inserted).
     bool EditARecord(qint64 fRecNdx, const QString& fFilename, const TAudioDataRead& fAudioData);
+    // The file look-up and the record write keep their prepared statements
+    // from one file to the next; a scan releases them when it ends (they hold
+    // TITLES in use, which index switches would be refused).
+    void ReleaseScanStatements();
     void UpDateDATEMODIFIED(qint64 fndx, double fTS);
     // Not committed: the caller commits.
     void UpdatePictureFilemame(qint64 fndx, const QString& fPictureFilemame);
@@ -163,5 +167,6 @@ private:
     std::unique_ptr<TDBDataset> oPickDas;
     std::unique_ptr<TDBQuery> oInsert;
     std::unique_ptr<TDBDataset> oFileLookup;
+    std::unique_ptr<TDBQuery> oEdit; // EditARecord's statement, kept during a scan
     QHash<QString, int> oColumnSizes;
 };

@@ -325,6 +325,7 @@ int TDBTitles::GetFromFileName(const QString& fDir, const QString& fFile, TAudio
         return 0;
     if (!oFileLookup)
         oFileLookup = oDBObj->CreateDataset();
+    oFileLookup->SetKeepPrepared(true); // one look-up per file of a scan
     if (oFileLookup->SQL() != QLatin1String(kFileLookupSQL))
         oDBObj->PrepareDataset(oFileLookup.get(), QLatin1String(kFileLookupSQL), false);
     oFileLookup->Close();
