@@ -149,8 +149,10 @@ bool TDBTitles::haveEmpty(const QString& fColumn, const QString& fKeyColumn) {
                                       emptyCondition(QStringLiteral("T"), fColumn));
     if (!found.isValid() || found.isNull())
         return false;
+    // Rows already pointing at key 0 are left alone (no new record versions).
     Exec(QStringLiteral("UPDATE TITLES SET ") + fKeyColumn + QStringLiteral(" = 0 WHERE ") +
-         emptyCondition(QString(), fColumn));
+         emptyCondition(QString(), fColumn) + QStringLiteral(" AND (") + fKeyColumn +
+         QStringLiteral(" IS DISTINCT FROM 0)"));
     return true;
 }
 
