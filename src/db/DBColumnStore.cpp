@@ -122,6 +122,32 @@ void TColumnStore::InsertRow(int fAt) {
     ++Rows;
 }
 
+void TColumnStore::Keep(const std::vector<bool>& fKeep) {
+    auto compact = [&](auto& fVector) {
+        size_t out = 0;
+        for (size_t i = 0; i < fVector.size() && i < fKeep.size(); ++i)
+            if (fKeep[i])
+                fVector[out++] = std::move(fVector[i]);
+        fVector.resize(out);
+    };
+    for (TColumn& col : Columns) {
+        std::vector<bool> nulls;
+        for (size_t i = 0; i < col.Nulls.size() && i < fKeep.size(); ++i)
+            if (fKeep[i])
+                nulls.push_back(col.Nulls[i]);
+        col.Nulls = std::move(nulls);
+        compact(col.Floats);
+        compact(col.TextStart);
+        compact(col.TextLength);
+        compact(col.Blobs);
+        compact(col.Ints);
+    }
+    int rows = 0;
+    for (int i = 0; i < Rows && size_t(i) < fKeep.size(); ++i)
+        rows += fKeep[size_t(i)] ? 1 : 0;
+    Rows = rows;
+}
+
 void TColumnStore::RemoveRow(int fRow) {
     for (TColumn& col : Columns) {
         col.Nulls.erase(col.Nulls.begin() + fRow);

@@ -34,6 +34,8 @@ struct TColumnStore {
     void Set(int fRow, int fColumn, const QVariant& fValue);
     void InsertRow(int fAt); // a row of NULLs
     void RemoveRow(int fRow);
+    // Drops every row whose flag is false (fKeep has one flag per row).
+    void Keep(const std::vector<bool>& fKeep);
 };
 
 } // namespace quorvel::db

@@ -252,6 +252,20 @@ bool TDBDataset::Open(QString* fError) {
     return true;
 }
 
+void TDBDataset::KeepRows(const std::function<bool(int fRow)>& fKeep) {
+    if (!Active() || !fKeep)
+        return;
+    Cancel();
+    std::vector<bool> keep(size_t(oStore->Rows));
+    for (int r = 0; r < oStore->Rows; ++r)
+        keep[size_t(r)] = fKeep(r);
+    oStore->Keep(keep);
+    oRow = oStore->Rows > 0 ? 0 : -1;
+    oEof = oStore->Rows == 0;
+    oBof = true;
+    notifyDetails();
+}
+
 void TDBDataset::SetKeepPrepared(bool fOn) {
     oKeepPrepared = fOn;
     if (!fOn)

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -133,6 +134,9 @@ public:
     // run once per file of a scan). A kept statement holds its tables in use:
     // ReleasePrepared (or switching it off) before changing their structure.
     void SetKeepPrepared(bool fOn);
+    // Keeps only the rows for which fKeep (given the row number) is true; the
+    // first remaining row becomes current.
+    void KeepRows(const std::function<bool(int fRow)>& fKeep);
     void ReleasePrepared();
     void SetWithRecCount(bool fOn) { oWithRecCount = fOn; }
 

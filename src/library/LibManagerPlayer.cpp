@@ -1,8 +1,10 @@
 #include "LibManagerPlayer.h"
 
+#include "BufferPanels.h"
 #include "CustomAudioDBObjects.h"
 #include "DBObjectRoot.h"
 #include "DBTitles.h"
+#include "FlatLookups.h"
 #include "LibLookups.h"
 
 namespace {
@@ -174,7 +176,27 @@ void TLibManagerPlayer::RequeryFromSearch2() {
     if (!Connected())
         return;
     openTitles(TitleSQL.join(kCRLF), false);
-    requeryPanelsFrom(0, kBufferJoin);
+    // The single-valued panels come from one read of the buffered titles'
+    // keys; the others (album artists, instruments) run their own query.
+    const TSetEnumTags selectable = quorvel::library::SelectableTags();
+    QList<TEnumTags> flat;
+    for (TEnumTags t : std::as_const(Panels))
+        if (selectable.Contains(t) && dynamic_cast<TDBFlatLookup*>(LookupObject(t)))
+            flat << t;
+    QHash<int, QSet<qint64>> keys;
+    const bool haveKeys = !flat.isEmpty() && quorvel::library::BufferedTitleKeys(oDBObj, flat, keys);
+    for (TEnumTags t : std::as_const(Panels)) {
+        if (!selectable.Contains(t))
+            continue;
+        if (haveKeys && flat.contains(t)) {
+            if (quorvel::library::OpenBufferPanel(oDBObj, dynamic_cast<TDBFlatLookup*>(LookupObject(t)),
+                                                  keys.value(int(t))) &&
+                Call_BackDisplayPanels)
+                Call_BackDisplayPanels(t);
+        } else {
+            openPanel(t, kBufferJoin);
+        }
+    }
 }
 
 void TLibManagerPlayer::RequeryFromSearchFavorite(const QString& fCode) {

@@ -3,6 +3,7 @@
 // filter through the full-text index and SBUFFER, rating codes, recently
 // added, and their combinations.
 #include "CustomAudioDBObjects.h"
+#include "DBObjectRoot.h"
 #include "DBTitles.h"
 #include "FTSLite.h"
 #include "LibTestEnv.h"
@@ -129,6 +130,51 @@ TEST_F(LibFilter, FreeTextFillsTheBufferAndCombinesWithSelections) {
     E.Man->FilterFields.clear();
     E.Man->FilterLibrary("perahia");
     EXPECT_EQ(Titles(), (Keys{1, 2, 3, 4, 5, 6}));
+}
+
+TEST_F(LibFilter, FreeTextPanelsMatchEachPanelsOwnQuery) {
+    // The free-text filter fills its panels from one read of the buffered
+    // titles' keys: the rows must be those each panel's own query gives,
+    // genres with their parents included, in the same order.
+    E.Exec("UPDATE TITLES SET GENRE = '(01.02) Classical>Baroque', PERIOD = 'Baroque' WHERE NDX <= 3");
+    E.Exec(
+        "UPDATE TITLES SET GENRE = '(01.04) Classical>Classical', PERIOD = 'Classical' WHERE NDX IN (4, 5)");
+    E.Man->ReCrossIndexLibrary();
+    ASSERT_TRUE(E.Man->FTS()->InsertReplaceFTSTable(TDBTitles::SqlDumpToFTS(), true, false));
+    E.Man->Panels = {etComposer, etComposition, etAlbum,        etArtist,
+                     etGenre,    etEpoque,      etAlbumArtists, etInstruments};
+    E.Man->SelectedValues = QStringList(E.Man->Panels.size(), QString());
+    E.Man->SelectedKeyValues = QStringList(E.Man->Panels.size(), QString());
+    auto rows = [](TDBDataset* fDs) {
+        QStringList out;
+        for (int r = 0; fDs && r < fDs->RecordCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < fDs->FieldCount(); ++c)
+                cells << fDs->Value(r, c).toString();
+            out << cells.join('|');
+        }
+        return out;
+    };
+    for (const char* text : {"perahia", "moz req", "bach", "sony", "zzz"}) {
+        oRequeried.clear();
+        E.Man->FilterLibrary(QString::fromUtf8(text));
+        for (TEnumTags t : E.Man->Panels) {
+            auto own = E.Man->DBObj()->CreateDataset();
+            own->SetSQL(E.Man->LookupObject(t)->SelectPanelSQL(
+                QStringLiteral("INNER JOIN SBUFFER ON (T.NDX = SBUFFER.TITLESNDX)")));
+            ASSERT_TRUE(own->Open()) << quorvel::TagIdentifier(t).toStdString();
+            EXPECT_EQ(rows(E.Man->PanelDataset(t)), rows(own.get()))
+                << text << " " << quorvel::TagIdentifier(t).toStdString();
+        }
+        EXPECT_EQ(oRequeried.size(), E.Man->Panels.size()) << text;
+    }
+    E.Man->FilterLibrary("perahia");
+    // Perahia plays a baroque title (01.02): the panel lists its parent (01) too.
+    QStringList codes;
+    TDBDataset* genres = E.Man->PanelDataset(etGenre);
+    for (int r = 0; r < genres->RecordCount(); ++r)
+        codes << genres->Value(r, genres->FieldIndex("CODE")).toString().trimmed();
+    EXPECT_TRUE(codes.contains("01.02") && codes.contains("01")) << codes.join(',').toStdString();
 }
 
 TEST_F(LibFilter, RatingCodesSelectTheirTitles) {
