@@ -182,19 +182,6 @@ int runFilter(const QString& fLibrary, int fTitles) {
         man->RequeryFromSearch2();
         requery << t.nsecsElapsed() / 1e6;
     }
-    {
-        const auto saved = man->Panels;
-        man->Panels.clear();
-        QList<double> only;
-        for (int i = 0; i < 10; ++i) {
-            man->SetSearchParametersNew2(words.at(i % words.size()));
-            t.restart();
-            man->RequeryFromSearch2();
-            only << t.nsecsElapsed() / 1e6;
-        }
-        fprintf(stderr, "DBG titles only %.1f\n", median(only));
-        man->Panels = saved;
-    }
     std::printf("    of which: full-text keys to the buffer %.1f ms, titles and panels %.1f ms (medians)\n",
                 median(keys), median(requery));
     return 0;
