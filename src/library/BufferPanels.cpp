@@ -75,4 +75,22 @@ bool OpenBufferPanel(TDBObjectRoot* fDB, TDBFlatLookup* fLookup, const QSet<qint
     return true;
 }
 
+QString LinkedBufferPanelSQL(TEnumTags fTag) {
+    if (fTag == etAlbumArtists)
+        return QStringLiteral(
+            "SELECT DISTINCT AAP.ALBUMARTIST, AAP.NDX FROM ALBUMARTIST_TITLES AATP INNER JOIN SBUFFER ON "
+            "(AATP.TITLENDX = SBUFFER.TITLESNDX) INNER JOIN ALBUMARTISTS AAP ON (AATP.ALBUMARTISTNDX = "
+            "AAP.NDX) "
+            "ORDER BY 1");
+    if (fTag == etInstruments)
+        return QStringLiteral(
+            "SELECT INP.NDX, INP.CODE, INP.PARENTCODE, INP.INSTRUMENTIO FROM INSTRUMENTS INP INNER JOIN "
+            "INSTRUMENT_TITLES INPT ON (INP.NDX = INPT.INSTRUMENTNDX) INNER JOIN SBUFFER ON (INPT.TITLENDX = "
+            "SBUFFER.TITLESNDX) UNION SELECT INP2.NDX, INP2.CODE, INP2.PARENTCODE, INP2.INSTRUMENTIO FROM "
+            "INSTRUMENTS INP INNER JOIN INSTRUMENT_TITLES INPT ON (INP.NDX = INPT.INSTRUMENTNDX) INNER JOIN "
+            "SBUFFER ON (INPT.TITLENDX = SBUFFER.TITLESNDX) INNER JOIN INSTRUMENTS INP2 ON (INP.PARENTCODE = "
+            "INP2.CODE) ORDER BY 1");
+    return {};
+}
+
 } // namespace quorvel::library

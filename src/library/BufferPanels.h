@@ -26,4 +26,9 @@ bool BufferedTitleKeys(TDBObjectRoot* fDB, const QList<TEnumTags>& fTags, QHash<
 // its content).
 bool OpenBufferPanel(TDBObjectRoot* fDB, TDBFlatLookup* fLookup, const QSet<qint64>& fKeys);
 
+// The free-text panel query of album artists and instruments, joining their
+// link table to SBUFFER directly (the link rows are those of existing titles);
+// empty for other tags.
+QString LinkedBufferPanelSQL(TEnumTags fTag);
+
 } // namespace quorvel::library

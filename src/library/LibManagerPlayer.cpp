@@ -94,13 +94,19 @@ bool TLibManagerPlayer::openPanel(TEnumTags fTag, const QString& fConditions) {
     TCustomAudioDBObjects* o = LookupObject(fTag);
     if (!o || !Connected())
         return false;
-    const QString sql = o->SelectPanelSQL(fConditions);
+    return openPanelSQL(fTag, o->SelectPanelSQL(fConditions));
+}
+
+bool TLibManagerPlayer::openPanelSQL(TEnumTags fTag, const QString& fSQL) {
+    TCustomAudioDBObjects* o = LookupObject(fTag);
+    if (!o || !Connected())
+        return false;
     // A panel whose query does not prepare keeps its content.
-    if (!oDBObj->CheckSQL(sql))
+    if (!oDBObj->CheckSQL(fSQL))
         return false;
     if (!o->MasterDataset())
         o->CreateMasterDataset(nullptr, true);
-    o->PrepareMasterDataset(sql, true);
+    o->PrepareMasterDataset(fSQL, true);
     if (Call_BackDisplayPanels)
         Call_BackDisplayPanels(fTag);
     return true;
@@ -193,6 +199,8 @@ void TLibManagerPlayer::RequeryFromSearch2() {
                                                   keys.value(int(t))) &&
                 Call_BackDisplayPanels)
                 Call_BackDisplayPanels(t);
+        } else if (const QString linked = quorvel::library::LinkedBufferPanelSQL(t); !linked.isEmpty()) {
+            openPanelSQL(t, linked);
         } else {
             openPanel(t, kBufferJoin);
         }

@@ -68,6 +68,7 @@ public:
 private:
     void openTitles(const QString& fSQL, bool fWithExtra);
     bool openPanel(TEnumTags fTag, const QString& fConditions);
+    bool openPanelSQL(TEnumTags fTag, const QString& fSQL);
     void requeryPanelsFrom(int fFirst, const QString& fConditions);
 
     bool oIsSelected = false;
