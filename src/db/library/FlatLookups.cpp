@@ -114,15 +114,9 @@ void TDBFlatLookup::FinishRebuild(TDBTitles& fTitles, const QString& fUnassigned
 bool TDBFlatLookup::RebuildFromTitles(TDBTitles& fTitles, const QString& fUnassignedLabel) {
     if (!oDBObj)
         return false;
-    ClearWithIOFeedBack();
-    ActiveIndexes(false);
+    const bool extracted = ExtractFromTitles(fTitles);
     QElapsedTimer timer;
     timer.start();
-    const bool extracted = Exec(fTitles.ExtractSQL(oDef.Tag));
-    Log(QStringLiteral("Extract ") + TableName,
-        QStringLiteral("%1 s").arg(double(timer.elapsed()) * 0.001, 0, 'f', 3), extracted ? 0 : 3);
-    ActiveIndexes(true);
-    timer.restart();
     const bool linked = extracted && Exec(UpdateTitlesSQL());
     Log(QStringLiteral("Link ") + TableName + QStringLiteral(" to TITLES"),
         QStringLiteral("%1 s").arg(double(timer.elapsed()) * 0.001, 0, 'f', 3), linked ? 0 : 3);
