@@ -153,6 +153,20 @@ void fillTrimmed(TDBDataset* fDs, QStringList& fList) {
 }
 } // namespace
 
+bool TDBFirebirdIBDAC::catalogueNames(const QString& fSQL, const QString& fTable, const QString& fCaller,
+                                      QStringList& fList) {
+    TDBDataset* ds = aDataset();
+    ds->SetSQL(fSQL);
+    ds->SetParam(QStringLiteral("TBNAME"), fTable.trimmed().toUpper());
+    QString err;
+    if (ds->Open(&err))
+        fillTrimmed(ds, fList);
+    else
+        traceError(fCaller, err);
+    ds->Close();
+    return err.isEmpty();
+}
+
 bool TDBFirebirdIBDAC::TableExist(const QString& fTableName) {
     return SelectFirstValue(
                QStringLiteral(
@@ -164,18 +178,11 @@ bool TDBFirebirdIBDAC::TableExist(const QString& fTableName) {
 void TDBFirebirdIBDAC::ListFields(QStringList& aList, const QString& fTBname, bool fClear) {
     if (fClear)
         aList.clear();
-    TDBDataset* ds = aDataset();
-    ds->SetSQL(
+    catalogueNames(
         QStringLiteral("SELECT B.RDB$FIELD_NAME FROM RDB$RELATIONS A INNER JOIN RDB$RELATION_FIELDS B ON "
                        "(A.RDB$RELATION_NAME=B.RDB$RELATION_NAME) WHERE (A.RDB$RELATION_NAME = :TBNAME) "
-                       "ORDER BY B.RDB$FIELD_POSITION"));
-    ds->SetParam(QStringLiteral("TBNAME"), fTBname.trimmed().toUpper());
-    QString err;
-    if (ds->Open(&err))
-        fillTrimmed(ds, aList);
-    else
-        traceError(QStringLiteral("ListFields"), err);
-    ds->Close();
+                       "ORDER BY B.RDB$FIELD_POSITION"),
+        fTBname, QStringLiteral("ListFields"), aList);
 }
 
 bool TDBFirebirdIBDAC::FieldExist(const QString& fTableName, const QString& FFieldName) {
@@ -187,18 +194,11 @@ bool TDBFirebirdIBDAC::FieldExist(const QString& fTableName, const QString& FFie
 void TDBFirebirdIBDAC::ListIdexes(QStringList& aList, const QString& fTBname, bool fClear) {
     if (fClear)
         aList.clear();
-    TDBDataset* ds = aDataset();
-    ds->SetSQL(
+    catalogueNames(
         QStringLiteral("SELECT RDB$INDEX_NAME FROM RDB$INDICES WHERE (RDB$RELATION_NAME = :TBNAME) AND "
                        "(RDB$UNIQUE_FLAG = 0 OR RDB$UNIQUE_FLAG IS NULL) AND (RDB$FOREIGN_KEY IS NULL) "
-                       "ORDER BY RDB$INDEX_NAME"));
-    ds->SetParam(QStringLiteral("TBNAME"), fTBname.trimmed().toUpper());
-    QString err;
-    if (ds->Open(&err))
-        fillTrimmed(ds, aList);
-    else
-        traceError(QStringLiteral("ListIdexes"), err);
-    ds->Close();
+                       "ORDER BY RDB$INDEX_NAME"),
+        fTBname, QStringLiteral("ListIdexes"), aList);
 }
 
 QString TDBFirebirdIBDAC::PrimaryKeyFieldsName(const QString& fTBname) {
@@ -314,20 +314,12 @@ bool TDBFirebirdIBDAC::UpdateIndexStatistics(const QString& fTable) {
     // perfectly selective or useless to the optimiser and send it to full scans.
     if (!GetConnected())
         return false;
-    TDBDataset* ds = aDataset();
-    ds->SetSQL(
+    QStringList names;
+    bool ok = catalogueNames(
         QStringLiteral("SELECT RDB$INDEX_NAME FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
                        "AND COALESCE(RDB$INDEX_INACTIVE, 0) = 0 AND (CAST(:TBNAME AS VARCHAR(63)) = '' "
-                       "OR RDB$RELATION_NAME = :TBNAME) ORDER BY RDB$INDEX_NAME"));
-    ds->SetParam(QStringLiteral("TBNAME"), fTable.trimmed().toUpper());
-    QStringList names;
-    QString err;
-    if (ds->Open(&err))
-        fillTrimmed(ds, names);
-    else
-        traceError(QStringLiteral("UpdateIndexStatistics"), err);
-    ds->Close();
-    bool ok = err.isEmpty();
+                       "OR RDB$RELATION_NAME = :TBNAME) ORDER BY RDB$INDEX_NAME"),
+        fTable, QStringLiteral("UpdateIndexStatistics"), names);
     for (const QString& name : std::as_const(names))
         if (IsPlainIdentifier(name))
             ok = EXECQuery(QStringLiteral("SET STATISTICS INDEX ") + name, true, true) && ok;

@@ -80,6 +80,10 @@ protected:
     quorvel::db::IDriver* Driver() override;
 
 private:
+    // The first column of fSQL (its :TBNAME bound to fTable in upper case),
+    // trimmed, appended to fList; false (traced for fCaller) on error.
+    bool catalogueNames(const QString& fSQL, const QString& fTable, const QString& fCaller,
+                        QStringList& fList);
     friend class TDBEventAlerter;
     struct TImpl;
     std::unique_ptr<TImpl> d;

@@ -17,8 +17,10 @@ bool BufferedTitleKeys(TDBObjectRoot* fDB, const QList<TEnumTags>& fTags, QHash<
             tags << t;
         }
     }
-    if (!fDB || tags.isEmpty())
-        return !tags.isEmpty() || fTags.isEmpty();
+    if (!fDB)
+        return false;
+    if (tags.isEmpty())
+        return true;
     auto ds = fDB->CreateDataset();
     ds->SetSQL(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
                QStringLiteral(" FROM TITLES T INNER JOIN SBUFFER ON (T.NDX = SBUFFER.TITLESNDX)"));

@@ -68,12 +68,9 @@ bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage
                     &fItem.CoverKind);
             };
             oTagger->DisplayItemCallBack = [this, &inserted](const quorvel::library::TReadItem& fItem) {
-                oTitles->CoverKeyHint = fItem.CoverDigest;
-                oTitles->CoverPictureHint = {fItem.CoverPicture, fItem.CoverKind};
-                if (oTitles->CB_InsertaRecord(fItem.Path, fItem.Data))
+                const TDBTitles::TCoverHint cover{fItem.CoverDigest, {fItem.CoverPicture, fItem.CoverKind}};
+                if (oTitles->CB_InsertaRecord(fItem.Path, fItem.Data, &cover))
                     ++inserted;
-                oTitles->CoverKeyHint.clear();
-                oTitles->CoverPictureHint = {};
             };
             // False when stopped (or nothing listed) before the files were read.
             readStarted = oTagger->ReadAllFilesFromXML(TenumTaggerReadSet{etrReadCover});

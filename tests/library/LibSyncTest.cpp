@@ -20,8 +20,8 @@ const QString kBach = QStringLiteral("Bach, Johann Sebastian");
 
 class LibSync : public ::testing::Test {
 protected:
-    void SetUp() override {
-        libtest::WriteSettings({M()});
+    // The first Goldberg track, with an embedded cover of fCover.
+    void MakeAria(Qt::GlobalColor fCover) {
         MakeTrack(M("Bach/Goldberg/01.flac"),
                   {{etComposer, kBach},
                    {etComposition, "Goldberg-Variationen"},
@@ -32,7 +32,11 @@ protected:
                    {etInstruments, "Piano"},
                    {etTitle, "Aria"},
                    {etTrackNumber, "1"}},
-                  libtest::Jpeg(64, Qt::red));
+                  libtest::Jpeg(64, fCover));
+    }
+    void SetUp() override {
+        libtest::WriteSettings({M()});
+        MakeAria(Qt::red);
         MakeTrack(M("Bach/Goldberg/02.mp3"), {{etComposer, kBach},
                                               {etComposition, "Goldberg-Variationen"},
                                               {etAlbum, "Goldberg"},
@@ -145,17 +149,7 @@ TEST_F(LibSync, IncrementalScanWritesOnlyNewAndChangedFiles) {
 
     // Only the embedded cover changes: rewritten, new cover key.
     const QStringList composersBefore = Values("COMPOSERS", "COMPOSER");
-    MakeTrack(M("Bach/Goldberg/01.flac"),
-              {{etComposer, kBach},
-               {etComposition, "Goldberg-Variationen"},
-               {etAlbum, "Goldberg"},
-               {etArtist, "Glenn Gould"},
-               {etAlbumArtists, "Glenn Gould\r\nSony Classical"},
-               {etGenre, "Baroque"},
-               {etInstruments, "Piano"},
-               {etTitle, "Aria"},
-               {etTrackNumber, "1"}},
-              libtest::Jpeg(64, Qt::green));
+    MakeAria(Qt::green);
     ASSERT_TRUE(E.Man->ScanFiles2(false));
     EXPECT_EQ(E.Man->LastSummary().Updated, 1);
     EXPECT_NE(MD5Of("Aria"), ariaMD5);

@@ -89,7 +89,8 @@ QString TDBTitles::fitted(const QString& fColumn, const QString& fValue, const Q
     return cut;
 }
 
-bool TDBTitles::bindRecord(const QString& fFilename, const TAudioDataRead& fdata, bool fReportCuts) {
+bool TDBTitles::bindRecord(const QString& fFilename, const TAudioDataRead& fdata, bool fReportCuts,
+                           const TCoverHint* fCover) {
     TDBQuery* q = oInsert.get();
     const QFileInfo fi(fFilename);
     auto text = [&](const char* fColumn, const QString& fValue) {
@@ -119,7 +120,7 @@ bool TDBTitles::bindRecord(const QString& fFilename, const TAudioDataRead& fdata
                               fdata.DateCreated.isValid() ? QVariant(fdata.DateCreated) : QVariant());
     oDBObj->SetQueryParameter(q, QStringLiteral("DATEMODIFIED"),
                               QVariant(quorvel::ToDayCount(fdata.DateModified)));
-    text("MD5", ComputeMD5_Insert(fdata));
+    text("MD5", ComputeMD5_Insert(fdata, fCover));
     return true;
 }
 
@@ -136,10 +137,11 @@ void TDBTitles::ImportDataStart(bool fWithUpdate) {
     oDBObj->EXECQuery(oInsert.get(), InsertSQl(fWithUpdate), false, false);
 }
 
-bool TDBTitles::CB_InsertaRecord(const QString& fFilename, const TAudioDataRead& fdata) {
+bool TDBTitles::CB_InsertaRecord(const QString& fFilename, const TAudioDataRead& fdata,
+                                 const TCoverHint* fCover) {
     if (!oDBObj || !oInsert)
         return false;
-    bindRecord(fFilename, fdata, true);
+    bindRecord(fFilename, fdata, true, fCover);
     QString error;
     const bool ok = oInsert->Execute(&error);
     if (!ok && CallBack_ErrLog)
@@ -194,18 +196,19 @@ QString TDBTitles::ComputeResize_ComputeMD5(const TAudioDataRead& fdata, QString
     return quorvel::covers::ComputeResize_ComputeMD5(quorvel::covers::CoverSourcesOf(fdata), fGraphicType);
 }
 
-QString TDBTitles::ComputeMD5_Insert(const TAudioDataRead& fdata) {
+QString TDBTitles::ComputeMD5_Insert(const TAudioDataRead& fdata, const TCoverHint* fCover) {
     if (!DBCovers)
         return QLatin1String(quorvel::covers::kNoCoverKey);
-    // The hint is the digest of the first source that gives a picture: "N/A"
-    // when none does; a stored digest is what the full computation returns.
-    if (CoverKeyHint == QLatin1String(quorvel::covers::kNoCoverKey) ||
-        (!CoverKeyHint.isEmpty() && DBCovers->CoverExist(CoverKeyHint)))
-        return CoverKeyHint;
-    // A new picture already scaled by the caller is stored as it is.
-    if (!CoverKeyHint.isEmpty() && !CoverPictureHint.Bytes.isEmpty() &&
-        DBCovers->Insert(CoverKeyHint, CoverPictureHint.Kind, CoverPictureHint.Bytes))
-        return CoverKeyHint;
+    if (fCover && !fCover->Digest.isEmpty()) {
+        // The digest of the first source that gives a picture: a stored one is
+        // what the full computation returns.
+        if (fCover->Digest == QLatin1String(quorvel::covers::kNoCoverKey) ||
+            DBCovers->CoverExist(fCover->Digest))
+            return fCover->Digest;
+        if (!fCover->Picture.Bytes.isEmpty() &&
+            DBCovers->Insert(fCover->Digest, fCover->Picture.Kind, fCover->Picture.Bytes))
+            return fCover->Digest;
+    }
     return quorvel::covers::ComputeMD5_Insert(quorvel::covers::CoverSourcesOf(fdata), *DBCovers);
 }
 

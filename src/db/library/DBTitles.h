@@ -40,11 +40,14 @@ public:
     QStringList SQLFromSearch;
     TDBCovers* DBCovers = nullptr; // set by the owner
     TFTSLite* FTS = nullptr;       // set by the owner; emptied with TITLES
-    // The cover digest of the record about to be written, when the caller
-    // worked it out already (ComputeResize_ComputeMD5 of the same record):
-    // a digest the cover store holds is taken without scaling the picture again.
-    QString CoverKeyHint;
-    quorvel::covers::TCoverPicture CoverPictureHint; // its scaled picture, when known
+    // A record's cover worked out by the caller already (ComputeCoverKey of
+    // the same record): the digest of its first source ("N/A" for none) and
+    // that source's scaled picture. A digest the cover store holds is taken
+    // without scaling the picture again; a new one is stored from Picture.
+    struct TCoverHint {
+        QString Digest;
+        quorvel::covers::TCoverPicture Picture;
+    };
     bool IsDesktop = true;
     QString PortableDriveLetter;
     TTextCallback ShowProgressCallBack;
@@ -53,7 +56,8 @@ public:
     // --- Import and update ---
     void ImportDataStart(bool fWithUpdate);
     // Inserts one file's record (the tag reader's per-file callback).
-    bool CB_InsertaRecord(const QString& fFilename, const TAudioDataRead& fdata);
+    bool CB_InsertaRecord(const QString& fFilename, const TAudioDataRead& fdata,
+                          const TCoverHint* fCover = nullptr);
     void ImportDataFinish();
     static QString InsertSQl(bool fWithUpdate);
     // Writes one record under the key fRecNdx (replaced or inserted).
@@ -74,7 +78,7 @@ public:
     void PortablePicturesFinal();
     // Cover key of a track record (see CoverKey.h).
     QString ComputeResize_ComputeMD5(const TAudioDataRead& fdata, QString& fGraphicType);
-    QString ComputeMD5_Insert(const TAudioDataRead& fdata);
+    QString ComputeMD5_Insert(const TAudioDataRead& fdata, const TCoverHint* fCover = nullptr);
     // Empties TITLES (generator restarted) and the full-text index with it.
     void Clear() override;
 
@@ -158,7 +162,8 @@ public:
     static QString SQLSelectFilesAndCovers();
 
 private:
-    bool bindRecord(const QString& fFilename, const TAudioDataRead& fdata, bool fReportCuts);
+    bool bindRecord(const QString& fFilename, const TAudioDataRead& fdata, bool fReportCuts,
+                    const TCoverHint* fCover = nullptr);
     QString fitted(const QString& fColumn, const QString& fValue, const QString& fFilename,
                    const TAudioDataRead& fdata, bool fReport);
     void readColumnSizes();
