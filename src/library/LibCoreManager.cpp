@@ -3,6 +3,7 @@
 #include "AppFolders.h"
 #include "AudioData.h"
 #include "CodeTables.h"
+#include "CoverKeyCache.h"
 #include "DBCovers.h"
 #include "DBObjectRoot.h"
 #include "DBSQLite.h"
@@ -103,6 +104,16 @@ bool TLibCoreManager::OpenFullTextIndex() {
     if (!Connected())
         return false;
     return oFTS->ConnectFTSDB_Build(TDBTitles::SqlDumpToFTS());
+}
+
+void TLibCoreManager::LoadCoverKeys() {
+    if (TDBSQLite* lite = Connected() ? oFTS->LibraryLite() : nullptr)
+        quorvel::covers::LoadCoverKeyCache(*lite);
+}
+
+void TLibCoreManager::SaveCoverKeys() {
+    if (TDBSQLite* lite = Connected() ? oFTS->LibraryLite() : nullptr)
+        quorvel::covers::SaveCoverKeyCache(*lite);
 }
 
 QString TLibCoreManager::UnassignedText() {

@@ -50,6 +50,9 @@ public:
     quorvel::library::TLibLookups* Lookups() const { return oLookups.get(); }
     TDBCovers* Covers() const { return oCovers.get(); }
     TFTSLite* FTS() const { return oFTS.get(); }
+    // Cover digests kept with the library (its scratch database) between runs.
+    void LoadCoverKeys();
+    void SaveCoverKeys();
     // The lookup object of a selectable tag, nullptr for others.
     TCustomAudioDBObjects* LookupObject(TEnumTags fTag) const;
 

@@ -44,6 +44,7 @@ bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage
     if (fComplete) {
         caption(QStringLiteral("Importing Titles"));
         progress(QStringLiteral("Patience Reading files"));
+        LoadCoverKeys();
         oTitles->ActivateStringIndexes(false);
         for (TEnumTags t : quorvel::library::TagsOf(quorvel::library::SelectableTags()))
             if (!quorvel::library::IsMultiValued(t))
@@ -61,8 +62,8 @@ bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage
             oTagger->ReadExtra = [](quorvel::library::TReadItem& fItem) {
                 fItem.CoverDigest = quorvel::covers::ComputeCoverKey(
                     quorvel::covers::CoverSourcesOf(fItem.Data),
-                    [&fItem](const QString&, const quorvel::covers::TCoverPicture& fPicture) {
-                        fItem.CoverPicture = fPicture.Bytes;
+                    [&fItem](const QString&, const quorvel::covers::TPictureGetter& fPicture) {
+                        fItem.CoverPicture = fPicture().Bytes;
                         return true;
                     },
                     &fItem.CoverKind);
@@ -86,6 +87,7 @@ bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage
         // The full-text index follows TITLES.
         if (oFTS->IsFTSConnected() || OpenFullTextIndex())
             oFTS->InsertReplaceFTSTable(TDBTitles::SqlDumpToFTS(), true, false);
+        SaveCoverKeys();
     }
     // The lookup tables are rebuilt for whatever TITLES now holds, even after
     // a cancel, so that they never point to titles that are gone. A second

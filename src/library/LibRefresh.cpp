@@ -40,6 +40,7 @@ bool TLibRefresh::EnsureConnected() {
 
 void TLibRefresh::ProcessInitiate() {
     oFirstFile = true;
+    oManager->LoadCoverKeys();
     oTagChangedOverall = TSetEnumTags();
     oCounter = 0;
     if (TDBCovers* covers = oManager->Titles()->DBCovers)
@@ -144,4 +145,5 @@ void TLibRefresh::ProcessStop() {
     oManager->DeleteStray(oTagChangedOverall);
     oManager->Lookups()->SetDeferStray(false);
     oManager->UnassignedLabel(oTagChangedOverall);
+    oManager->SaveCoverKeys();
 }

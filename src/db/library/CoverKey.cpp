@@ -270,29 +270,149 @@ QString findFolderCover(const QString& fFolder, const QString& fAlbum) {
 
 } // namespace
 
+namespace {
+
+// Digest and kind of a source's scaled picture, remembered by source
+// (process-wide, thread-safe). Entries used since the last TakeUsed carry the
+// current epoch.
+struct TDigestEntry {
+    QString Digest;
+    QString Kind;
+    quint64 Epoch = 0;
+};
+
+class TDigestMemo {
+public:
+    bool Find(const QString& fSource, TDigestEntry& fEntry) {
+        std::lock_guard lock(oLock);
+        auto it = oEntries.find(fSource);
+        if (it == oEntries.end())
+            return false;
+        it->Epoch = oEpoch;
+        fEntry = *it;
+        return true;
+    }
+    void Store(const QString& fSource, const QString& fDigest, const QString& fKind) {
+        std::lock_guard lock(oLock);
+        makeRoom();
+        oEntries.insert(fSource, {fDigest, fKind, oEpoch});
+    }
+    void Load(const QList<TCoverKeyEntry>& fEntries) {
+        std::lock_guard lock(oLock);
+        for (const TCoverKeyEntry& e : fEntries) {
+            if (oEntries.contains(e.Source))
+                continue;
+            makeRoom();
+            oEntries.insert(e.Source, {e.Digest, e.Kind, 0});
+        }
+    }
+    QList<TCoverKeyEntry> TakeUsed() {
+        std::lock_guard lock(oLock);
+        QList<TCoverKeyEntry> used;
+        for (auto it = oEntries.cbegin(); it != oEntries.cend(); ++it)
+            if (it->Epoch == oEpoch)
+                used.append({it.key(), it->Digest, it->Kind});
+        ++oEpoch;
+        return used;
+    }
+
+private:
+    // Bounded: entries not used since the last TakeUsed go first.
+    void makeRoom() {
+        if (oEntries.size() < kCapacity)
+            return;
+        for (auto it = oEntries.begin(); it != oEntries.end();)
+            it = it->Epoch == oEpoch ? std::next(it) : oEntries.erase(it);
+        if (oEntries.size() >= kCapacity)
+            oEntries.clear();
+    }
+    static constexpr qsizetype kCapacity = 400000;
+    std::mutex oLock;
+    QHash<QString, TDigestEntry> oEntries;
+    quint64 oEpoch = 1;
+};
+
+TDigestMemo& DigestMemo() {
+    static TDigestMemo memo;
+    return memo;
+}
+
+TDigestEntry remembered(const QString& fSource, const TPictureGetter& fPicture) {
+    TDigestEntry entry;
+    if (!fSource.isEmpty() && DigestMemo().Find(fSource, entry))
+        return entry;
+    const TCoverPicture picture = fPicture();
+    if (!picture.Bytes.isEmpty()) {
+        entry.Digest = CoverDigest(picture.Bytes);
+        entry.Kind = picture.Kind;
+    }
+    if (!fSource.isEmpty())
+        DigestMemo().Store(fSource, entry.Digest, entry.Kind);
+    return entry;
+}
+
+TDigestEntry digestOfBytes(const QByteArray& fBytes, const QString& fKind, const TPictureGetter& fPicture) {
+    if (fBytes.isEmpty())
+        return {};
+    const QString source = QStringLiteral("B:") +
+                           QString::fromLatin1(QCryptographicHash::hash(fBytes, QCryptographicHash::Md5).toHex()) +
+                           QLatin1Char(':') + fKind + QLatin1Char(':') + QString::number(kCoverSide);
+    return remembered(source, fPicture);
+}
+
+TDigestEntry digestOfFile(const QString& fFileName, const TPictureGetter& fPicture) {
+    if (fFileName.isEmpty())
+        return {};
+    // A file is known by its path and state; one whose state cannot be read is
+    // not remembered.
+    const QByteArray state = statKey(fFileName);
+    const QString source = state.isEmpty() ? QString()
+                                           : QStringLiteral("F:") + QFileInfo(fFileName).absoluteFilePath() +
+                                                 QLatin1Char('|') + QString::fromLatin1(state) + QLatin1Char(':') +
+                                                 QString::number(kCoverSide);
+    return remembered(source, fPicture);
+}
+
+} // namespace
+
+void RememberCoverKeys(const QList<TCoverKeyEntry>& fEntries) {
+    DigestMemo().Load(fEntries);
+}
+
+QList<TCoverKeyEntry> TakeUsedCoverKeys() {
+    return DigestMemo().TakeUsed();
+}
+
 QString ComputeCoverKey(const TCoverSources& fSources, const TCoverAccept& fAccept, QString* fKind) {
     if (fKind)
         fKind->clear();
     for (int source = 0; source < 3; ++source) {
-        TCoverPicture picture;
+        TPictureGetter picture;
+        TDigestEntry entry;
         switch (source) {
         case 0:
-            picture = ScalePicture(fSources.CoverBytes, fSources.CoverKind);
+            picture = [&fSources] { return ScalePicture(fSources.CoverBytes, fSources.CoverKind); };
+            entry = digestOfBytes(fSources.CoverBytes, fSources.CoverKind, picture);
             break;
-        case 1:
-            picture = ScalePictureFile(fSources.PictureFileName.trimmed());
-            break;
-        default:
-            picture = ScalePictureFile(FindFolderCover(fSources.AudioFolder, fSources.Album));
+        case 1: {
+            const QString path = fSources.PictureFileName.trimmed();
+            picture = [path] { return ScalePictureFile(path); };
+            entry = digestOfFile(path, picture);
             break;
         }
-        if (picture.Bytes.isEmpty())
+        default: {
+            const QString path = FindFolderCover(fSources.AudioFolder, fSources.Album);
+            picture = [path] { return ScalePictureFile(path); };
+            entry = digestOfFile(path, picture);
+            break;
+        }
+        }
+        if (entry.Digest.isEmpty())
             continue;
-        const QString digest = CoverDigest(picture.Bytes);
-        if (!fAccept || fAccept(digest, picture)) {
+        if (!fAccept || fAccept(entry.Digest, picture)) {
             if (fKind)
-                *fKind = picture.Kind;
-            return digest;
+                *fKind = entry.Kind;
+            return entry.Digest;
         }
     }
     return QString::fromLatin1(kNoCoverKey);
@@ -303,8 +423,11 @@ QString ComputeResize_ComputeMD5(const TCoverSources& fSources, QString& fGraphi
 }
 
 QString ComputeMD5_Insert(const TCoverSources& fSources, TDBCovers& fCovers) {
-    return ComputeCoverKey(fSources, [&fCovers](const QString& fDigest, const TCoverPicture& fPicture) {
-        return fCovers.CoverExist(fDigest) || fCovers.Insert(fDigest, fPicture.Kind, fPicture.Bytes);
+    return ComputeCoverKey(fSources, [&fCovers](const QString& fDigest, const TPictureGetter& fPicture) {
+        if (fCovers.CoverExist(fDigest))
+            return true;
+        const TCoverPicture picture = fPicture();
+        return !picture.Bytes.isEmpty() && fCovers.Insert(fDigest, picture.Kind, picture.Bytes);
     });
 }
 

@@ -5,6 +5,7 @@
 // yields one: the cover embedded in (or loaded into) the track record, the
 // picture file the track names, and a cover file in the audio file's folder.
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -58,9 +59,13 @@ TCoverPicture ScalePictureFile(const QString& fFileName, int fMaxSide = kCoverSi
 // disk. Empty when none is found.
 QString FindFolderCover(const QString& fFolder, const QString& fAlbum);
 
-// Called with the digest and picture of each source that yields one, in
-// order; returns true to take that digest as the key.
-using TCoverAccept = std::function<bool(const QString& fDigest, const TCoverPicture& fPicture)>;
+// Gives a source's scaled picture; only called when the picture itself is
+// needed (its digest is often known without decoding it).
+using TPictureGetter = std::function<TCoverPicture()>;
+
+// Called with the digest of each source that yields a picture, in order, and
+// the means to get that picture; returns true to take that digest as the key.
+using TCoverAccept = std::function<bool(const QString& fDigest, const TPictureGetter& fPicture)>;
 
 // Tries the three sources in order. Returns the first accepted digest (its
 // kind in *fKind when given), or "N/A" (and an empty kind) when none is.
@@ -81,5 +86,19 @@ QString ComputeMD5_Insert(const TCoverSources& fSources, TDBCovers& fCovers);
 TCoverSources CoverSourcesOf(const TAudioDataRead& fdata);
 QString ComputeResize_ComputeMD5(const TAudioDataRead& fdata, QString& fGraphicType);
 QString ComputeMD5_Insert(const TAudioDataRead& fdata, TDBCovers& fCovers);
+
+// The digests of scaled pictures are remembered by source (a digest of the
+// picture's bytes, or a picture file's path and state), so that a picture seen
+// before is not decoded again to learn its digest. The entries can be kept
+// from one run of the program to the next.
+struct TCoverKeyEntry {
+    QString Source;
+    QString Digest; // empty: the source gives no picture
+    QString Kind;
+};
+// Adds entries kept from an earlier run (an entry already known is kept).
+void RememberCoverKeys(const QList<TCoverKeyEntry>& fEntries);
+// The entries found or added since the previous call.
+QList<TCoverKeyEntry> TakeUsedCoverKeys();
 
 } // namespace quorvel::covers

@@ -127,6 +127,10 @@ bool TFTSLite::indexOfLibrary() {
     return IsFTSConnected();
 }
 
+TDBSQLite* TFTSLite::LibraryLite() {
+    return indexOfLibrary() ? LiteDM() : nullptr;
+}
+
 bool TFTSLite::CreateLibTable() {
     if (!IsFTSConnected())
         return false;

@@ -61,6 +61,9 @@ public:
 
     bool IsFTSConnected() const;
     TDBSQLite* LiteDM() const;
+    // The connection to the connected library's own index file (opened again
+    // when the module was switched to another file); nullptr when none.
+    TDBSQLite* LibraryLite();
     TDBObjectRoot* FIBDBobj() const { return oFIBDBobj; }
     QString FTSFileName() const { return oFTSFileName; }
 

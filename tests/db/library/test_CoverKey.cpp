@@ -2,8 +2,13 @@
 // order in which the three sources are tried.
 #include "AudioData.h"
 #include "CoverKey.h"
+#include "CoverKeyCache.h"
+#include "DBDataset.h"
+#include "DBSQLite.h"
+#include "DevartLiteDataModule.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -139,14 +144,14 @@ TEST_F(CoverSourcesTest, SourcesAreTriedInOrder) {
 
 TEST_F(CoverSourcesTest, ARefusedPictureFallsThroughToTheNextSource) {
     QStringList offered;
-    const QString key = ComputeCoverKey(oAll, [&](const QString& fDigest, const TCoverPicture&) {
+    const QString key = ComputeCoverKey(oAll, [&](const QString& fDigest, const TPictureGetter&) {
         offered << fDigest;
         return offered.size() == 2; // the store refuses the first picture
     });
     ASSERT_EQ(offered.size(), 2);
     EXPECT_EQ(key, Digest(oFileBytes, "jpg"));
 
-    const QString none = ComputeCoverKey(oAll, [](const QString&, const TCoverPicture&) { return false; });
+    const QString none = ComputeCoverKey(oAll, [](const QString&, const TPictureGetter&) { return false; });
     EXPECT_EQ(none, QStringLiteral("N/A"));
 }
 
@@ -169,6 +174,76 @@ TEST_F(CoverSourcesTest, TrackRecordGivesItsCoverPictureTagFolderAndAlbum) {
     EXPECT_EQ(ComputeResize_ComputeMD5(track, kind), Digest(oFileBytes, "jpg"));
     track.Tag(etPictureFileName).clear();
     EXPECT_EQ(ComputeResize_ComputeMD5(track, kind), Digest(oFolderBytes, "png"));
+}
+
+} // namespace
+
+// Digests remembered by source, kept in the library's scratch database.
+namespace {
+
+class CoverKeyCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(oDir.isValid());
+        ASSERT_TRUE(oLiteDM.CreateDatabaseAndConnect(oDir.filePath("lib.db3")));
+    }
+    TDBSQLite& Lite() { return *oLiteDM.DBobj(); }
+    QStringList Rows(const QString& fSql) {
+        QStringList rows;
+        auto ds = Lite().CreateDataset();
+        ds->SetSQL(fSql);
+        EXPECT_TRUE(ds->Open());
+        for (ds->First(); !ds->Eof(); ds->Next())
+            rows << ds->Fields(0).AsString();
+        return rows;
+    }
+    QTemporaryDir oDir;
+    TDevartLiteDataModule oLiteDM;
+};
+
+TEST_F(CoverKeyCacheTest, AKeptDigestIsTakenWithoutDecodingThePicture) {
+    const QByteArray bytes = Encoded(300, 200, "PNG", QColor(12, 34, 56));
+    const QString source = QStringLiteral("B:") +
+                           QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex()) +
+                           QStringLiteral(":png:256");
+    // As kept by an earlier run.
+    ASSERT_TRUE(Lite().EXECQuery(QStringLiteral("CREATE TABLE CoverKeys (Source TEXT PRIMARY KEY, Digest TEXT, "
+                                                "Kind TEXT, Used INTEGER NOT NULL)"),
+                                 true, true));
+    ASSERT_TRUE(Lite().EXECQuery(QStringLiteral("INSERT INTO CoverKeys VALUES ('") + source +
+                                     QStringLiteral("', 'KEPTDIGEST', 'png', 0)"),
+                                 true, true));
+    ASSERT_TRUE(LoadCoverKeyCache(Lite()));
+    TCoverSources sources;
+    sources.CoverBytes = bytes;
+    sources.CoverKind = QStringLiteral("png");
+    QString kind;
+    EXPECT_EQ(ComputeResize_ComputeMD5(sources, kind), QStringLiteral("KEPTDIGEST"));
+    EXPECT_EQ(kind, QStringLiteral("png"));
+}
+
+TEST_F(CoverKeyCacheTest, UsedDigestsAreKeptAndAChangedFileIsReadAgain) {
+    const QString folder = oDir.filePath("album");
+    const QByteArray first = Encoded(300, 300, "JPG", QColor(200, 10, 10));
+    WriteFile(folder + QStringLiteral("/folder.jpg"), first);
+    TCoverSources sources;
+    sources.AudioFolder = folder;
+    QString kind;
+    const QString before = ComputeResize_ComputeMD5(sources, kind);
+    EXPECT_EQ(before, CoverDigest(ScalePicture(first, "jpg").Bytes));
+
+    ASSERT_TRUE(LoadCoverKeyCache(Lite()));
+    ASSERT_TRUE(Lite().EXECQuery(QStringLiteral("INSERT INTO CoverKeys VALUES ('B:stale', 'OLD', 'jpg', 1)"), true,
+                                 true));
+    ASSERT_TRUE(SaveCoverKeyCache(Lite()));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT Digest FROM CoverKeys WHERE Source LIKE 'F:%folder.jpg%'")),
+              QStringList{before});
+    EXPECT_TRUE(Rows(QStringLiteral("SELECT Digest FROM CoverKeys WHERE Source = 'B:stale'")).isEmpty());
+
+    // The same file with other content (its state changes) is decoded again.
+    const QByteArray second = Encoded(200, 100, "JPG", QColor(10, 200, 10));
+    WriteFile(folder + QStringLiteral("/folder.jpg"), second);
+    EXPECT_EQ(ComputeResize_ComputeMD5(sources, kind), CoverDigest(ScalePicture(second, "jpg").Bytes));
 }
 
 } // namespace
