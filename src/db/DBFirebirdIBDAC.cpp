@@ -302,6 +302,10 @@ bool TDBFirebirdIBDAC::FlushWriteBatch() {
     if (!d->Conn)
         return false;
     QString err;
+    // Statements run thousands of times hold on to memory in the engine:
+    // they are prepared again after each commit of the batch.
+    setStatementCache(false);
+    setStatementCache(true);
     if (d->Conn->FlushBatch(err))
         return true;
     traceError(QStringLiteral("FlushWriteBatch"), err);

@@ -150,6 +150,7 @@ void TLibCoreManager::ReCrossIndexLibrary(TSetEnumTags fTags) {
             break;
         if (quorvel::library::IsMultiValued(t))
             link();
+        fprintf(stderr,"PH tag %d\n", int(t));
         progress(quorvel::TagCaption(t, quorvel::Language()));
         if (quorvel::library::IsMultiValued(t)) {
             oLookups->Rebuild(t, *oTitles, mem && mem->GetConnected() ? mem : nullptr, label);
@@ -160,6 +161,7 @@ void TLibCoreManager::ReCrossIndexLibrary(TSetEnumTags fTags) {
         pump();
     }
     link();
+    fprintf(stderr,"PH linked\n");
     // The tables were emptied and filled again: the optimiser's counts of
     // their indexes are out of date (panel queries would scan whole tables).
     oDBObj->UpdateIndexStatistics();
@@ -171,29 +173,44 @@ void TLibCoreManager::RefreshSelectablesPartial(const QList<qint64>& fKeys, TSet
         return;
     // The key columns of the single-valued tags are set by one statement
     // (with parameters: the same statement for every file of a scan).
+    TSetEnumTags multi;
+    for (TEnumTags t : TagsOf(fTags)) {
+        if (!quorvel::library::IsMultiValued(t))
+            continue;
+        multi.Include(t);
+        progress(quorvel::TagCaption(t, quorvel::Language()));
+        // A new title without a value has no links to make or drop.
+        if (!(fNewTitles && fNewValues.Tag(t).trimmed().isEmpty()))
+            oLookups->Patch(t, *oTitles, fKeys, fNewValues.Tag(t));
+    }
+    const QList<QPair<QString, qint64>> columns =
+        FlatKeyColumns(TSetEnumTags::FromBits(fTags.Bits() & ~multi.Bits()), fNewValues);
+    if (columns.isEmpty())
+        return;
     QStringList assignments;
     QVariantList values;
-    for (TEnumTags t : TagsOf(fTags)) {
-        progress(quorvel::TagCaption(t, quorvel::Language()));
-        if (quorvel::library::IsMultiValued(t)) {
-            // A new title without a value has no links to make or drop.
-            if (!(fNewTitles && fNewValues.Tag(t).trimmed().isEmpty()))
-                oLookups->Patch(t, *oTitles, fKeys, fNewValues.Tag(t));
-            continue;
-        }
-        const qint64 key = oLookups->FlatKey(t, fNewValues.Tag(t));
-        const QString column = quorvel::library::TLibLookups::TitlesKeyColumn(t);
-        if (key >= 0 && !column.isEmpty()) {
-            assignments << column + QStringLiteral(" = :K") + QString::number(values.size());
-            values << QVariant(key);
-        }
+    for (const auto& [column, key] : columns) {
+        assignments << column + QStringLiteral(" = :K") + QString::number(values.size());
+        values << QVariant(key);
     }
-    if (assignments.isEmpty())
-        return;
     const QString sql = QStringLiteral("UPDATE TITLES SET ") + assignments.join(QLatin1Char(',')) +
                         QStringLiteral(" WHERE NDX = :NDX");
     for (qint64 k : fKeys)
         oDBObj->EXECQueryWithParameters(sql, QVariantList(values) << QVariant(k));
+}
+
+QList<QPair<QString, qint64>> TLibCoreManager::FlatKeyColumns(TSetEnumTags fTags, const TAudioDataRead& fValues) {
+    QList<QPair<QString, qint64>> columns;
+    for (TEnumTags t : TagsOf(fTags)) {
+        if (quorvel::library::IsMultiValued(t))
+            continue;
+        progress(quorvel::TagCaption(t, quorvel::Language()));
+        const qint64 key = oLookups->FlatKey(t, fValues.Tag(t));
+        const QString column = quorvel::library::TLibLookups::TitlesKeyColumn(t);
+        if (key >= 0 && !column.isEmpty())
+            columns.append({column, key});
+    }
+    return columns;
 }
 
 void TLibCoreManager::DeleteStray(TSetEnumTags fTags) {

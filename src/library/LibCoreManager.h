@@ -50,6 +50,9 @@ public:
     quorvel::library::TLibLookups* Lookups() const { return oLookups.get(); }
     TDBCovers* Covers() const { return oCovers.get(); }
     TFTSLite* FTS() const { return oFTS.get(); }
+    // The key columns of TITLES for the single-valued tags of fTags, with the
+    // keys of fValues' values (rows added to the lookup tables as needed).
+    QList<QPair<QString, qint64>> FlatKeyColumns(TSetEnumTags fTags, const TAudioDataRead& fValues);
     // Cover digests kept with the library (its scratch database) between runs.
     void LoadCoverKeys();
     void SaveCoverKeys();

@@ -18,6 +18,8 @@
 
 #include <algorithm>
 
+#include <QElapsedTimer>
+static void PHASE(const char* f) { static QElapsedTimer t; if (!t.isValid()) t.start(); if (getenv("QPH")) fprintf(stderr, "PH %7.2f %s\n", t.elapsed()/1000.0, f); }
 TLibManager::TLibManager(TDBObjectRoot* fDBObj, TDevartLiteDataModule* fFTSModule)
     : TLibCoreManager(fDBObj, fFTSModule), oTagger(std::make_unique<TTagger>()) {
     oTagger->AppName = fDBObj && !fDBObj->AppName.isEmpty() ? fDBObj->AppName : QStringLiteral("QuorvelLite");
@@ -45,16 +47,19 @@ bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage
         caption(QStringLiteral("Importing Titles"));
         progress(QStringLiteral("Patience Reading files"));
         LoadCoverKeys();
+        PHASE("start");
         oTitles->ActivateStringIndexes(false);
         for (TEnumTags t : quorvel::library::TagsOf(quorvel::library::SelectableTags()))
             if (!quorvel::library::IsMultiValued(t))
                 oTitles->ActivateIndex(t, false);
+        PHASE("indexes off");
         if (fEmptyTitles && !StopRequested()) {
             oTitles->ClearWithIOFeedBack();
             oCovers->DeleteAll();
             oNDXList.clear();
         }
         int inserted = 0;
+        PHASE("emptied");
         if (!StopRequested()) {
             oTitles->ImportDataStart(false);
             // The cover keys are worked out on the reading threads; writing a title
@@ -78,15 +83,19 @@ bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage
             oTagger->DisplayItemCallBack = nullptr;
             oTagger->ReadExtra = nullptr;
             // What was read is kept even when the reading was cancelled.
+            PHASE("read");
             oTitles->ImportDataFinish();
+            PHASE("finish");
         }
         interrupted = StopRequested();
         oTitles->ActivateStringIndexes(true);
+        PHASE("indexes on");
         oSummary.FilesSeen = int(oTagger->Files.size());
         oSummary.Inserted = inserted;
         // The full-text index follows TITLES.
         if (oFTS->IsFTSConnected() || OpenFullTextIndex())
             oFTS->InsertReplaceFTSTable(TDBTitles::SqlDumpToFTS(), true, false);
+        PHASE("fts");
         SaveCoverKeys();
     }
     // The lookup tables are rebuilt for whatever TITLES now holds, even after
@@ -95,6 +104,7 @@ bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage
     ResetStop();
     caption(QStringLiteral("Importing other tables"));
     ReCrossIndexLibrary(quorvel::library::SelectableTags());
+    PHASE("lookups");
     const bool rebuildStopped = StopRequested();
     progress(QString());
     SendEventOpen();

@@ -117,16 +117,24 @@ void TLibRefresh::ProcessRecord(const TReadItem& fItem) {
         oNewValues = fItem.Data;
         ++oInserted;
     }
-    if (!titles->EditARecord(key, fItem.Path, fItem.Data))
+    // The keys of the single-valued tags are written with the record; the
+    // album artists and instruments are linked after it.
+    const TDBTitles::TKeyColumns keyColumns = oManager->FlatKeyColumns(changed, oNewValues);
+    if (!titles->EditARecord(key, fItem.Path, fItem.Data, keyColumns))
         return;
     oFTSPending << key;
     if (oFTSPending.size() >= 256)
         flushFTS();
     if (++oSinceCommit >= kFilesPerCommit) {
+        titles->ReleaseScanStatements();
         oManager->DBObj()->FlushWriteBatch();
         oSinceCommit = 0;
     }
-    oManager->RefreshSelectablesPartial({key}, changed, oNewValues, rows == 0);
+    TSetEnumTags multi;
+    for (TEnumTags t : quorvel::library::TagsOf(changed))
+        if (quorvel::library::IsMultiValued(t))
+            multi.Include(t);
+    oManager->RefreshSelectablesPartial({key}, multi, oNewValues, rows == 0);
     oTagChangedOverall = TSetEnumTags::FromBits(oTagChangedOverall.Bits() | changed.Bits());
 }
 

@@ -176,6 +176,9 @@ TEST_F(LibSync, IncrementalScanWritesOnlyNewAndChangedFiles) {
     ASSERT_TRUE(E.Man->ScanFiles2(false));
     EXPECT_EQ(E.Man->LastSummary().Inserted, 1);
     EXPECT_EQ(E.AllTitles().size(), 5);
+    ExpectLookupsConsistent();
+    // Its empty tags point to the "( Unassigned )" rows.
+    EXPECT_EQ(E.Ints("SELECT COMPOSITIONNDX FROM TITLES WHERE TITLE = 'Dies irae'"), QList<qint64>{0});
 }
 
 TEST_F(LibSync, MovedAndDeletedFilesLeaveWithRefreshFolders) {

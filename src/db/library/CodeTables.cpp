@@ -385,8 +385,10 @@ void TDBInstruments::RefreshColumn(const QString& fNewValue, const QList<qint64>
     quorvel::crosstable::TRelinkDef def{TableName, IndexOfField, QStringLiteral("INSTRUMENT_TITLES"),
                                         QStringLiteral("INSTRUMENTNDX"),
                                         QLatin1String(kInstrumentSeparators)};
+    bool added = false;
     quorvel::crosstable::Relink(
-        oDBObj, def, fNewValue, fRecordNDXs, [this](qint64 fKey, const QString& fValue) {
+        oDBObj, def, fNewValue, fRecordNDXs, [this, &added](qint64 fKey, const QString& fValue) {
+            added = true;
             const TCodes c = codesOf(fKey, fValue);
             return Exec(
                 QStringLiteral(
@@ -397,6 +399,9 @@ void TDBInstruments::RefreshColumn(const QString& fNewValue, const QList<qint64>
         });
     if (fDeleteStray)
         DeleteStray();
+    // Parents go missing only when instruments come or go.
+    if (!added && !fDeleteStray)
+        return;
     // Missing parents, keys after the highest one.
     const QMap<QString, QString> parents = missingParents(oDBObj, kInstrumentTable);
     for (auto it = parents.cbegin(); it != parents.cend(); ++it) {

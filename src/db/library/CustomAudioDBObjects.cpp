@@ -32,9 +32,10 @@ QString TCustomAudioDBObjects::SelectPanelSQL(const QString&) {
 }
 
 qint64 TCustomAudioDBObjects::IndexOf(const QString& fValue) {
-    const QVariant v =
-        FirstValue(QStringLiteral("SELECT ") + KeyFieldsName + QStringLiteral(" FROM ") + TableName +
-                   QStringLiteral(" WHERE ") + IndexOfField + QLatin1Char('=') + SQLQuote(fValue));
+    // The value travels as a parameter: one prepared statement for every value.
+    const QVariant v = FirstValue(QStringLiteral("SELECT ") + KeyFieldsName + QStringLiteral(" FROM ") + TableName +
+                                      QStringLiteral(" WHERE ") + IndexOfField + QStringLiteral(" = :VAL"),
+                                  QVariant(fValue));
     bool ok = false;
     const qint64 key = v.toLongLong(&ok);
     return (v.isValid() && !v.isNull() && ok) ? key : -1;
@@ -46,9 +47,10 @@ qint64 TCustomAudioDBObjects::Insert(const QString& fValue) {
     const qint64 n = GetNextNDXNumber();
     if (n < 0)
         return -1;
-    const bool ok = Exec(QStringLiteral("INSERT INTO ") + TableName + QLatin1Char('(') + KeyFieldsName +
-                         QLatin1Char(',') + IndexOfField + QStringLiteral(") VALUES (") + QString::number(n) +
-                         QLatin1Char(',') + SQLQuote(fValue) + QLatin1Char(')'));
+    const bool ok = oDBObj->EXECQueryWithParameters(QStringLiteral("INSERT INTO ") + TableName + QLatin1Char('(') +
+                                                        KeyFieldsName + QLatin1Char(',') + IndexOfField +
+                                                        QStringLiteral(") VALUES (:NDX, :VAL)"),
+                                                    {QVariant(n), QVariant(fValue)});
     return ok ? n : -1;
 }
 
@@ -158,11 +160,18 @@ bool TCustomAudioDBObjects::Exec(const QString& fSQL, bool fCommit) {
     return oDBObj && oDBObj->EXECQuery(fSQL, true, fCommit);
 }
 
-QVariant TCustomAudioDBObjects::FirstValue(const QString& fSQL) {
+QVariant TCustomAudioDBObjects::FirstValue(const QString& fSQL, const QVariant& fValue) {
     TDBDataset* ds = Scratch();
     if (!ds)
         return QVariant();
-    oDBObj->PrepareDataset(ds, fSQL, true);
+    if (fValue.isValid()) {
+        ds->Close();
+        ds->SetSQL(fSQL);
+        ds->SetParam(QStringLiteral("VAL"), fValue);
+        ds->Open();
+    } else {
+        oDBObj->PrepareDataset(ds, fSQL, true);
+    }
     QVariant result;
     if (ds->Active() && ds->First() && !ds->Eof())
         result = ds->Fields(0).AsVariant();

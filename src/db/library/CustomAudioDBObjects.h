@@ -75,7 +75,9 @@ protected:
     // Runs fSQL with commit on the library connection; false on failure.
     bool Exec(const QString& fSQL, bool fCommit = true);
     // First column of the first row of fSQL; invalid when no row or on error.
-    QVariant FirstValue(const QString& fSQL);
+    // The first column of the first row of fSQL (invalid when none); a valid
+    // fValue is bound to the parameter :VAL.
+    QVariant FirstValue(const QString& fSQL, const QVariant& fValue = QVariant());
     // A result set of this object's own for look-ups (created on first use).
     TDBDataset* Scratch();
 

@@ -89,9 +89,8 @@ QString TDBTitles::fitted(const QString& fColumn, const QString& fValue, const Q
     return cut;
 }
 
-bool TDBTitles::bindRecord(const QString& fFilename, const TAudioDataRead& fdata, bool fReportCuts,
+bool TDBTitles::bindRecord(TDBQuery* q, const QString& fFilename, const TAudioDataRead& fdata, bool fReportCuts,
                            const TCoverHint* fCover) {
-    TDBQuery* q = oInsert.get();
     const QFileInfo fi(fFilename);
     auto text = [&](const char* fColumn, const QString& fValue) {
         const QString c = QLatin1String(fColumn);
@@ -141,7 +140,7 @@ bool TDBTitles::CB_InsertaRecord(const QString& fFilename, const TAudioDataRead&
                                  const TCoverHint* fCover) {
     if (!oDBObj || !oInsert)
         return false;
-    bindRecord(fFilename, fdata, true, fCover);
+    bindRecord(oInsert.get(), fFilename, fdata, true, fCover);
     QString error;
     const bool ok = oInsert->Execute(&error);
     if (!ok && CallBack_ErrLog)
@@ -162,32 +161,48 @@ void TDBTitles::ImportDataFinish() {
         oPickDas->Close();
 }
 
-bool TDBTitles::EditARecord(qint64 fRecNdx, const QString& fFilename, const TAudioDataRead& fAudioData) {
+bool TDBTitles::EditARecord(qint64 fRecNdx, const QString& fFilename, const TAudioDataRead& fAudioData,
+                            const TKeyColumns& fKeys) {
     if (!oDBObj)
         return false;
-    std::unique_ptr<TDBQuery> saved = std::move(oInsert);
+    QString sql = InsertSQl(true);
+    if (!fKeys.isEmpty()) {
+        // The key columns join the column list and the values.
+        QString columns, params;
+        for (const auto& [column, key] : fKeys) {
+            columns += QLatin1Char(',') + column;
+            params += QStringLiteral(",:") + column;
+        }
+        sql.insert(sql.indexOf(QStringLiteral(") VALUES (")), columns);
+        sql.insert(sql.size() - 1, params);
+    }
+    if (oEdits.size() >= 32 && !oEdits.count(sql)) // a few sets of key columns come back all the time
+        oEdits.clear();
+    std::unique_ptr<TDBQuery>& edit = oEdits[sql];
     bool ok = true;
-    if (!oEdit) {
+    if (!edit) {
         readColumnSizes();
-        oEdit = oDBObj->CreateQuery(nullptr, false);
-        ok = oDBObj->EXECQuery(oEdit.get(), InsertSQl(true), false, false);
+        edit = oDBObj->CreateQuery(nullptr, false);
+        ok = oDBObj->EXECQuery(edit.get(), sql, false, false);
     }
-    oInsert = std::move(oEdit);
+    TDBQuery* q = edit.get();
     if (ok) {
-        oDBObj->SetQueryParameter(oInsert.get(), QStringLiteral("NDX"), QVariant(fRecNdx));
-        bindRecord(fFilename, fAudioData, false);
-        ok = oDBObj->EXECQuery(oInsert.get(), false);
-        ok = oDBObj->CommitQuery(oInsert.get()) && ok;
-        oEdit = std::move(oInsert);
+        oDBObj->SetQueryParameter(q, QStringLiteral("NDX"), QVariant(fRecNdx));
+        for (const auto& [column, key] : fKeys)
+            oDBObj->SetQueryParameter(q, column, QVariant(key));
+        bindRecord(q, fFilename, fAudioData, false);
+        ok = oDBObj->EXECQuery(q, false);
+        ok = oDBObj->CommitQuery(q) && ok;
     }
-    oInsert = std::move(saved);
+    if (!ok)
+        oEdits.erase(sql);
     if (oPickDas)
         oPickDas->Close();
     return ok;
 }
 
 void TDBTitles::ReleaseScanStatements() {
-    oEdit.reset();
+    oEdits.clear();
     if (oFileLookup)
         oFileLookup->ReleasePrepared();
 }

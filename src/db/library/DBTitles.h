@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 class QTextStream;
@@ -60,8 +61,12 @@ public:
                           const TCoverHint* fCover = nullptr);
     void ImportDataFinish();
     static QString InsertSQl(bool fWithUpdate);
-    // Writes one record under the key fRecNdx (replaced or inserted).
-    bool EditARecord(qint64 fRecNdx, const QString& fFilename, const TAudioDataRead& fAudioData);
+    // Key columns of lookup tables (column name, key) written with a record.
+    using TKeyColumns = QList<QPair<QString, qint64>>;
+    // Writes one record under the key fRecNdx (replaced or inserted), with
+    // the lookup keys given.
+    bool EditARecord(qint64 fRecNdx, const QString& fFilename, const TAudioDataRead& fAudioData,
+                     const TKeyColumns& fKeys = {});
     // The file look-up and the record write keep their prepared statements
     // from one file to the next; a scan releases them when it ends (they hold
     // TITLES in use, which index switches would be refused).
@@ -162,7 +167,7 @@ public:
     static QString SQLSelectFilesAndCovers();
 
 private:
-    bool bindRecord(const QString& fFilename, const TAudioDataRead& fdata, bool fReportCuts,
+    bool bindRecord(TDBQuery* fQuery, const QString& fFilename, const TAudioDataRead& fdata, bool fReportCuts,
                     const TCoverHint* fCover = nullptr);
     QString fitted(const QString& fColumn, const QString& fValue, const QString& fFilename,
                    const TAudioDataRead& fdata, bool fReport);
@@ -172,6 +177,7 @@ private:
     std::unique_ptr<TDBDataset> oPickDas;
     std::unique_ptr<TDBQuery> oInsert;
     std::unique_ptr<TDBDataset> oFileLookup;
-    std::unique_ptr<TDBQuery> oEdit; // EditARecord's statement, kept during a scan
+    // EditARecord's statements (one per set of key columns), kept during a scan.
+    std::map<QString, std::unique_ptr<TDBQuery>> oEdits;
     QHash<QString, int> oColumnSizes;
 };
