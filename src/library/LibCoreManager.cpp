@@ -18,6 +18,7 @@
 #include "XMLIO.h"
 
 #include <QFileInfo>
+#include <QDateTime>
 
 using quorvel::library::TagsOf;
 
@@ -122,7 +123,7 @@ QString TLibCoreManager::UnassignedText() {
 
 // --- Lookup maintenance ---
 
-void TLibCoreManager::ReCrossIndexLibrary(TSetEnumTags fTags) {
+void TLibCoreManager::ReCrossIndexLibrary(TSetEnumTags fTags, TSetEnumTags fLinked) {
     if (!Connected())
         return;
     const TSetEnumTags tags =
@@ -136,11 +137,14 @@ void TLibCoreManager::ReCrossIndexLibrary(TSetEnumTags fTags) {
     // The single-valued tables are extracted one by one and then linked to
     // the titles together; a cancel between two tables still links those
     // already extracted.
-    QList<TEnumTags> extracted;
+    QList<TEnumTags> extracted, given;
     bool linked = false;
     auto link = [&] {
-        if (!linked)
+        if (!linked) {
             oLookups->LinkFlat(extracted, *oTitles, label);
+            for (TEnumTags t : std::as_const(given))
+                oLookups->FinishFlat(t, *oTitles, label);
+        }
         linked = true;
     };
     for (TEnumTags t : quorvel::library::RebuildOrder()) {
@@ -150,10 +154,12 @@ void TLibCoreManager::ReCrossIndexLibrary(TSetEnumTags fTags) {
             break;
         if (quorvel::library::IsMultiValued(t))
             link();
-        fprintf(stderr,"PH tag %d\n", int(t));
+        fprintf(stderr,"PH tag %d %lld\n", int(t), (long long)QDateTime::currentMSecsSinceEpoch()%100000);
         progress(quorvel::TagCaption(t, quorvel::Language()));
         if (quorvel::library::IsMultiValued(t)) {
             oLookups->Rebuild(t, *oTitles, mem && mem->GetConnected() ? mem : nullptr, label);
+        } else if (fLinked.Contains(t)) {
+            given << t;
         } else {
             oLookups->ExtractFlat(t, *oTitles);
             extracted << t;
@@ -161,7 +167,7 @@ void TLibCoreManager::ReCrossIndexLibrary(TSetEnumTags fTags) {
         pump();
     }
     link();
-    fprintf(stderr,"PH linked\n");
+    fprintf(stderr,"PH linked %lld\n", (long long)QDateTime::currentMSecsSinceEpoch()%100000);
     // The tables were emptied and filled again: the optimiser's counts of
     // their indexes are out of date (panel queries would scan whole tables).
     oDBObj->UpdateIndexStatistics();

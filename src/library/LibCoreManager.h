@@ -83,7 +83,9 @@ public:
     }
 
     // --- Lookup maintenance (tag sets are cut to the selectable tags) ---
-    void ReCrossIndexLibrary(TSetEnumTags fTags = {});
+    // fLinked: single-valued tags whose tables and key columns are filled
+    // already (a full import gave the keys out): only finished here.
+    void ReCrossIndexLibrary(TSetEnumTags fTags = {}, TSetEnumTags fLinked = {});
     // fNewTitles: the titles have no lookup links yet (just inserted).
     void RefreshSelectablesPartial(const QList<qint64>& fKeys, TSetEnumTags fTags,
                                    const TAudioDataRead& fNewValues, bool fNewTitles = false);

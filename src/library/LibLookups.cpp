@@ -157,6 +157,12 @@ bool TLibLookups::LinkFlat(const QList<TEnumTags>& fTags, TDBTitles& fTitles, co
     return linked;
 }
 
+void TLibLookups::FinishFlat(TEnumTags fTag, TDBTitles& fTitles, const QString& fUnassigned) {
+    d->Cache.remove(fTag);
+    if (auto* flat = dynamic_cast<TDBFlatLookup*>(Object(fTag)))
+        flat->FinishRebuild(fTitles, fUnassigned);
+}
+
 void TLibLookups::Patch(TEnumTags fTag, TDBTitles& fTitles, const QList<qint64>& fKeys,
                         const QString& fNewValue) {
     TCustomAudioDBObjects* obj = Object(fTag);

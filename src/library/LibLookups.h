@@ -53,6 +53,9 @@ public:
     // all the extracted tags in one pass over TITLES and finishes the tables.
     bool ExtractFlat(TEnumTags fTag, TDBTitles& fTitles);
     bool LinkFlat(const QList<TEnumTags>& fTags, TDBTitles& fTitles, const QString& fUnassigned);
+    // Finishes the table of a single-valued tag filled and linked otherwise
+    // (the key index of TITLES, codes, the "( Unassigned )" row).
+    void FinishFlat(TEnumTags fTag, TDBTitles& fTitles, const QString& fUnassigned);
     // Links titles fKeys to fNewValue: multi-valued tags rebuild their link
     // rows; others look the value up, insert it when absent and set the key
     // column of those titles.

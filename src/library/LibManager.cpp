@@ -6,6 +6,7 @@
 #include "DBObjectRoot.h"
 #include "DBTitles.h"
 #include "FTSLite.h"
+#include "ImportKeys.h"
 #include "LibLookups.h"
 #include "LibRefresh.h"
 #include "TagReadAhead.h"
@@ -42,6 +43,7 @@ bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage
     };
     oTagger->ShowProgressCallBackTitle = [this](const QString& fText) { caption(fText); };
     bool readStarted = !fComplete;
+    TSetEnumTags linked;
     bool interrupted = false;
     if (fComplete) {
         caption(QStringLiteral("Importing Titles"));
@@ -53,15 +55,26 @@ bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage
             if (!quorvel::library::IsMultiValued(t))
                 oTitles->ActivateIndex(t, false);
         PHASE("indexes off");
+        bool emptied = false;
         if (fEmptyTitles && !StopRequested()) {
             oTitles->ClearWithIOFeedBack();
             oCovers->DeleteAll();
             oNDXList.clear();
+            emptied = true;
         }
         int inserted = 0;
+        int written = 0;
+        std::unique_ptr<quorvel::library::TImportKeys> importKeys;
         PHASE("emptied");
         if (!StopRequested()) {
-            oTitles->ImportDataStart(false);
+            // Into emptied tables, the titles are written with their lookup keys.
+            if (emptied) {
+                importKeys = std::make_unique<quorvel::library::TImportKeys>(oDBObj, *oLookups, *oTitles,
+                                                                              UseNoDataLabel());
+                if (!importKeys->Start())
+                    importKeys.reset();
+            }
+            oTitles->ImportDataStart(false, importKeys ? importKeys->Columns() : QStringList());
             // The cover keys are worked out on the reading threads; writing a title
             // then finds its scaled cover ready.
             oTagger->ReadExtra = [](quorvel::library::TReadItem& fItem) {
@@ -73,9 +86,14 @@ bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage
                     },
                     &fItem.CoverKind);
             };
-            oTagger->DisplayItemCallBack = [this, &inserted](const quorvel::library::TReadItem& fItem) {
+            oTagger->DisplayItemCallBack = [this, &inserted, &written,
+                                            &importKeys](const quorvel::library::TReadItem& fItem) {
                 const TDBTitles::TCoverHint cover{fItem.CoverDigest, {fItem.CoverPicture, fItem.CoverKind}};
-                if (oTitles->CB_InsertaRecord(fItem.Path, fItem.Data, &cover))
+                ++written;
+                TDBTitles::TKeyColumns keys;
+                if (importKeys)
+                    keys = importKeys->KeysOf(fItem.Data);
+                if (oTitles->CB_InsertaRecord(fItem.Path, fItem.Data, &cover, importKeys ? &keys : nullptr))
                     ++inserted;
             };
             // False when stopped (or nothing listed) before the files were read.
@@ -85,6 +103,14 @@ bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage
             // What was read is kept even when the reading was cancelled.
             PHASE("read");
             oTitles->ImportDataFinish();
+            if (importKeys) {
+                importKeys->Finish();
+                // Every title written with its keys: the rebuild only finishes
+                // those tables. Otherwise it extracts them again.
+                if (inserted == written && !importKeys->Failed())
+                    linked = importKeys->Tags();
+                importKeys.reset();
+            }
             PHASE("finish");
         }
         interrupted = StopRequested();
@@ -103,7 +129,7 @@ bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage
     // cancel stops the rebuild before the next table.
     ResetStop();
     caption(QStringLiteral("Importing other tables"));
-    ReCrossIndexLibrary(quorvel::library::SelectableTags());
+    ReCrossIndexLibrary(quorvel::library::SelectableTags(), linked);
     PHASE("lookups");
     const bool rebuildStopped = StopRequested();
     progress(QString());

@@ -120,6 +120,13 @@ TEST_F(LibSync, FullImportFillsTitlesLookupsCoversAndIndex) {
     ASSERT_TRUE(E.Man->ScanFiles(true, true, false));
     EXPECT_EQ(E.AllTitles().size(), 4);
     EXPECT_EQ(Found("gould"), 2);
+
+    // Values added afterwards get keys after those the import gave out.
+    MakeTrack(M("Haydn/Creation/01.flac"), {{etComposer, "Haydn"}, {etAlbum, "Die Schöpfung"}, {etTitle, "Chaos"}});
+    ASSERT_TRUE(E.Man->ScanFiles2(false));
+    EXPECT_EQ(E.Man->LastSummary().Inserted, 1);
+    EXPECT_EQ(Values("COMPOSERS", "COMPOSER"), (QStringList{kBach, "Haydn", "Mozart"}));
+    ExpectLookupsConsistent();
 }
 
 TEST_F(LibSync, IncrementalScanWritesOnlyNewAndChangedFiles) {

@@ -41,7 +41,7 @@ TDBTitles::TDBTitles(TDBObjectRoot* fDBobj) : TCustomAudioDBObjects(fDBobj) {
 
 TDBTitles::~TDBTitles() = default;
 
-QString TDBTitles::InsertSQl(bool fWithUpdate) {
+QString TDBTitles::InsertSQl(bool fWithUpdate, const QStringList& fExtraColumns) {
     QStringList columns, params;
     if (fWithUpdate) {
         columns << QStringLiteral(" NDX");
@@ -50,6 +50,10 @@ QString TDBTitles::InsertSQl(bool fWithUpdate) {
     for (const char* c : kInsertColumns) {
         columns << QLatin1String(c);
         params << QLatin1Char(':') + QLatin1String(c);
+    }
+    for (const QString& c : fExtraColumns) {
+        columns << c;
+        params << QLatin1Char(':') + c;
     }
     return (fWithUpdate ? QStringLiteral("UPDATE OR ") : QString()) + QStringLiteral("INSERT INTO TITLES (") +
            columns.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") + params.join(QLatin1Char(',')) +
@@ -89,6 +93,23 @@ QString TDBTitles::fitted(const QString& fColumn, const QString& fValue, const Q
     return cut;
 }
 
+QString TDBTitles::StoredText(TEnumTags fTag, const QString& fValue) {
+    for (const quorvel::titles::TTagColumn& tc : quorvel::titles::kTagColumns)
+        if (tc.Tag == fTag)
+        {
+            static const TAudioDataRead kNoRecord;
+            return fitted(QLatin1String(tc.Column), fValue, QString(), kNoRecord, false);
+        }
+    return fValue;
+}
+
+namespace {
+void bindKeys(TDBObjectRoot* fDB, TDBQuery* fQuery, const TDBTitles::TKeyColumns& fKeys) {
+    for (const auto& [column, key] : fKeys)
+        fDB->SetQueryParameter(fQuery, column, key < 0 ? QVariant() : QVariant(key));
+}
+} // namespace
+
 bool TDBTitles::bindRecord(TDBQuery* q, const QString& fFilename, const TAudioDataRead& fdata, bool fReportCuts,
                            const TCoverHint* fCover) {
     const QFileInfo fi(fFilename);
@@ -123,7 +144,7 @@ bool TDBTitles::bindRecord(TDBQuery* q, const QString& fFilename, const TAudioDa
     return true;
 }
 
-void TDBTitles::ImportDataStart(bool fWithUpdate) {
+void TDBTitles::ImportDataStart(bool fWithUpdate, const QStringList& fKeyColumns) {
     if (!oDBObj)
         return;
     if (DBCovers) {
@@ -133,13 +154,15 @@ void TDBTitles::ImportDataStart(bool fWithUpdate) {
     ImportRecCC = 1;
     readColumnSizes();
     oInsert = oDBObj->CreateQuery(nullptr, false);
-    oDBObj->EXECQuery(oInsert.get(), InsertSQl(fWithUpdate), false, false);
+    oDBObj->EXECQuery(oInsert.get(), InsertSQl(fWithUpdate, fKeyColumns), false, false);
 }
 
-bool TDBTitles::CB_InsertaRecord(const QString& fFilename, const TAudioDataRead& fdata,
-                                 const TCoverHint* fCover) {
+bool TDBTitles::CB_InsertaRecord(const QString& fFilename, const TAudioDataRead& fdata, const TCoverHint* fCover,
+                                 const TKeyColumns* fKeys) {
     if (!oDBObj || !oInsert)
         return false;
+    if (fKeys)
+        bindKeys(oDBObj, oInsert.get(), *fKeys);
     bindRecord(oInsert.get(), fFilename, fdata, true, fCover);
     QString error;
     const bool ok = oInsert->Execute(&error);
@@ -165,17 +188,10 @@ bool TDBTitles::EditARecord(qint64 fRecNdx, const QString& fFilename, const TAud
                             const TKeyColumns& fKeys) {
     if (!oDBObj)
         return false;
-    QString sql = InsertSQl(true);
-    if (!fKeys.isEmpty()) {
-        // The key columns join the column list and the values.
-        QString columns, params;
-        for (const auto& [column, key] : fKeys) {
-            columns += QLatin1Char(',') + column;
-            params += QStringLiteral(",:") + column;
-        }
-        sql.insert(sql.indexOf(QStringLiteral(") VALUES (")), columns);
-        sql.insert(sql.size() - 1, params);
-    }
+    QStringList keyColumns;
+    for (const auto& [column, key] : fKeys)
+        keyColumns << column;
+    const QString sql = InsertSQl(true, keyColumns);
     if (oEdits.size() >= 32 && !oEdits.count(sql)) // a few sets of key columns come back all the time
         oEdits.clear();
     std::unique_ptr<TDBQuery>& edit = oEdits[sql];
@@ -188,8 +204,7 @@ bool TDBTitles::EditARecord(qint64 fRecNdx, const QString& fFilename, const TAud
     TDBQuery* q = edit.get();
     if (ok) {
         oDBObj->SetQueryParameter(q, QStringLiteral("NDX"), QVariant(fRecNdx));
-        for (const auto& [column, key] : fKeys)
-            oDBObj->SetQueryParameter(q, column, QVariant(key));
+        bindKeys(oDBObj, q, fKeys);
         bindRecord(q, fFilename, fAudioData, false);
         ok = oDBObj->EXECQuery(q, false);
         ok = oDBObj->CommitQuery(q) && ok;

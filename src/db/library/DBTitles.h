@@ -55,14 +55,19 @@ public:
     TDBDataset* PickDas() const { return oPickDas.get(); }
 
     // --- Import and update ---
-    void ImportDataStart(bool fWithUpdate);
-    // Inserts one file's record (the tag reader's per-file callback).
-    bool CB_InsertaRecord(const QString& fFilename, const TAudioDataRead& fdata,
-                          const TCoverHint* fCover = nullptr);
-    void ImportDataFinish();
-    static QString InsertSQl(bool fWithUpdate);
-    // Key columns of lookup tables (column name, key) written with a record.
+    // Key columns of lookup tables (column name, key; a negative key is
+    // NULL) written with a record.
     using TKeyColumns = QList<QPair<QString, qint64>>;
+    // fKeyColumns: key columns each record of the import comes with.
+    void ImportDataStart(bool fWithUpdate, const QStringList& fKeyColumns = {});
+    // Inserts one file's record (the tag reader's per-file callback), with
+    // the keys of the import's key columns when given.
+    bool CB_InsertaRecord(const QString& fFilename, const TAudioDataRead& fdata,
+                          const TCoverHint* fCover = nullptr, const TKeyColumns* fKeys = nullptr);
+    void ImportDataFinish();
+    static QString InsertSQl(bool fWithUpdate, const QStringList& fExtraColumns = {});
+    // The text a tag's value is stored as in TITLES (cut to the column).
+    QString StoredText(TEnumTags fTag, const QString& fValue);
     // Writes one record under the key fRecNdx (replaced or inserted), with
     // the lookup keys given.
     bool EditARecord(qint64 fRecNdx, const QString& fFilename, const TAudioDataRead& fAudioData,
