@@ -1,6 +1,8 @@
 #include "BufferPanels.h"
 
 #include "DBObjectRoot.h"
+#include "CustomAudioDBObjects.h"
+#include "DBDataset.h"
 #include "FlatLookups.h"
 #include "LibLookups.h"
 
@@ -38,19 +40,56 @@ bool BufferedTitleKeys(TDBObjectRoot* fDB, const QList<TEnumTags>& fTags, QHash<
     return true;
 }
 
-bool OpenBufferPanel(TDBObjectRoot* fDB, TDBFlatLookup* fLookup, const QSet<qint64>& fKeys) {
+bool BufferedLinkKeys(TDBObjectRoot* fDB, TEnumTags fTag, QSet<qint64>& fKeys) {
+    fKeys.clear();
+    QString link, key;
+    if (fTag == etAlbumArtists) {
+        link = QStringLiteral("ALBUMARTIST_TITLES");
+        key = QStringLiteral("ALBUMARTISTNDX");
+    } else if (fTag == etInstruments) {
+        link = QStringLiteral("INSTRUMENT_TITLES");
+        key = QStringLiteral("INSTRUMENTNDX");
+    }
+    if (!fDB || link.isEmpty())
+        return false;
+    // Keys only: no sort of wide text rows (the link rows are those of
+    // existing titles).
+    auto ds = fDB->CreateDataset();
+    ds->SetSQL(QStringLiteral("SELECT L.") + key + QStringLiteral(" FROM ") + link +
+               QStringLiteral(" L INNER JOIN SBUFFER ON (L.TITLENDX = SBUFFER.TITLESNDX)"));
+    if (!ds->Open())
+        return false;
+    for (int r = 0; r < ds->RecordCount(); ++r)
+        if (const QVariant v = ds->Value(r, 0); !v.isNull())
+            fKeys.insert(v.toLongLong());
+    return true;
+}
+
+bool OpenBufferPanel(TDBObjectRoot* fDB, TCustomAudioDBObjects* fLookup, TEnumTags fTag,
+                     const QSet<qint64>& fKeys) {
     if (!fDB || !fLookup)
         return false;
-    // The panel query's columns and order, over the whole table.
+    // The panel query's columns and order, over the whole table; the trees
+    // (genres, instruments) list the parents of the rows seen too.
     QString sql;
-    const TEnumTags tag = fLookup->Tag();
-    if (tag == etGenre)
+    int ndx = 0;
+    bool tree = false;
+    if (fTag == etGenre) {
         sql = QStringLiteral("SELECT GP.NDX, GP.CODE, GP.PARENTCODE, GP.GENREIO FROM GENRES GP ORDER BY 1");
-    else if (tag == etEpoque)
+        tree = true;
+    } else if (fTag == etInstruments) {
+        sql = QStringLiteral(
+            "SELECT INP.NDX, INP.CODE, INP.PARENTCODE, INP.INSTRUMENTIO FROM INSTRUMENTS INP ORDER BY 1");
+        tree = true;
+    } else if (fTag == etAlbumArtists) {
+        sql = QStringLiteral("SELECT AAP.ALBUMARTIST, AAP.NDX FROM ALBUMARTISTS AAP ORDER BY 1");
+        ndx = 1;
+    } else if (fTag == etEpoque) {
         sql = QStringLiteral("SELECT PP.NDX AS NDX, PP.PERIODIO FROM PERIODS PP ORDER BY PP.PERIOD");
-    else
+    } else {
         sql = QStringLiteral("SELECT A.NDX AS NDX, A.") + fLookup->IndexOfField + QStringLiteral(" FROM ") +
               fLookup->TableName + QStringLiteral(" A ORDER BY 2");
+    }
     if (!fDB->CheckSQL(sql))
         return false;
     if (!fLookup->MasterDataset())
@@ -59,12 +98,10 @@ bool OpenBufferPanel(TDBObjectRoot* fDB, TDBFlatLookup* fLookup, const QSet<qint
     TDBDataset* ds = fLookup->MasterDataset();
     if (!ds->Active())
         return false;
-    const int ndx = 0;
-    if (tag != etGenre) {
+    if (!tree) {
         ds->KeepRows([&](int fRow) { return fKeys.contains(ds->Value(fRow, ndx).toLongLong()); });
         return true;
     }
-    // Genres: those of the titles, and the parents of those.
     const int code = 1, parent = 2;
     QSet<QString> parents;
     for (int r = 0; r < ds->RecordCount(); ++r)
@@ -75,24 +112,6 @@ bool OpenBufferPanel(TDBObjectRoot* fDB, TDBFlatLookup* fLookup, const QSet<qint
                (!ds->Value(fRow, code).isNull() && parents.contains(ds->Value(fRow, code).toString()));
     });
     return true;
-}
-
-QString LinkedBufferPanelSQL(TEnumTags fTag) {
-    if (fTag == etAlbumArtists)
-        return QStringLiteral(
-            "SELECT DISTINCT AAP.ALBUMARTIST, AAP.NDX FROM ALBUMARTIST_TITLES AATP INNER JOIN SBUFFER ON "
-            "(AATP.TITLENDX = SBUFFER.TITLESNDX) INNER JOIN ALBUMARTISTS AAP ON (AATP.ALBUMARTISTNDX = "
-            "AAP.NDX) "
-            "ORDER BY 1");
-    if (fTag == etInstruments)
-        return QStringLiteral(
-            "SELECT INP.NDX, INP.CODE, INP.PARENTCODE, INP.INSTRUMENTIO FROM INSTRUMENTS INP INNER JOIN "
-            "INSTRUMENT_TITLES INPT ON (INP.NDX = INPT.INSTRUMENTNDX) INNER JOIN SBUFFER ON (INPT.TITLENDX = "
-            "SBUFFER.TITLESNDX) UNION SELECT INP2.NDX, INP2.CODE, INP2.PARENTCODE, INP2.INSTRUMENTIO FROM "
-            "INSTRUMENTS INP INNER JOIN INSTRUMENT_TITLES INPT ON (INP.NDX = INPT.INSTRUMENTNDX) INNER JOIN "
-            "SBUFFER ON (INPT.TITLENDX = SBUFFER.TITLESNDX) INNER JOIN INSTRUMENTS INP2 ON (INP.PARENTCODE = "
-            "INP2.CODE) ORDER BY 1");
-    return {};
 }
 
 } // namespace quorvel::library

@@ -1,11 +1,13 @@
 #pragma once
-// The single-valued panels of a free-text filter worked out in one pass.
+// The panels of a free-text filter worked out without joining each lookup
+// table to the titles found.
 //
 // Each panel's own query joins its table to TITLES and to the search buffer,
 // so that every panel fetches every title the filter found again. Here one
 // query reads the key columns of the buffered titles once; each panel then
 // opens its whole table in panel order and keeps the rows whose keys were
 // seen (with the parents of the genres seen, as the genre panel lists them).
+// Album artists and instruments take their keys from their link tables.
 #include "TagTypes.h"
 
 #include <QHash>
@@ -13,7 +15,7 @@
 #include <QSet>
 
 class TDBObjectRoot;
-class TDBFlatLookup;
+class TCustomAudioDBObjects;
 
 namespace quorvel::library {
 
@@ -21,14 +23,14 @@ namespace quorvel::library {
 // tags only). False when the query fails.
 bool BufferedTitleKeys(TDBObjectRoot* fDB, const QList<TEnumTags>& fTags, QHash<int, QSet<qint64>>& fKeys);
 
-// Opens the panel dataset of fLookup with the rows its free-text panel query
-// gives for titles holding fKeys. False when its query fails (the panel keeps
-// its content).
-bool OpenBufferPanel(TDBObjectRoot* fDB, TDBFlatLookup* fLookup, const QSet<qint64>& fKeys);
+// Keys of album artists or instruments linked to the titles listed in
+// SBUFFER. False when the query fails or fTag has no link table.
+bool BufferedLinkKeys(TDBObjectRoot* fDB, TEnumTags fTag, QSet<qint64>& fKeys);
 
-// The free-text panel query of album artists and instruments, joining their
-// link table to SBUFFER directly (the link rows are those of existing titles);
-// empty for other tags.
-QString LinkedBufferPanelSQL(TEnumTags fTag);
+// Opens the panel dataset of fLookup (the table of fTag) with the rows its
+// free-text panel query gives for titles holding fKeys. False when its query
+// fails (the panel keeps its content).
+bool OpenBufferPanel(TDBObjectRoot* fDB, TCustomAudioDBObjects* fLookup, TEnumTags fTag,
+                     const QSet<qint64>& fKeys);
 
 } // namespace quorvel::library

@@ -194,13 +194,13 @@ void TLibManagerPlayer::RequeryFromSearch2() {
     for (TEnumTags t : std::as_const(Panels)) {
         if (!selectable.Contains(t))
             continue;
-        if (haveKeys && flat.contains(t)) {
-            if (quorvel::library::OpenBufferPanel(oDBObj, dynamic_cast<TDBFlatLookup*>(LookupObject(t)),
-                                                  keys.value(int(t))) &&
+        QSet<qint64> linked;
+        if ((haveKeys && flat.contains(t)) ||
+            (quorvel::library::IsMultiValued(t) && quorvel::library::BufferedLinkKeys(oDBObj, t, linked))) {
+            if (quorvel::library::OpenBufferPanel(oDBObj, LookupObject(t), t,
+                                                  flat.contains(t) ? keys.value(int(t)) : linked) &&
                 Call_BackDisplayPanels)
                 Call_BackDisplayPanels(t);
-        } else if (const QString linked = quorvel::library::LinkedBufferPanelSQL(t); !linked.isEmpty()) {
-            openPanelSQL(t, linked);
         } else {
             openPanel(t, kBufferJoin);
         }
