@@ -8,34 +8,35 @@
 
 namespace quorvel::library {
 
-bool BufferedTitleKeys(TDBObjectRoot* fDB, const QList<TEnumTags>& fTags, QHash<int, QSet<qint64>>& fKeys) {
+QString WithKeyColumns(const QString& fColumnList, const QList<TEnumTags>& fTags) {
+    QString columns;
+    for (TEnumTags t : fTags)
+        if (const QString column = TLibLookups::TitlesKeyColumn(t); !column.isEmpty())
+            columns += QStringLiteral(", T.") + column;
+    const qsizetype from = fColumnList.indexOf(QStringLiteral(" FROM TITLES T"));
+    if (columns.isEmpty() || from < 0)
+        return fColumnList;
+    return fColumnList.left(from) + columns + fColumnList.mid(from);
+}
+
+bool TitleKeysOf(TDBDataset* fTitles, const QList<TEnumTags>& fTags, QHash<int, QSet<qint64>>& fKeys) {
     fKeys.clear();
-    QStringList columns;
-    QList<TEnumTags> tags;
-    for (TEnumTags t : fTags) {
-        const QString column = TLibLookups::TitlesKeyColumn(t);
-        if (!column.isEmpty() && !tags.contains(t)) {
-            columns << QStringLiteral("T.") + column;
-            tags << t;
-        }
-    }
-    if (!fDB)
+    if (!fTitles || !fTitles->Active())
         return false;
-    if (tags.isEmpty())
-        return true;
-    auto ds = fDB->CreateDataset();
-    ds->SetSQL(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
-               QStringLiteral(" FROM TITLES T INNER JOIN SBUFFER ON (T.NDX = SBUFFER.TITLESNDX)"));
-    if (!ds->Open())
-        return false;
+    QList<int> columns;
     QList<QSet<qint64>*> sets;
-    for (TEnumTags t : std::as_const(tags))
+    for (TEnumTags t : fTags) {
+        const int c = fTitles->FieldIndex(TLibLookups::TitlesKeyColumn(t));
+        if (c < 0)
+            return false;
+        columns << c;
         sets << &fKeys[int(t)];
-    for (int r = 0; r < ds->RecordCount(); ++r)
-        for (int c = 0; c < int(sets.size()); ++c) {
-            const QVariant v = ds->Value(r, c);
+    }
+    for (int r = 0; r < fTitles->RecordCount(); ++r)
+        for (int i = 0; i < int(columns.size()); ++i) {
+            const QVariant v = fTitles->Value(r, columns[i]);
             if (!v.isNull())
-                sets[c]->insert(v.toLongLong());
+                sets[i]->insert(v.toLongLong());
         }
     return true;
 }

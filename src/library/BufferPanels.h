@@ -3,8 +3,8 @@
 // table to the titles found.
 //
 // Each panel's own query joins its table to TITLES and to the search buffer,
-// so that every panel fetches every title the filter found again. Here one
-// query reads the key columns of the buffered titles once; each panel then
+// so that every panel fetches every title the filter found again. Here the
+// titles are read once with their key columns; each panel then
 // opens its whole table in panel order and keeps the rows whose keys were
 // seen (with the parents of the genres seen, as the genre panel lists them).
 // Album artists and instruments take their keys from their link tables.
@@ -16,12 +16,17 @@
 
 class TDBObjectRoot;
 class TCustomAudioDBObjects;
+class TDBDataset;
 
 namespace quorvel::library {
 
-// Keys held by the titles listed in SBUFFER, per tag of fTags (single-valued
-// tags only). False when the query fails.
-bool BufferedTitleKeys(TDBObjectRoot* fDB, const QList<TEnumTags>& fTags, QHash<int, QSet<qint64>>& fKeys);
+// fColumnList (a "SELECT ... FROM TITLES T" text) with the key columns of the
+// single-valued tags of fTags added to its columns.
+QString WithKeyColumns(const QString& fColumnList, const QList<TEnumTags>& fTags);
+
+// The keys each tag of fTags has in the titles read (their key columns).
+// False when the dataset is closed or lacks one of the columns.
+bool TitleKeysOf(TDBDataset* fTitles, const QList<TEnumTags>& fTags, QHash<int, QSet<qint64>>& fKeys);
 
 // Keys of album artists or instruments linked to the titles listed in
 // SBUFFER. False when the query fails or fTag has no link table.

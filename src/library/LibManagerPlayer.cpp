@@ -181,16 +181,16 @@ void TLibManagerPlayer::RequeryFromSearch2() {
     TitleSQL = QStringList{TDBTitles::ColumnList(), kBufferJoin};
     if (!Connected())
         return;
-    openTitles(TitleSQL.join(kCRLF), false);
-    // The single-valued panels come from one read of the buffered titles'
-    // keys; the others (album artists, instruments) run their own query.
+    // The single-valued panels come from the key columns of the titles found,
+    // read with them; album artists and instruments from their link tables.
     const TSetEnumTags selectable = quorvel::library::SelectableTags();
     QList<TEnumTags> flat;
     for (TEnumTags t : std::as_const(Panels))
         if (selectable.Contains(t) && dynamic_cast<TDBFlatLookup*>(LookupObject(t)))
             flat << t;
+    openTitles(quorvel::library::WithKeyColumns(TDBTitles::ColumnList(), flat) + kCRLF + kBufferJoin, false);
     QHash<int, QSet<qint64>> keys;
-    const bool haveKeys = !flat.isEmpty() && quorvel::library::BufferedTitleKeys(oDBObj, flat, keys);
+    const bool haveKeys = !flat.isEmpty() && quorvel::library::TitleKeysOf(TitlesDataset(), flat, keys);
     for (TEnumTags t : std::as_const(Panels)) {
         if (!selectable.Contains(t))
             continue;
