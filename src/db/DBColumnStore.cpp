@@ -148,6 +148,32 @@ void TColumnStore::Keep(const std::vector<bool>& fKeep) {
     Rows = rows;
 }
 
+void TColumnStore::Reorder(const std::vector<int>& fOrder) {
+    if (fOrder.size() != size_t(Rows))
+        return;
+    auto permute = [&](auto& fVector) {
+        if (fVector.size() != fOrder.size())
+            return;
+        std::remove_reference_t<decltype(fVector)> out;
+        out.reserve(fVector.size());
+        for (int from : fOrder)
+            out.push_back(std::move(fVector[size_t(from)]));
+        fVector = std::move(out);
+    };
+    for (TColumn& col : Columns) {
+        std::vector<bool> nulls;
+        nulls.reserve(fOrder.size());
+        for (int from : fOrder)
+            nulls.push_back(col.Nulls[size_t(from)]);
+        col.Nulls = std::move(nulls);
+        permute(col.Floats);
+        permute(col.TextStart);
+        permute(col.TextLength);
+        permute(col.Blobs);
+        permute(col.Ints);
+    }
+}
+
 void TColumnStore::RemoveRow(int fRow) {
     for (TColumn& col : Columns) {
         col.Nulls.erase(col.Nulls.begin() + fRow);

@@ -36,6 +36,8 @@ struct TColumnStore {
     void RemoveRow(int fRow);
     // Drops every row whose flag is false (fKeep has one flag per row).
     void Keep(const std::vector<bool>& fKeep);
+    // Row i becomes the row fOrder[i] was (fOrder: a permutation of the rows).
+    void Reorder(const std::vector<int>& fOrder);
 };
 
 } // namespace quorvel::db

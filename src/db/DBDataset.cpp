@@ -1,5 +1,7 @@
 #include "DBDataset.h"
 
+#include <algorithm>
+
 #include "DBColumnStore.h"
 #include "DBObjectRoot.h"
 #include "LogDebug.h"
@@ -264,6 +266,31 @@ void TDBDataset::KeepRows(const std::function<bool(int fRow)>& fKeep) {
     oEof = oStore->Rows == 0;
     oBof = true;
     notifyDetails();
+}
+
+void TDBDataset::SortRows(const std::function<bool(int fLeft, int fRight)>& fLess) {
+    if (!Active() || !fLess)
+        return;
+    Cancel();
+    std::vector<int> order(size_t(oStore->Rows));
+    for (int r = 0; r < oStore->Rows; ++r)
+        order[size_t(r)] = r;
+    std::stable_sort(order.begin(), order.end(), fLess);
+    oStore->Reorder(order);
+    oRow = oStore->Rows > 0 ? 0 : -1;
+    oEof = oStore->Rows == 0;
+    oBof = true;
+    notifyDetails();
+}
+
+QByteArrayView TDBDataset::TextBytes(int fRow, int fColumn) const {
+    if (!oStore || fRow < 0 || fRow >= oStore->Rows || fColumn < 0 || fColumn >= FieldCount())
+        return {};
+    const quorvel::db::TColumnStore::TColumn& col = oStore->Columns[size_t(fColumn)];
+    if (col.Info.Type != TDBFieldType::Text || col.Nulls[size_t(fRow)])
+        return {};
+    return QByteArrayView(col.TextData.constData() + col.TextStart[size_t(fRow)],
+                          qsizetype(col.TextLength[size_t(fRow)]));
 }
 
 void TDBDataset::SetKeepPrepared(bool fOn) {

@@ -137,6 +137,10 @@ public:
     // Keeps only the rows for which fKeep (given the row number) is true; the
     // first remaining row becomes current.
     void KeepRows(const std::function<bool(int fRow)>& fKeep);
+    // Puts the rows in the order fLess gives (stable), cursor on the first.
+    void SortRows(const std::function<bool(int fLeft, int fRight)>& fLess);
+    // The UTF-8 bytes of a text cell (empty for other cells and NULLs).
+    QByteArrayView TextBytes(int fRow, int fColumn) const;
     void ReleasePrepared();
     void SetWithRecCount(bool fOn) { oWithRecCount = fOn; }
 

@@ -66,6 +66,14 @@ bool BufferedLinkKeys(TDBObjectRoot* fDB, TEnumTags fTag, QSet<qint64>& fKeys) {
     return true;
 }
 
+namespace {
+QByteArrayView trimmedBytes(QByteArrayView fText) {
+    while (!fText.isEmpty() && fText.back() == ' ')
+        fText.chop(1);
+    return fText;
+}
+} // namespace
+
 bool OpenBufferPanel(TDBObjectRoot* fDB, TCustomAudioDBObjects* fLookup, TEnumTags fTag,
                      const QSet<qint64>& fKeys) {
     if (!fDB || !fLookup)
@@ -74,6 +82,7 @@ bool OpenBufferPanel(TDBObjectRoot* fDB, TCustomAudioDBObjects* fLookup, TEnumTa
     // (genres, instruments) list the parents of the rows seen too.
     QString sql;
     int ndx = 0;
+    int byValue = -1; // the rows kept are put in the order of this text column
     bool tree = false;
     if (fTag == etGenre) {
         sql = QStringLiteral("SELECT GP.NDX, GP.CODE, GP.PARENTCODE, GP.GENREIO FROM GENRES GP ORDER BY 1");
@@ -83,13 +92,15 @@ bool OpenBufferPanel(TDBObjectRoot* fDB, TCustomAudioDBObjects* fLookup, TEnumTa
             "SELECT INP.NDX, INP.CODE, INP.PARENTCODE, INP.INSTRUMENTIO FROM INSTRUMENTS INP ORDER BY 1");
         tree = true;
     } else if (fTag == etAlbumArtists) {
-        sql = QStringLiteral("SELECT AAP.ALBUMARTIST, AAP.NDX FROM ALBUMARTISTS AAP ORDER BY 1");
+        sql = QStringLiteral("SELECT AAP.ALBUMARTIST, AAP.NDX FROM ALBUMARTISTS AAP");
         ndx = 1;
+        byValue = 0;
     } else if (fTag == etEpoque) {
         sql = QStringLiteral("SELECT PP.NDX AS NDX, PP.PERIODIO FROM PERIODS PP ORDER BY PP.PERIOD");
     } else {
         sql = QStringLiteral("SELECT A.NDX AS NDX, A.") + fLookup->IndexOfField + QStringLiteral(" FROM ") +
-              fLookup->TableName + QStringLiteral(" A ORDER BY 2");
+              fLookup->TableName + QStringLiteral(" A");
+        byValue = 1;
     }
     if (!fDB->CheckSQL(sql))
         return false;
@@ -101,6 +112,17 @@ bool OpenBufferPanel(TDBObjectRoot* fDB, TCustomAudioDBObjects* fLookup, TEnumTa
         return false;
     if (!tree) {
         ds->KeepRows([&](int fRow) { return fKeys.contains(ds->Value(fRow, ndx).toLongLong()); });
+        // Sorting the few rows kept here rather than the whole table in the
+        // engine; in the engine's order: NULL first, then the UTF-8 bytes
+        // (code points), trailing blanks ignored.
+        if (byValue >= 0)
+            ds->SortRows([&](int fLeft, int fRight) {
+                const bool nullLeft = ds->Value(fLeft, byValue).isNull();
+                const bool nullRight = ds->Value(fRight, byValue).isNull();
+                if (nullLeft || nullRight)
+                    return nullLeft && !nullRight;
+                return trimmedBytes(ds->TextBytes(fLeft, byValue)) < trimmedBytes(ds->TextBytes(fRight, byValue));
+            });
         return true;
     }
     const int code = 1, parent = 2;

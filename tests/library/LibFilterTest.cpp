@@ -139,6 +139,8 @@ TEST_F(LibFilter, FreeTextPanelsMatchEachPanelsOwnQuery) {
     E.Exec("UPDATE TITLES SET GENRE = '(01.02) Classical>Baroque', PERIOD = 'Baroque' WHERE NDX <= 3");
     E.Exec(
         "UPDATE TITLES SET GENRE = '(01.04) Classical>Classical', PERIOD = 'Classical' WHERE NDX IN (4, 5)");
+    // Accents sort by code point, as the library orders them ("Élégie" after "GoldbergB").
+    E.Exec("UPDATE TITLES SET ALBUM = 'Élégie' WHERE NDX = 6");
     // Coded instruments: their parents are listed with them.
     E.Exec("UPDATE TITLES SET INSTRUMENTS = '(02.03) Keyboards>Organ; Choir' WHERE NDX IN (1, 4)");
     E.Man->ReCrossIndexLibrary();
