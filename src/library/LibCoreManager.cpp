@@ -18,7 +18,6 @@
 #include "XMLIO.h"
 
 #include <QFileInfo>
-#include <QDateTime>
 
 using quorvel::library::TagsOf;
 
@@ -154,7 +153,6 @@ void TLibCoreManager::ReCrossIndexLibrary(TSetEnumTags fTags, TSetEnumTags fLink
             break;
         if (quorvel::library::IsMultiValued(t))
             link();
-        fprintf(stderr,"PH tag %d %lld\n", int(t), (long long)QDateTime::currentMSecsSinceEpoch()%100000);
         progress(quorvel::TagCaption(t, quorvel::Language()));
         if (quorvel::library::IsMultiValued(t)) {
             oLookups->Rebuild(t, *oTitles, mem && mem->GetConnected() ? mem : nullptr, label);
@@ -167,7 +165,6 @@ void TLibCoreManager::ReCrossIndexLibrary(TSetEnumTags fTags, TSetEnumTags fLink
         pump();
     }
     link();
-    fprintf(stderr,"PH linked %lld\n", (long long)QDateTime::currentMSecsSinceEpoch()%100000);
     // The tables were emptied and filled again: the optimiser's counts of
     // their indexes are out of date (panel queries would scan whole tables).
     oDBObj->UpdateIndexStatistics();

@@ -19,8 +19,6 @@
 
 #include <algorithm>
 
-#include <QElapsedTimer>
-static void PHASE(const char* f) { static QElapsedTimer t; if (!t.isValid()) t.start(); if (getenv("QPH")) fprintf(stderr, "PH %7.2f %s\n", t.elapsed()/1000.0, f); }
 TLibManager::TLibManager(TDBObjectRoot* fDBObj, TDevartLiteDataModule* fFTSModule)
     : TLibCoreManager(fDBObj, fFTSModule), oTagger(std::make_unique<TTagger>()) {
     oTagger->AppName = fDBObj && !fDBObj->AppName.isEmpty() ? fDBObj->AppName : QStringLiteral("QuorvelLite");
@@ -49,12 +47,10 @@ bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage
         caption(QStringLiteral("Importing Titles"));
         progress(QStringLiteral("Patience Reading files"));
         LoadCoverKeys();
-        PHASE("start");
         oTitles->ActivateStringIndexes(false);
         for (TEnumTags t : quorvel::library::TagsOf(quorvel::library::SelectableTags()))
             if (!quorvel::library::IsMultiValued(t))
                 oTitles->ActivateIndex(t, false);
-        PHASE("indexes off");
         bool emptied = false;
         if (fEmptyTitles && !StopRequested()) {
             oTitles->ClearWithIOFeedBack();
@@ -65,7 +61,6 @@ bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage
         int inserted = 0;
         int written = 0;
         std::unique_ptr<quorvel::library::TImportKeys> importKeys;
-        PHASE("emptied");
         if (!StopRequested()) {
             // Into emptied tables, the titles are written with their lookup keys.
             if (emptied) {
@@ -101,7 +96,6 @@ bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage
             oTagger->DisplayItemCallBack = nullptr;
             oTagger->ReadExtra = nullptr;
             // What was read is kept even when the reading was cancelled.
-            PHASE("read");
             oTitles->ImportDataFinish();
             if (importKeys) {
                 importKeys->Finish();
@@ -111,17 +105,14 @@ bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage
                     linked = importKeys->Tags();
                 importKeys.reset();
             }
-            PHASE("finish");
         }
         interrupted = StopRequested();
         oTitles->ActivateStringIndexes(true);
-        PHASE("indexes on");
         oSummary.FilesSeen = int(oTagger->Files.size());
         oSummary.Inserted = inserted;
         // The full-text index follows TITLES.
         if (oFTS->IsFTSConnected() || OpenFullTextIndex())
             oFTS->InsertReplaceFTSTable(TDBTitles::SqlDumpToFTS(), true, false);
-        PHASE("fts");
         SaveCoverKeys();
     }
     // The lookup tables are rebuilt for whatever TITLES now holds, even after
@@ -130,7 +121,6 @@ bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage
     ResetStop();
     caption(QStringLiteral("Importing other tables"));
     ReCrossIndexLibrary(quorvel::library::SelectableTags(), linked);
-    PHASE("lookups");
     const bool rebuildStopped = StopRequested();
     progress(QString());
     SendEventOpen();
