@@ -368,11 +368,12 @@ void TDBObjectRoot::SetQueryParameter(TDBQuery* fQuery, const QString& ParamName
                                       bool fISBlob) {
     if (!Owns(fQuery))
         return;
-    if (fQuery->ParamIndex(ParamName) < 0) {
+    const int index = fQuery->ParamIndex(ParamName);
+    if (index < 0) {
         traceError(QStringLiteral("SetQueryParameter"), QStringLiteral("no parameter ") + ParamName);
         return;
     }
-    fQuery->SetParam(ParamName, blankText(aValue) ? QVariant() : aValue, fISBlob);
+    fQuery->SetParam(index, blankText(aValue) ? QVariant() : aValue, fISBlob);
 }
 
 void TDBObjectRoot::SetQueryParameter(const QString& ParamName, const QVariant& aValue, bool fISBlob) {

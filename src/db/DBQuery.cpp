@@ -34,6 +34,10 @@ void TDBQuery::SetSQL(const QString& fSQL) {
 }
 
 int TDBQuery::ParamIndex(const QString& fName) const {
+    // Callers mostly spell a name as the statement does: exact first.
+    for (int i = 0; i < oParamNames.size(); ++i)
+        if (oParamNames[i] == fName)
+            return i;
     for (int i = 0; i < oParamNames.size(); ++i)
         if (oParamNames[i].compare(fName, Qt::CaseInsensitive) == 0)
             return i;

@@ -184,7 +184,7 @@ void TLibCoreManager::RefreshSelectablesPartial(const QList<qint64>& fKeys, TSet
         progress(quorvel::TagCaption(t, quorvel::Language()));
         // A new title without a value has no links to make or drop.
         if (!(fNewTitles && fNewValues.Tag(t).trimmed().isEmpty()))
-            oLookups->Patch(t, *oTitles, fKeys, fNewValues.Tag(t));
+            oLookups->Patch(t, *oTitles, fKeys, fNewValues.Tag(t), fNewTitles);
     }
     const QList<QPair<QString, qint64>> columns =
         FlatKeyColumns(TSetEnumTags::FromBits(fTags.Bits() & ~multi.Bits()), fNewValues);

@@ -163,17 +163,17 @@ void TLibLookups::FinishFlat(TEnumTags fTag, TDBTitles& fTitles, const QString& 
         flat->FinishRebuild(fTitles, fUnassigned);
 }
 
-void TLibLookups::Patch(TEnumTags fTag, TDBTitles& fTitles, const QList<qint64>& fKeys,
-                        const QString& fNewValue) {
+void TLibLookups::Patch(TEnumTags fTag, TDBTitles& fTitles, const QList<qint64>& fKeys, const QString& fNewValue,
+                        bool fNewTitles) {
     TCustomAudioDBObjects* obj = Object(fTag);
     if (!obj || fKeys.isEmpty())
         return;
     if (fTag == etAlbumArtists) {
-        static_cast<TAlbumArtists*>(obj)->RefreshColumn(fNewValue, fKeys, !oDeferStray);
+        static_cast<TAlbumArtists*>(obj)->RefreshColumn(fNewValue, fKeys, !oDeferStray, fNewTitles);
         return;
     }
     if (fTag == etInstruments) {
-        static_cast<TDBInstruments*>(obj)->RefreshColumn(fNewValue, fKeys, !oDeferStray);
+        static_cast<TDBInstruments*>(obj)->RefreshColumn(fNewValue, fKeys, !oDeferStray, fNewTitles);
         return;
     }
     const qint64 key = FlatKey(fTag, fNewValue);

@@ -59,7 +59,9 @@ public:
     // Links titles fKeys to fNewValue: multi-valued tags rebuild their link
     // rows; others look the value up, insert it when absent and set the key
     // column of those titles.
-    void Patch(TEnumTags fTag, TDBTitles& fTitles, const QList<qint64>& fKeys, const QString& fNewValue);
+    // fNewTitles: the titles were just added (no links to drop).
+    void Patch(TEnumTags fTag, TDBTitles& fTitles, const QList<qint64>& fKeys, const QString& fNewValue,
+               bool fNewTitles = false);
     // The key of fValue in the flat table of fTag (inserted when absent; 0 for
     // an empty value), and the TITLES column holding it. -1 on failure.
     qint64 FlatKey(TEnumTags fTag, const QString& fValue);

@@ -60,15 +60,16 @@ bool TAlbumArtists::FillData2(TDBTitles& fTitles, const QString& fSeparators) {
     return quorvel::crosstable::Rebuild(oDBObj, DM_MEM, def, fSeparators, CallBack_Progress);
 }
 
-void TAlbumArtists::RefreshColumn(const QString& fNewValue, const QList<qint64>& fRecordNDXs,
-                                  bool fDeleteStray) {
+void TAlbumArtists::RefreshColumn(const QString& fNewValue, const QList<qint64>& fRecordNDXs, bool fDeleteStray,
+                                  bool fNewTitles) {
     quorvel::crosstable::TRelinkDef def{TableName, IndexOfField, QStringLiteral("ALBUMARTIST_TITLES"),
                                         QStringLiteral("ALBUMARTISTNDX"), QString()};
     quorvel::crosstable::Relink(
         oDBObj, def, fNewValue, fRecordNDXs, [this](qint64 fKey, const QString& fValue) {
             return Exec(QStringLiteral("INSERT INTO ALBUMARTISTS(NDX, ALBUMARTIST) VALUES (") +
                         QString::number(fKey) + QLatin1Char(',') + SQLQuote(fValue) + QLatin1Char(')'));
-        });
+        },
+        fNewTitles);
     if (fDeleteStray)
         DeleteStray();
 }
@@ -123,7 +124,7 @@ namespace quorvel::crosstable {
 
 void Relink(TDBObjectRoot* fDB, const TRelinkDef& fDef, const QString& fNewValue,
             const QList<qint64>& fRecordNDXs,
-            const std::function<bool(qint64, const QString&)>& fInsertValue) {
+            const std::function<bool(qint64, const QString&)>& fInsertValue, bool fNewTitles) {
     if (!fDB)
         return;
     // Values travel as parameters: the statements are the same for every title
@@ -162,12 +163,15 @@ void Relink(TDBObjectRoot* fDB, const TRelinkDef& fDef, const QString& fNewValue
         QStringLiteral("DELETE FROM ") + fDef.LinkTable + QStringLiteral(" WHERE TITLENDX = :TITLENDX");
     const QString link = QStringLiteral("INSERT INTO ") + fDef.LinkTable + QStringLiteral(" (") +
                          fDef.LinkKey + QStringLiteral(", TITLENDX) VALUES (:KEYNDX, :TITLENDX)");
-    for (qint64 title : fRecordNDXs) {
-        q->SetSQL(drop);
-        q->SetParam(QStringLiteral("TITLENDX"), QVariant(title));
-        q->Execute();
+    // New titles have no links to drop.
+    if (!fNewTitles) {
+        for (qint64 title : fRecordNDXs) {
+            q->SetSQL(drop);
+            q->SetParam(QStringLiteral("TITLENDX"), QVariant(title));
+            q->Execute();
+        }
+        fDB->CommitQuery();
     }
-    fDB->CommitQuery();
     if (!keys.isEmpty() && !fRecordNDXs.isEmpty()) {
         for (qint64 key : keys)
             for (qint64 title : fRecordNDXs) {

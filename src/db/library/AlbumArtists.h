@@ -26,7 +26,9 @@ public:
     // Re-links the titles fRecordNDXs to the album artists of fNewValue (one
     // per line), adding new ones and removing those left without titles.
     // fDeleteStray false: values left without titles stay until DeleteStray.
-    void RefreshColumn(const QString& fNewValue, const QList<qint64>& fRecordNDXs, bool fDeleteStray = true);
+    // fNewTitles: the titles have no links yet.
+    void RefreshColumn(const QString& fNewValue, const QList<qint64>& fRecordNDXs, bool fDeleteStray = true,
+                       bool fNewTitles = false);
     void Scan(const std::function<void(qint64 fKey, const QString& fName)>& fCallBack);
     void FindFilesFromCode(qint64 fKey, QStringList& fFileList);
     void FindDirectoriesFromCode(qint64 fKey, QStringList& fDirList);
@@ -47,7 +49,7 @@ struct TRelinkDef {
 };
 void Relink(TDBObjectRoot* fDB, const TRelinkDef& fDef, const QString& fNewValue,
             const QList<qint64>& fRecordNDXs,
-            const std::function<bool(qint64 fKey, const QString& fValue)>& fInsertValue);
+            const std::function<bool(qint64 fKey, const QString& fValue)>& fInsertValue, bool fNewTitles = false);
 // The paths (folder/name) or the folders of the titles selected by fSQL.
 void CollectPaths(TDBObjectRoot* fDB, const QString& fSQL, bool fWithName, QStringList& fList);
 } // namespace quorvel::crosstable

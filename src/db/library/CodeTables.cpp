@@ -380,8 +380,8 @@ bool TDBInstruments::FillData2(TDBTitles& fTitles, const QString& fSeparators) {
     });
 }
 
-void TDBInstruments::RefreshColumn(const QString& fNewValue, const QList<qint64>& fRecordNDXs,
-                                   bool fDeleteStray) {
+void TDBInstruments::RefreshColumn(const QString& fNewValue, const QList<qint64>& fRecordNDXs, bool fDeleteStray,
+                                   bool fNewTitles) {
     quorvel::crosstable::TRelinkDef def{TableName, IndexOfField, QStringLiteral("INSTRUMENT_TITLES"),
                                         QStringLiteral("INSTRUMENTNDX"),
                                         QLatin1String(kInstrumentSeparators)};
@@ -396,7 +396,8 @@ void TDBInstruments::RefreshColumn(const QString& fNewValue, const QList<qint64>
                 QString::number(fKey) + QLatin1Char(',') + SQLQuote(fValue) + QLatin1Char(',') +
                 SQLQuote(c.Code) + QLatin1Char(',') + SQLQuote(c.Parent) + QLatin1Char(',') + SQLQuote(c.IO) +
                 QLatin1Char(')'));
-        });
+        },
+        fNewTitles);
     if (fDeleteStray)
         DeleteStray();
     // Parents go missing only when instruments come or go.

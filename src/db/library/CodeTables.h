@@ -61,7 +61,9 @@ public:
     // INSTRUMENT_TITLES from TITLES through DM_MEM. False on failure.
     bool FillData2(TDBTitles& fTitles, const QString& fSeparators = QLatin1String(kInstrumentSeparators));
     // fDeleteStray false: values left without titles stay until DeleteStray.
-    void RefreshColumn(const QString& fNewValue, const QList<qint64>& fRecordNDXs, bool fDeleteStray = true);
+    // fNewTitles: the titles have no links yet.
+    void RefreshColumn(const QString& fNewValue, const QList<qint64>& fRecordNDXs, bool fDeleteStray = true,
+                       bool fNewTitles = false);
     QString CheckDuplicateCodes();
     void AddEmptyLabel(const QString& fLabel) override;
     void DeleteStray() override;

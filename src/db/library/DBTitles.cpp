@@ -188,18 +188,19 @@ bool TDBTitles::EditARecord(qint64 fRecNdx, const QString& fFilename, const TAud
                             const TKeyColumns& fKeys) {
     if (!oDBObj)
         return false;
+    // One statement per set of key columns (a few sets come back all the time).
     QStringList keyColumns;
     for (const auto& [column, key] : fKeys)
         keyColumns << column;
-    const QString sql = InsertSQl(true, keyColumns);
-    if (oEdits.size() >= 32 && !oEdits.count(sql)) // a few sets of key columns come back all the time
+    const QString set = keyColumns.join(QLatin1Char(','));
+    if (oEdits.size() >= 32 && !oEdits.count(set))
         oEdits.clear();
-    std::unique_ptr<TDBQuery>& edit = oEdits[sql];
+    std::unique_ptr<TDBQuery>& edit = oEdits[set];
     bool ok = true;
     if (!edit) {
         readColumnSizes();
         edit = oDBObj->CreateQuery(nullptr, false);
-        ok = oDBObj->EXECQuery(edit.get(), sql, false, false);
+        ok = oDBObj->EXECQuery(edit.get(), InsertSQl(true, keyColumns), false, false);
     }
     TDBQuery* q = edit.get();
     if (ok) {
@@ -210,7 +211,7 @@ bool TDBTitles::EditARecord(qint64 fRecNdx, const QString& fFilename, const TAud
         ok = oDBObj->CommitQuery(q) && ok;
     }
     if (!ok)
-        oEdits.erase(sql);
+        oEdits.erase(set);
     if (oPickDas)
         oPickDas->Close();
     return ok;
