@@ -52,6 +52,8 @@ void TLibRefresh::ProcessInitiate() {
     oSinceCommit = 0;
     // Values left without titles are removed once, at the end.
     oManager->Lookups()->SetDeferStray(true);
+    // Files come folder by folder: their rows are looked up a folder at a time.
+    oManager->Titles()->SetFolderLookup(true);
 }
 
 void TLibRefresh::ProcessFile(const QString& fFullPath) {
@@ -144,6 +146,7 @@ void TLibRefresh::flushFTS() {
 }
 
 void TLibRefresh::ProcessStop() {
+    oManager->Titles()->SetFolderLookup(false);
     oManager->Titles()->ReleaseScanStatements();
     if (TDBObjectRoot* db = oManager->DBObj())
         db->SetWriteBatch(false);

@@ -212,6 +212,18 @@ TEST_F(LibSync, MovedAndDeletedFilesLeaveWithRefreshFolders) {
         QList<qint64>{0});
 }
 
+TEST_F(LibSync, AFolderListedTwiceIsWrittenOnce) {
+    // The scan reads a folder's rows once; files met again must see what it wrote.
+    libtest::WriteSettings({M("Mozart/Requiem"), M("Mozart/Requiem/"), M("Mozart/Requiem")});
+    ASSERT_TRUE(E.Man->ScanFiles2(false));
+    EXPECT_EQ(E.AllTitles(), (QStringList{"Introitus", "Kyrie"}));
+    EXPECT_TRUE(E.Man->LastSummary().Duplicates.isEmpty());
+    libtest::WriteSettings({M()});
+    ASSERT_TRUE(E.Man->ScanFiles2(false));
+    EXPECT_EQ(E.Man->LastSummary().Inserted, 2);
+    EXPECT_EQ(E.Man->LastSummary().Unchanged, 2);
+}
+
 TEST_F(LibSync, DuplicateRowsAreReportedSkippedAndCleanedByRefresh) {
     ASSERT_TRUE(E.Man->ScanFiles2(false));
     E.Exec(

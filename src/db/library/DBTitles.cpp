@@ -219,6 +219,13 @@ bool TDBTitles::EditARecord(qint64 fRecNdx, const QString& fFilename, const TAud
 
 void TDBTitles::ReleaseScanStatements() {
     oEdits.clear();
+    if (oFolderLookup) {
+        oFolderLookup->Close();
+        oFolderLookup->ReleasePrepared();
+    }
+    oFolderDir.reset(); // read again at the next look-up
+    oFolderRows.clear();
+    oFolderSeen.clear();
     if (oFileLookup)
         oFileLookup->ReleasePrepared();
 }

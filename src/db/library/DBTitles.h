@@ -9,11 +9,13 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class QTextStream;
 class TAudioDataRead;
@@ -122,6 +124,10 @@ public:
     // key and values.
     int GetFromFileName(const QString& fDir, const QString& fFile, TAudioDataRead& fdata, qint64& fRefcordNDX,
                         QString& fMD5);
+    // While on (a scan, which looks its files up folder by folder), a folder's
+    // rows are read together at the look-up of its first file. Only for
+    // callers that write no other rows of the folder in the meantime.
+    void SetFolderLookup(bool fOn);
     // Fills a track record from the current row of a result set on TITLES.
     static void RecordFromRow(TDBDataset* fDataset, TAudioDataRead& fdata);
     void DumpToTextFile(QTextStream& fstr, const TTextCallback& fProg);
@@ -182,6 +188,13 @@ private:
     std::unique_ptr<TDBDataset> oPickDas;
     std::unique_ptr<TDBQuery> oInsert;
     std::unique_ptr<TDBDataset> oFileLookup;
+    int getFromFolder(const QString& fDir, const QString& fFile, TAudioDataRead& fdata, qint64& fRefcordNDX,
+                      QString& fMD5);
+    bool oFolderLookupOn = false;
+    std::unique_ptr<TDBDataset> oFolderLookup;
+    std::optional<QString> oFolderDir;  // the folder whose rows oFolderLookup holds
+    QMultiHash<QString, int> oFolderRows; // file name -> row of oFolderLookup
+    QSet<QString> oFolderSeen;            // names looked up since it was read
     // EditARecord's statements (one per set of key columns), kept during a scan.
     std::map<QString, std::unique_ptr<TDBQuery>> oEdits;
     QHash<QString, int> oColumnSizes;

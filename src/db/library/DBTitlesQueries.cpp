@@ -291,6 +291,64 @@ void TDBTitles::RecordFromRow(TDBDataset* fDataset, TAudioDataRead& fdata) {
 
 static const char* const kFileLookupSQL =
     "SELECT T.* FROM TITLES T WHERE (T.FILENAME = :FILENAME) AND (T.FILEDIR = :FILEDIR)";
+static const char* const kFolderLookupSQL = "SELECT T.* FROM TITLES T WHERE (T.FILEDIR = :FILEDIR)";
+
+namespace {
+// Names compare as the library compares them: trailing blanks aside.
+QString comparableName(const QString& fName) {
+    qsizetype n = fName.size();
+    while (n > 0 && fName.at(n - 1) == QLatin1Char(' '))
+        --n;
+    return fName.left(n);
+}
+} // namespace
+
+void TDBTitles::SetFolderLookup(bool fOn) {
+    oFolderLookupOn = fOn;
+    oFolderRows.clear();
+    oFolderSeen.clear();
+    oFolderDir.reset();
+    if (oFolderLookup)
+        oFolderLookup->Close();
+}
+
+int TDBTitles::getFromFolder(const QString& fDir, const QString& fFile, TAudioDataRead& fdata,
+                             qint64& fRefcordNDX, QString& fMD5) {
+    if (!oFolderLookup)
+        oFolderLookup = oDBObj->CreateDataset();
+    const QString name = comparableName(fFile);
+    // The rows of a folder are read once, when its first file is looked up: a
+    // scan writes only the rows of the files it looks up. A file looked up
+    // again (listed twice) may have been written since: read again.
+    if (!oFolderDir || *oFolderDir != fDir || oFolderSeen.contains(name)) {
+        oFolderRows.clear();
+        oFolderSeen.clear();
+        oFolderDir.reset();
+        oFolderLookup->SetKeepPrepared(true);
+        if (oFolderLookup->SQL() != QLatin1String(kFolderLookupSQL))
+            oDBObj->PrepareDataset(oFolderLookup.get(), QLatin1String(kFolderLookupSQL), false);
+        oFolderLookup->Close();
+        oDBObj->SetParameter(oFolderLookup.get(), QStringLiteral("FILEDIR"), fDir);
+        if (!oFolderLookup->Open())
+            return 0;
+        const int name = oFolderLookup->FieldIndex(QStringLiteral("FILENAME"));
+        for (int r = 0; r < oFolderLookup->RecordCount(); ++r)
+            oFolderRows.insert(comparableName(oFolderLookup->Value(r, name).toString()), r);
+        oFolderDir = fDir;
+    }
+    oFolderSeen.insert(name);
+    const QList<int> rows = oFolderRows.values(name);
+    int n = 0;
+    for (int r : rows) {
+        if (!oFolderLookup->SetRecNo(r + 1))
+            continue;
+        ++n;
+        RecordFromRow(oFolderLookup.get(), fdata);
+        fRefcordNDX = oFolderLookup->FieldByName(QStringLiteral("NDX")).AsLargeInt();
+        fMD5 = oFolderLookup->FieldByName(QStringLiteral("MD5")).AsString().trimmed();
+    }
+    return n;
+}
 
 bool TDBTitles::ListAndTagLibFiles(const bool* fToStop, const TRecordCallback& fCB_AudioDataWrite,
                                    const QStringList& fFilesToProcess) {
@@ -323,6 +381,8 @@ int TDBTitles::GetFromFileName(const QString& fDir, const QString& fFile, TAudio
                                qint64& fRefcordNDX, QString& fMD5) {
     if (!oDBObj)
         return 0;
+    if (oFolderLookupOn)
+        return getFromFolder(fDir, fFile, fdata, fRefcordNDX, fMD5);
     if (!oFileLookup)
         oFileLookup = oDBObj->CreateDataset();
     oFileLookup->SetKeepPrepared(true); // one look-up per file of a scan
