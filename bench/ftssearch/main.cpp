@@ -3,6 +3,7 @@
 // one-word prefix searches (median of 50) and a two-word search. Works in a
 // temporary folder.
 #include "DevartLiteDataModule.h"
+#include "LocalTime.h"
 #include "FTSLite.h"
 
 #include <QCoreApplication>
@@ -38,6 +39,7 @@ template <size_t N> const char* Pick(const char* const (&fItems)[N], QRandomGene
 } // namespace
 
 int main(int argc, char** argv) {
+    quorvel::PinLocalTimeZone();
     QCoreApplication app(argc, argv);
     const int n = argc > 1 ? std::max(1, atoi(argv[1])) : 100000;
     QTemporaryDir dir;

@@ -6,6 +6,7 @@
 // (synchronous) writes on; --async switches them off for the benchmark's copy
 // (gfix -write async) to show how much of the time is waiting for the disk.
 #include "AlbumArtists.h"
+#include "LocalTime.h"
 #include "CodeTables.h"
 #include "DBCovers.h"
 #include "DBFirebirdIBDAC.h"
@@ -42,6 +43,7 @@ double seconds(QElapsedTimer& fTimer) {
 } // namespace
 
 int main(int argc, char** argv) {
+    quorvel::PinLocalTimeZone();
     QCoreApplication app(argc, argv);
     int count = 100000;
     bool keep = false;

@@ -8,6 +8,7 @@
 // there when DIR is given. Each measurement runs in a child process so that
 // its peak memory is its own; the cache is warmed by a first TagLib pass.
 #include "AppFolders.h"
+#include "LocalTime.h"
 #include "AudioLibraryGenerator.h"
 #include "CustomAudioDBObjects.h"
 #include "DBCovers.h"
@@ -226,6 +227,7 @@ TResult child(const QStringList& fArgs) {
 } // namespace
 
 int main(int argc, char** argv) {
+    quorvel::PinLocalTimeZone();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

@@ -1,5 +1,6 @@
 // quorvelctl: the command-line companion of QuorvelPlayLite.
 #include "CliCommand.h"
+#include "LocalTime.h"
 
 #include "AppFolders.h"
 #include "LogDebug.h"
@@ -44,6 +45,7 @@ void Err(const QString& fText) {
 } // namespace cli
 
 int main(int argc, char** argv) {
+    quorvel::PinLocalTimeZone();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QString::fromLatin1(quorvel::kAppName));
     QStringList args = app.arguments().mid(1);

@@ -1,5 +1,6 @@
 // QuorvelPlayLite: start-up and shutdown.
 #include "AppFolders.h"
+#include "LocalTime.h"
 #include "DevartLiteDataModule.h"
 #include "LibraryDataModule.h"
 #include "LogDebug.h"
@@ -13,6 +14,7 @@
 #include <memory>
 
 int main(int argc, char** argv) {
+    quorvel::PinLocalTimeZone();
     // The debug trace exists before any window and is written last.
     TMyLogDebug trace(quorvel::StateFolder() + QStringLiteral("Debug.txt"));
     quorvel::InstallDebugTrace(&trace);

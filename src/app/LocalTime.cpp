@@ -1,0 +1,17 @@
+#include "LocalTime.h"
+
+#include <cstdlib>
+#include <ctime>
+
+#include <unistd.h>
+
+namespace quorvel {
+
+void PinLocalTimeZone() {
+    if (std::getenv("TZ") || ::access("/etc/localtime", R_OK) != 0)
+        return;
+    ::setenv("TZ", ":/etc/localtime", 0);
+    ::tzset();
+}
+
+} // namespace quorvel
