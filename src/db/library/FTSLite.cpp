@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <limits>
+
 namespace {
 
 constexpr int kCommitEvery = 10000;
@@ -160,41 +162,60 @@ bool TFTSLite::InsertReplaceFTSTable(const QString& fSQL, bool fWithEmpty, bool 
     if (fWithEmpty)
         EmptyLibTable(fWithVacuum);
 
-    oFIBDas->SetSQL(fSQL);
     QString error;
-    if (!oFIBDas->Open(&error)) {
-        quorvel::DebugTrace(QStringLiteral("Full-text fill: cannot read the titles: ") + error);
-        return false;
-    }
     TDBSQLite* lite = LiteDM();
     TDBQuery* write = oSQLiteDM->GenericQ();
     write->SetAutoCommit(false);
     write->SetSQL(kWriteRow);
     if (!write->Prepare(&error)) {
         quorvel::DebugTrace(QStringLiteral("Full-text fill: ") + error);
-        oFIBDas->Close();
         return false;
     }
+    // A whole library is read a few thousand titles at a time, in key order,
+    // so that the memory used does not grow with the library. A statement
+    // with a condition of its own (a few titles) is read at once.
+    static const QRegularExpression where(QStringLiteral("\\bWHERE\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const bool inChunks = FillChunkRows > 0 && !fSQL.contains(where);
+    const QString sql = inChunks ? QStringLiteral("SELECT D.K, D.T FROM (") + fSQL +
+                                       QStringLiteral(") D (K, T) WHERE D.K > :LASTKEY ORDER BY D.K ROWS ") +
+                                       QString::number(FillChunkRows)
+                                 : fSQL;
+    oFIBDas->SetSQL(sql);
     lite->StartTransaction();
     int count = 0;
-    for (oFIBDas->First(); !oFIBDas->Eof(); oFIBDas->Next()) {
-        const TDBField key = oFIBDas->Fields(0);
-        if (key.IsNull())
-            continue;
-        write->SetParam(QStringLiteral("NDX"), key.AsLargeInt());
-        write->SetParam(QStringLiteral("BODY"), oFIBDas->Fields(1).AsString().trimmed());
-        if (!write->Execute(&error)) {
-            quorvel::DebugTrace(
-                QStringLiteral("Full-text fill: title %1 skipped: %2").arg(key.AsLargeInt()).arg(error));
-            continue;
-        }
-        if (++count % kCommitEvery == 0) {
+    // Below every key (the parameter takes the key column's type).
+    qint64 last = std::numeric_limits<qint32>::min();
+    for (;;) {
+        if (inChunks)
+            oFIBDas->SetParam(QStringLiteral("LASTKEY"), QVariant(last));
+        if (!oFIBDas->Open(&error)) {
+            quorvel::DebugTrace(QStringLiteral("Full-text fill: cannot read the titles: ") + error);
             lite->CommitQuery();
-            lite->StartTransaction();
+            return false;
         }
+        const int rows = oFIBDas->RecordCount();
+        for (oFIBDas->First(); !oFIBDas->Eof(); oFIBDas->Next()) {
+            const TDBField key = oFIBDas->Fields(0);
+            if (key.IsNull())
+                continue;
+            last = key.AsLargeInt();
+            write->SetParam(QStringLiteral("NDX"), last);
+            write->SetParam(QStringLiteral("BODY"), oFIBDas->Fields(1).AsString().trimmed());
+            if (!write->Execute(&error)) {
+                quorvel::DebugTrace(QStringLiteral("Full-text fill: title %1 skipped: %2").arg(last).arg(error));
+                continue;
+            }
+            if (++count % kCommitEvery == 0) {
+                lite->CommitQuery();
+                lite->StartTransaction();
+            }
+        }
+        oFIBDas->Close();
+        if (!inChunks || rows < FillChunkRows)
+            break;
     }
     lite->CommitQuery();
-    oFIBDas->Close();
     return true;
 }
 

@@ -69,6 +69,8 @@ public:
 
     QString ssql;
     TTextCallback CB_Progress;
+    // Titles read per statement when a whole library is indexed (0: all at once).
+    int FillChunkRows = 5000;
 
 private:
     QString libraryFileName() const;

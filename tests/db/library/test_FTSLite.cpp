@@ -103,8 +103,10 @@ TEST_F(FTSLiteTest, AnExistingIndexIsLeftAsIsUntilAFullRebuild) {
     ASSERT_TRUE(oFts->ConnectFTSDB_Build(kBodySQL));
     EXPECT_TRUE(Find("monteverdi").isEmpty());
 
+    oFts->FillChunkRows = 2; // the titles are read two at a time: 2 + 2 + 1
     ASSERT_TRUE(oFts->InsertReplaceFTSTable(kBodySQL, true, true));
     EXPECT_EQ(Find("monteverdi"), QList<int>{5});
+    EXPECT_EQ(Find("bach"), QList<int>{1});
     for (int key : {1, 2, 3, 4, 5})
         EXPECT_EQ(RowsOf(key), 1) << key;
 }
