@@ -18,18 +18,6 @@ struct TImportKeys::TTable {
     std::unique_ptr<TDBQuery> Insert;
 };
 
-namespace {
-
-// Texts compare with trailing blanks ignored (the library pads the shorter).
-QString comparable(const QString& fText) {
-    qsizetype n = fText.size();
-    while (n > 0 && fText.at(n - 1) == QLatin1Char(' '))
-        --n;
-    return n == fText.size() ? fText : fText.left(n);
-}
-
-} // namespace
-
 TImportKeys::TImportKeys(TDBObjectRoot* fDB, TLibLookups& fLookups, TDBTitles& fTitles, bool fUnassigned)
     : oDB(fDB), oLookups(fLookups), oTitles(fTitles), oUnassigned(fUnassigned) {}
 
@@ -80,7 +68,7 @@ TDBTitles::TKeyColumns TImportKeys::KeysOf(const TAudioDataRead& fData) {
     keys.reserve(qsizetype(oTables.size()));
     for (const auto& t : oTables) {
         const QString stored = oTitles.StoredText(t->Tag, fData.Tag(t->Tag));
-        const QString value = comparable(stored);
+        const QString value = TDBTitles::ComparableText(stored);
         if (value.isEmpty()) {
             keys.append({t->KeyColumn, oUnassigned ? 0 : -1});
             continue;

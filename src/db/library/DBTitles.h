@@ -147,6 +147,9 @@ public:
     static QString ExtractPeriods();
     // The extraction statement of a lookup tag; empty for other tags.
     static QString ExtractSQL(TEnumTags fTag);
+    // A text as the library compares it: texts equal but for trailing blanks
+    // are equal (the shorter is padded).
+    static QString ComparableText(const QString& fText);
     static QString SelectAlbumArtists();
     static QString SelectInstruments();
     void ActivateIndex(TEnumTags fTag, bool fOnOff);

@@ -293,15 +293,12 @@ static const char* const kFileLookupSQL =
     "SELECT T.* FROM TITLES T WHERE (T.FILENAME = :FILENAME) AND (T.FILEDIR = :FILEDIR)";
 static const char* const kFolderLookupSQL = "SELECT T.* FROM TITLES T WHERE (T.FILEDIR = :FILEDIR)";
 
-namespace {
-// Names compare as the library compares them: trailing blanks aside.
-QString comparableName(const QString& fName) {
-    qsizetype n = fName.size();
-    while (n > 0 && fName.at(n - 1) == QLatin1Char(' '))
+QString TDBTitles::ComparableText(const QString& fText) {
+    qsizetype n = fText.size();
+    while (n > 0 && fText.at(n - 1) == QLatin1Char(' '))
         --n;
-    return fName.left(n);
+    return n == fText.size() ? fText : fText.left(n);
 }
-} // namespace
 
 void TDBTitles::SetFolderLookup(bool fOn) {
     oFolderLookupOn = fOn;
@@ -316,7 +313,7 @@ int TDBTitles::getFromFolder(const QString& fDir, const QString& fFile, TAudioDa
                              qint64& fRefcordNDX, QString& fMD5) {
     if (!oFolderLookup)
         oFolderLookup = oDBObj->CreateDataset();
-    const QString name = comparableName(fFile);
+    const QString name = ComparableText(fFile);
     // The rows of a folder are read once, when its first file is looked up: a
     // scan writes only the rows of the files it looks up. A file looked up
     // again (listed twice) may have been written since: read again.
@@ -333,7 +330,7 @@ int TDBTitles::getFromFolder(const QString& fDir, const QString& fFile, TAudioDa
             return 0;
         const int name = oFolderLookup->FieldIndex(QStringLiteral("FILENAME"));
         for (int r = 0; r < oFolderLookup->RecordCount(); ++r)
-            oFolderRows.insert(comparableName(oFolderLookup->Value(r, name).toString()), r);
+            oFolderRows.insert(ComparableText(oFolderLookup->Value(r, name).toString()), r);
         oFolderDir = fDir;
     }
     oFolderSeen.insert(name);
