@@ -95,6 +95,14 @@ void TLibLookups::SetScratch(TDBSQLite* fMem) {
         obj->DM_MEM = fMem;
 }
 
+void TLibLookups::SetDeferStray(bool fOn) {
+    // The keys of album artists and instruments are remembered only while
+    // removals wait: start and end from nothing.
+    d->Cache.remove(etAlbumArtists);
+    d->Cache.remove(etInstruments);
+    oDeferStray = fOn;
+}
+
 void TLibLookups::ForgetCache() {
     d->Cache.clear();
 }
@@ -169,11 +177,14 @@ void TLibLookups::Patch(TEnumTags fTag, TDBTitles& fTitles, const QList<qint64>&
     if (!obj || fKeys.isEmpty())
         return;
     if (fTag == etAlbumArtists) {
-        static_cast<TAlbumArtists*>(obj)->RefreshColumn(fNewValue, fKeys, !oDeferStray, fNewTitles);
+        // While removals wait for the end of the scan, keys found stay valid.
+        static_cast<TAlbumArtists*>(obj)->RefreshColumn(fNewValue, fKeys, !oDeferStray, fNewTitles,
+                                                        oDeferStray ? &d->Cache[fTag] : nullptr);
         return;
     }
     if (fTag == etInstruments) {
-        static_cast<TDBInstruments*>(obj)->RefreshColumn(fNewValue, fKeys, !oDeferStray, fNewTitles);
+        static_cast<TDBInstruments*>(obj)->RefreshColumn(fNewValue, fKeys, !oDeferStray, fNewTitles,
+                                                         oDeferStray ? &d->Cache[fTag] : nullptr);
         return;
     }
     const qint64 key = FlatKey(fTag, fNewValue);
@@ -212,6 +223,7 @@ QString TLibLookups::TitlesKeyColumn(TEnumTags fTag) {
 void TLibLookups::DeleteStray(TEnumTags fTag) {
     if (IsMultiValued(fTag)) {
         // Patch removes them itself unless told to leave them for now.
+        d->Cache.remove(fTag);
         if (oDeferStray)
             if (TCustomAudioDBObjects* obj = Object(fTag))
                 obj->DeleteStray();

@@ -71,7 +71,7 @@ public:
     void DeleteStray(TEnumTags fTag);
     // While on (a scan), Patch leaves the album artists and instruments that
     // lost their last title in place; DeleteStray of the tag removes them.
-    void SetDeferStray(bool fOn) { oDeferStray = fOn; }
+    void SetDeferStray(bool fOn);
     // Adds the "( label )" entry when some title has no value for fTag.
     void AddUnassigned(TEnumTags fTag, TDBTitles& fTitles, const QString& fLabel);
 

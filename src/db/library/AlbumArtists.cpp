@@ -61,7 +61,7 @@ bool TAlbumArtists::FillData2(TDBTitles& fTitles, const QString& fSeparators) {
 }
 
 void TAlbumArtists::RefreshColumn(const QString& fNewValue, const QList<qint64>& fRecordNDXs, bool fDeleteStray,
-                                  bool fNewTitles) {
+                                  bool fNewTitles, QHash<QString, qint64>* fKnownKeys) {
     quorvel::crosstable::TRelinkDef def{TableName, IndexOfField, QStringLiteral("ALBUMARTIST_TITLES"),
                                         QStringLiteral("ALBUMARTISTNDX"), QString()};
     quorvel::crosstable::Relink(
@@ -69,7 +69,7 @@ void TAlbumArtists::RefreshColumn(const QString& fNewValue, const QList<qint64>&
             return Exec(QStringLiteral("INSERT INTO ALBUMARTISTS(NDX, ALBUMARTIST) VALUES (") +
                         QString::number(fKey) + QLatin1Char(',') + SQLQuote(fValue) + QLatin1Char(')'));
         },
-        fNewTitles);
+        fNewTitles, fKnownKeys);
     if (fDeleteStray)
         DeleteStray();
 }
@@ -124,7 +124,8 @@ namespace quorvel::crosstable {
 
 void Relink(TDBObjectRoot* fDB, const TRelinkDef& fDef, const QString& fNewValue,
             const QList<qint64>& fRecordNDXs,
-            const std::function<bool(qint64, const QString&)>& fInsertValue, bool fNewTitles) {
+            const std::function<bool(qint64, const QString&)>& fInsertValue, bool fNewTitles,
+            QHash<QString, qint64>* fKnownKeys) {
     if (!fDB)
         return;
     // Values travel as parameters: the statements are the same for every title
@@ -145,18 +146,31 @@ void Relink(TDBObjectRoot* fDB, const TRelinkDef& fDef, const QString& fNewValue
     const QStringList values = SplitMultiValue(fNewValue, fDef.Separators);
     QList<qint64> keys;
     for (const QString& value : values) {
+        // Values met earlier in this run (while none is removed) need no look-up.
+        if (fKnownKeys) {
+            auto known = fKnownKeys->constFind(value);
+            if (known != fKnownKeys->constEnd()) {
+                keys << *known;
+                continue;
+            }
+        }
         const QVariant found =
             first(QStringLiteral("SELECT NDX FROM ") + fDef.Table + QStringLiteral(" WHERE ") +
                       fDef.ValueColumn + QStringLiteral(" = :VAL"),
                   QVariant(value));
         if (found.isValid() && !found.isNull()) {
             keys << found.toLongLong();
+            if (fKnownKeys)
+                fKnownKeys->insert(value, keys.last());
             continue;
         }
         const QVariant max = first(QStringLiteral("select MAX(NDX) FROM ") + fDef.Table);
         const qint64 key = (max.isValid() && !max.isNull() ? max.toLongLong() : 0) + 1;
-        if (fInsertValue(key, value))
+        if (fInsertValue(key, value)) {
             keys << key;
+            if (fKnownKeys)
+                fKnownKeys->insert(value, key);
+        }
     }
     auto q = fDB->CreateQuery(nullptr, false);
     const QString drop =

@@ -5,6 +5,8 @@
 
 #include <QList>
 
+#include <QHash>
+
 #include <functional>
 
 class TDBTitles;
@@ -26,9 +28,10 @@ public:
     // Re-links the titles fRecordNDXs to the album artists of fNewValue (one
     // per line), adding new ones and removing those left without titles.
     // fDeleteStray false: values left without titles stay until DeleteStray.
-    // fNewTitles: the titles have no links yet.
+    // fNewTitles: the titles have no links yet. fKnownKeys: value -> key of
+    // values met before (kept up to date; only while no value is removed).
     void RefreshColumn(const QString& fNewValue, const QList<qint64>& fRecordNDXs, bool fDeleteStray = true,
-                       bool fNewTitles = false);
+                       bool fNewTitles = false, QHash<QString, qint64>* fKnownKeys = nullptr);
     void Scan(const std::function<void(qint64 fKey, const QString& fName)>& fCallBack);
     void FindFilesFromCode(qint64 fKey, QStringList& fFileList);
     void FindDirectoriesFromCode(qint64 fKey, QStringList& fDirList);
@@ -49,7 +52,8 @@ struct TRelinkDef {
 };
 void Relink(TDBObjectRoot* fDB, const TRelinkDef& fDef, const QString& fNewValue,
             const QList<qint64>& fRecordNDXs,
-            const std::function<bool(qint64 fKey, const QString& fValue)>& fInsertValue, bool fNewTitles = false);
+            const std::function<bool(qint64 fKey, const QString& fValue)>& fInsertValue, bool fNewTitles = false,
+            QHash<QString, qint64>* fKnownKeys = nullptr);
 // The paths (folder/name) or the folders of the titles selected by fSQL.
 void CollectPaths(TDBObjectRoot* fDB, const QString& fSQL, bool fWithName, QStringList& fList);
 } // namespace quorvel::crosstable

@@ -381,7 +381,7 @@ bool TDBInstruments::FillData2(TDBTitles& fTitles, const QString& fSeparators) {
 }
 
 void TDBInstruments::RefreshColumn(const QString& fNewValue, const QList<qint64>& fRecordNDXs, bool fDeleteStray,
-                                   bool fNewTitles) {
+                                   bool fNewTitles, QHash<QString, qint64>* fKnownKeys) {
     quorvel::crosstable::TRelinkDef def{TableName, IndexOfField, QStringLiteral("INSTRUMENT_TITLES"),
                                         QStringLiteral("INSTRUMENTNDX"),
                                         QLatin1String(kInstrumentSeparators)};
@@ -397,7 +397,7 @@ void TDBInstruments::RefreshColumn(const QString& fNewValue, const QList<qint64>
                 SQLQuote(c.Code) + QLatin1Char(',') + SQLQuote(c.Parent) + QLatin1Char(',') + SQLQuote(c.IO) +
                 QLatin1Char(')'));
         },
-        fNewTitles);
+        fNewTitles, fKnownKeys);
     if (fDeleteStray)
         DeleteStray();
     // Parents go missing only when instruments come or go.

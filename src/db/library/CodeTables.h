@@ -61,9 +61,10 @@ public:
     // INSTRUMENT_TITLES from TITLES through DM_MEM. False on failure.
     bool FillData2(TDBTitles& fTitles, const QString& fSeparators = QLatin1String(kInstrumentSeparators));
     // fDeleteStray false: values left without titles stay until DeleteStray.
-    // fNewTitles: the titles have no links yet.
+    // fNewTitles: the titles have no links yet. fKnownKeys: value -> key of
+    // values met before (kept up to date; only while no value is removed).
     void RefreshColumn(const QString& fNewValue, const QList<qint64>& fRecordNDXs, bool fDeleteStray = true,
-                       bool fNewTitles = false);
+                       bool fNewTitles = false, QHash<QString, qint64>* fKnownKeys = nullptr);
     QString CheckDuplicateCodes();
     void AddEmptyLabel(const QString& fLabel) override;
     void DeleteStray() override;
