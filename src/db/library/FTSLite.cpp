@@ -176,7 +176,7 @@ bool TFTSLite::InsertReplaceFTSTable(const QString& fSQL, bool fWithEmpty, bool 
     // with a condition of its own (a few titles) is read at once.
     static const QRegularExpression where(QStringLiteral("\\bWHERE\\b"),
                                           QRegularExpression::CaseInsensitiveOption);
-    const bool inChunks = FillChunkRows > 0 && !fSQL.contains(where);
+    bool inChunks = FillChunkRows > 0 && !fSQL.contains(where);
     const QString sql = inChunks ? QStringLiteral("SELECT D.K, D.T FROM (") + fSQL +
                                        QStringLiteral(") D (K, T) WHERE D.K > :LASTKEY ORDER BY D.K ROWS ") +
                                        QString::number(FillChunkRows)
@@ -190,6 +190,12 @@ bool TFTSLite::InsertReplaceFTSTable(const QString& fSQL, bool fWithEmpty, bool 
         if (inChunks)
             oFIBDas->SetParam(QStringLiteral("LASTKEY"), QVariant(last));
         if (!oFIBDas->Open(&error)) {
+            if (inChunks && count == 0) {
+                // An engine without this syntax reads the whole statement.
+                inChunks = false;
+                oFIBDas->SetSQL(fSQL);
+                continue;
+            }
             quorvel::DebugTrace(QStringLiteral("Full-text fill: cannot read the titles: ") + error);
             lite->CommitQuery();
             return false;
