@@ -89,6 +89,18 @@ TEST_F(LookupsTest, EmptyAndNullValuesBothGoToTheUnassignedRow) {
     ASSERT_TRUE(composers.RebuildFromTitles(*Titles, QString()));
     EXPECT_TRUE(
         Lib.Value(QStringLiteral("SELECT COMPOSERNDX FROM TITLES WHERE FILENAME = '4.flac'")).isNull());
+
+    // Asked for afterwards, the label points every title without a value at
+    // key 0, whatever key it had; the others keep theirs.
+    Lib.Exec(QStringLiteral("UPDATE TITLES SET COMPOSER = '', COMPOSERNDX = 7 WHERE FILENAME = '3.flac'"));
+    const QString keyOf1 = Lib.Value(QStringLiteral("SELECT COMPOSERNDX FROM TITLES WHERE FILENAME = '1.flac'"))
+                               .toString();
+    EXPECT_TRUE(Titles->HaveEmpty(etComposer));
+    EXPECT_EQ(Lib.Column(QStringLiteral("SELECT FILENAME || ':' || COMPOSERNDX FROM TITLES WHERE COMPOSER IS NULL "
+                                        "OR COMPOSER = '' ORDER BY 1")),
+              (QStringList{"3.flac:0", "4.flac:0"}));
+    EXPECT_EQ(Lib.Value(QStringLiteral("SELECT COMPOSERNDX FROM TITLES WHERE FILENAME = '1.flac'")).toString(),
+              keyOf1);
 }
 
 TEST_F(LookupsTest, PanelSearchBufferAndStrayValues) {
