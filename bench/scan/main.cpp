@@ -2,8 +2,11 @@
 // TagLib alone, and the filter engine on a large library.
 //
 //   bench_scan [--files 2000,10000] [--dir DIR] [--titles 100000] [--threads T]
-//              [--async] [--no-scan] [--no-filter] [--filter-library FILE]
+//              [--async] [--no-scan] [--no-filter] [--filter-library FILE] [--repeat N]
 //
+// --repeat N runs every scan measurement N times (each import into a new
+// library) and prints the medians, and the peak memory of the median run: on
+// a shared machine single runs vary by a quarter.
 // Files are generated once under DIR (default: a temporary folder) and kept
 // there when DIR is given. Each measurement runs in a child process so that
 // its peak memory is its own; the cache is warmed by a first TagLib pass.
@@ -36,6 +39,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -206,6 +211,15 @@ struct TResult {
     QString Out;
 };
 
+// The run of median time among fTimes runs of fRun.
+TResult medianOf(int fTimes, const std::function<TResult()>& fRun) {
+    std::vector<TResult> runs;
+    for (int i = 0; i < fTimes; ++i)
+        runs.push_back(fRun());
+    std::sort(runs.begin(), runs.end(), [](const TResult& a, const TResult& b) { return a.Ms < b.Ms; });
+    return runs[runs.size() / 2];
+}
+
 TResult child(const QStringList& fArgs) {
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -263,6 +277,7 @@ int main(int argc, char** argv) {
     for (const char* var : {"HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CONFIG_HOME"})
         qputenv(var, (home.path() + QLatin1Char('/') + QLatin1String(var)).toUtf8());
     const QString t = QString::number(threads);
+    const int repeat = std::max(1, opt("--repeat", "1").toInt());
     const bool async = args.contains("--async");
     std::printf("bench_scan: %s writes, reader threads %s\n", async ? "asynchronous" : "forced (synchronous)",
                 threads > 0 ? qUtf8Printable(t) : "automatic");
@@ -278,22 +293,27 @@ int main(int argc, char** argv) {
                 return 1;
             std::printf("  %d with an embedded cover\n", gen.WithEmbeddedCover);
             child({"--run", "taglib", "--music", gen.Folder}); // warm the cache
-            const TResult floor = child({"--run", "taglib", "--music", gen.Folder});
+            const TResult floor = medianOf(repeat, [&] { return child({"--run", "taglib", "--music", gen.Folder}); });
             std::printf("  TagLib alone, one thread:        %8.0f ms\n", floor.Ms);
             const QString full = home.path() + QStringLiteral("/FULL%1.FDB").arg(n);
-            newLibrary(full, async);
-            const TResult f =
-                child({"--run", "full", "--music", gen.Folder, "--library", full, "--threads", t});
+            const TResult f = medianOf(repeat, [&] {
+                newLibrary(full, async);
+                QFile::remove(home.path() + QStringLiteral("/FULL%1.db3").arg(n));
+                return child({"--run", "full", "--music", gen.Folder, "--library", full, "--threads", t});
+            });
             std::printf("  full import (ScanFiles):         %8.0f ms  x%.2f  peak %ld MB  (%s titles)\n",
                         f.Ms, f.Ms / floor.Ms, f.RssKb / 1024, qUtf8Printable(f.Out));
             const QString inc = home.path() + QStringLiteral("/INC%1.FDB").arg(n);
-            newLibrary(inc, async);
-            const TResult a =
-                child({"--run", "incremental", "--music", gen.Folder, "--library", inc, "--threads", t});
+            const TResult a = medianOf(repeat, [&] {
+                newLibrary(inc, async);
+                QFile::remove(home.path() + QStringLiteral("/INC%1.db3").arg(n));
+                return child({"--run", "incremental", "--music", gen.Folder, "--library", inc, "--threads", t});
+            });
             std::printf("  incremental into empty library:  %8.0f ms  x%.2f  peak %ld MB  (%s files)\n", a.Ms,
                         a.Ms / floor.Ms, a.RssKb / 1024, qUtf8Printable(a.Out));
-            const TResult r =
-                child({"--run", "incremental", "--music", gen.Folder, "--library", inc, "--threads", t});
+            const TResult r = medianOf(repeat, [&] {
+                return child({"--run", "incremental", "--music", gen.Folder, "--library", inc, "--threads", t});
+            });
             std::printf("  rescan, nothing changed:         %8.0f ms  x%.2f  peak %ld MB  (%s files)\n", r.Ms,
                         r.Ms / floor.Ms, r.RssKb / 1024, qUtf8Printable(r.Out));
             std::fflush(stdout);
