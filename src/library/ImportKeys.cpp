@@ -83,8 +83,8 @@ TDBTitles::TKeyColumns TImportKeys::KeysOf(const TAudioDataRead& fData) {
         t->Insert->SetParam(QStringLiteral("VAL"), stored);
         QString error;
         if (!t->Insert->Execute(&error)) {
-            quorvel::DebugTrace(QStringLiteral("Import: value not added to ") + t->Object->TableName + QStringLiteral(": ") +
-                                error);
+            quorvel::DebugTrace(QStringLiteral("Import: value not added to ") + t->Object->TableName +
+                                QStringLiteral(": ") + error);
             keys.append({t->KeyColumn, -1});
             oFailed = true;
             continue;

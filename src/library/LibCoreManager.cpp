@@ -174,20 +174,15 @@ void TLibCoreManager::RefreshSelectablesPartial(const QList<qint64>& fKeys, TSet
                                                 const TAudioDataRead& fNewValues, bool fNewTitles) {
     if (!Connected() || fKeys.isEmpty())
         return;
-    // The key columns of the single-valued tags are set by one statement
-    // (with parameters: the same statement for every file of a scan).
-    TSetEnumTags multi;
-    for (TEnumTags t : TagsOf(fTags)) {
-        if (!quorvel::library::IsMultiValued(t))
-            continue;
-        multi.Include(t);
+    for (TEnumTags t : TagsOf(quorvel::library::MultiValuedOf(fTags))) {
         progress(quorvel::TagCaption(t, quorvel::Language()));
         // A new title without a value has no links to make or drop.
         if (!(fNewTitles && fNewValues.Tag(t).trimmed().isEmpty()))
             oLookups->Patch(t, *oTitles, fKeys, fNewValues.Tag(t), fNewTitles);
     }
-    const QList<QPair<QString, qint64>> columns =
-        FlatKeyColumns(TSetEnumTags::FromBits(fTags.Bits() & ~multi.Bits()), fNewValues);
+    // The key columns of the single-valued tags are set by one statement
+    // (with parameters: the same statement for every file of a scan).
+    const QList<QPair<QString, qint64>> columns = FlatKeyColumns(fTags, fNewValues);
     if (columns.isEmpty())
         return;
     QStringList assignments;

@@ -38,6 +38,14 @@ TSetEnumTags CutToSelectable(TSetEnumTags fTags) {
     return TSetEnumTags::FromBits(fTags.Bits() & SelectableTags().Bits());
 }
 
+TSetEnumTags MultiValuedOf(TSetEnumTags fTags) {
+    TSetEnumTags multi;
+    for (TEnumTags t : {etAlbumArtists, etInstruments})
+        if (fTags.Contains(t))
+            multi.Include(t);
+    return multi;
+}
+
 QList<TEnumTags> TagsOf(TSetEnumTags fTags) {
     QList<TEnumTags> out;
     const TSetEnumTags s = CutToSelectable(fTags);

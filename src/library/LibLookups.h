@@ -23,6 +23,8 @@ TSetEnumTags SelectableTags();
 // Album artists and instruments: several values per title, in link tables.
 bool IsMultiValued(TEnumTags fTag);
 TSetEnumTags CutToSelectable(TSetEnumTags fTags);
+// The multi-valued tags of a set.
+TSetEnumTags MultiValuedOf(TSetEnumTags fTags);
 // The selectable tags of a set in TEnumTags order.
 QList<TEnumTags> TagsOf(TSetEnumTags fTags);
 // Order of the lookup rebuild: composers, artists, albums, compositions,

@@ -132,11 +132,7 @@ void TLibRefresh::ProcessRecord(const TReadItem& fItem) {
         oManager->DBObj()->FlushWriteBatch();
         oSinceCommit = 0;
     }
-    TSetEnumTags multi;
-    for (TEnumTags t : quorvel::library::TagsOf(changed))
-        if (quorvel::library::IsMultiValued(t))
-            multi.Include(t);
-    oManager->RefreshSelectablesPartial({key}, multi, oNewValues, rows == 0);
+    oManager->RefreshSelectablesPartial({key}, quorvel::library::MultiValuedOf(changed), oNewValues, rows == 0);
     oTagChangedOverall = TSetEnumTags::FromBits(oTagChangedOverall.Bits() | changed.Bits());
 }
 

@@ -119,6 +119,15 @@ QByteArray statKey(const QString& fPath) {
            QByteArray::number(qlonglong(st.st_ctim.tv_nsec));
 }
 
+// A file as the memos know it: its absolute path and its state; empty when
+// its state cannot be read (such a file is not remembered).
+QString fileIdentity(const QString& fPath) {
+    const QByteArray state = statKey(fPath);
+    if (state.isEmpty())
+        return {};
+    return QFileInfo(fPath).absoluteFilePath() + QLatin1Char('|') + QString::fromLatin1(state);
+}
+
 std::mutex gFolderLock;
 QHash<QString, TFolderCover> gFolderCovers;
 
@@ -190,18 +199,18 @@ TCoverPicture ScalePictureFile(const QString& fFileName, int fMaxSide) {
     const QString kind = KindFromExtension(info.suffix());
     if (kind.isEmpty())
         return {};
-    // A file is taken as unchanged while its size and modification time are.
-    const QByteArray state = statKey(fFileName);
-    const QByteArray key =
-        QFile::encodeName(info.absoluteFilePath()) + '|' + state + '|' + QByteArray::number(fMaxSide);
+    // A file is taken as unchanged while its inode, size and times are.
+    const QString identity = fileIdentity(fFileName);
+    const QByteArray key = identity.toUtf8() + '|' + QByteArray::number(fMaxSide);
     TCoverPicture picture;
-    if (!state.isEmpty() && Memo().Find(key, picture))
+    if (!identity.isEmpty() && Memo().Find(key, picture))
         return picture;
     QFile file(fFileName);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     picture = ScalePicture(file.readAll(), kind, fMaxSide);
-    Memo().Store(key, picture);
+    if (!identity.isEmpty())
+        Memo().Store(key, picture);
     return picture;
 }
 
@@ -363,13 +372,10 @@ TDigestEntry digestOfBytes(const QByteArray& fBytes, const QString& fKind, const
 TDigestEntry digestOfFile(const QString& fFileName, const TPictureGetter& fPicture) {
     if (fFileName.isEmpty())
         return {};
-    // A file is known by its path and state; one whose state cannot be read is
-    // not remembered.
-    const QByteArray state = statKey(fFileName);
-    const QString source = state.isEmpty() ? QString()
-                                           : QStringLiteral("F:") + QFileInfo(fFileName).absoluteFilePath() +
-                                                 QLatin1Char('|') + QString::fromLatin1(state) + QLatin1Char(':') +
-                                                 QString::number(kCoverSide);
+    const QString identity = fileIdentity(fFileName);
+    const QString source = identity.isEmpty()
+                               ? QString()
+                               : QStringLiteral("F:") + identity + QLatin1Char(':') + QString::number(kCoverSide);
     return remembered(source, fPicture);
 }
 

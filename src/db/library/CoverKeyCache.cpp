@@ -57,8 +57,8 @@ bool SaveCoverKeyCache(TDBSQLite& fLite) {
     const qint64 today = QDate::currentDate().toJulianDay();
     auto write = fLite.CreateQuery(nullptr, false);
     write->SetAutoCommit(false);
-    write->SetSQL(QStringLiteral(
-        "INSERT OR REPLACE INTO CoverKeys (Source, Digest, Kind, Used) VALUES (:SOURCE, :DIGEST, :KIND, :USED)"));
+    write->SetSQL(QStringLiteral("INSERT OR REPLACE INTO CoverKeys (Source, Digest, Kind, Used) VALUES "
+                                 "(:SOURCE, :DIGEST, :KIND, :USED)"));
     QString error;
     fLite.StartTransaction();
     for (const TCoverKeyEntry& e : used) {

@@ -94,12 +94,10 @@ QString TDBTitles::fitted(const QString& fColumn, const QString& fValue, const Q
 }
 
 QString TDBTitles::StoredText(TEnumTags fTag, const QString& fValue) {
+    static const TAudioDataRead kNoRecord;
     for (const quorvel::titles::TTagColumn& tc : quorvel::titles::kTagColumns)
         if (tc.Tag == fTag)
-        {
-            static const TAudioDataRead kNoRecord;
             return fitted(QLatin1String(tc.Column), fValue, QString(), kNoRecord, false);
-        }
     return fValue;
 }
 
@@ -219,13 +217,9 @@ bool TDBTitles::EditARecord(qint64 fRecNdx, const QString& fFilename, const TAud
 
 void TDBTitles::ReleaseScanStatements() {
     oEdits.clear();
-    if (oFolderLookup) {
-        oFolderLookup->Close();
+    forgetFolder();
+    if (oFolderLookup)
         oFolderLookup->ReleasePrepared();
-    }
-    oFolderDir.reset(); // read again at the next look-up
-    oFolderRows.clear();
-    oFolderSeen.clear();
     if (oFileLookup)
         oFileLookup->ReleasePrepared();
 }

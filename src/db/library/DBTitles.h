@@ -193,6 +193,7 @@ private:
     std::unique_ptr<TDBDataset> oFileLookup;
     int getFromFolder(const QString& fDir, const QString& fFile, TAudioDataRead& fdata, qint64& fRefcordNDX,
                       QString& fMD5);
+    void forgetFolder();
     bool oFolderLookupOn = false;
     std::unique_ptr<TDBDataset> oFolderLookup;
     std::optional<QString> oFolderDir;  // the folder whose rows oFolderLookup holds

@@ -302,9 +302,13 @@ QString TDBTitles::ComparableText(const QString& fText) {
 
 void TDBTitles::SetFolderLookup(bool fOn) {
     oFolderLookupOn = fOn;
+    forgetFolder();
+}
+
+void TDBTitles::forgetFolder() {
+    oFolderDir.reset(); // read again at the next look-up
     oFolderRows.clear();
     oFolderSeen.clear();
-    oFolderDir.reset();
     if (oFolderLookup)
         oFolderLookup->Close();
 }
@@ -318,13 +322,10 @@ int TDBTitles::getFromFolder(const QString& fDir, const QString& fFile, TAudioDa
     // scan writes only the rows of the files it looks up. A file looked up
     // again (listed twice) may have been written since: read again.
     if (!oFolderDir || *oFolderDir != fDir || oFolderSeen.contains(name)) {
-        oFolderRows.clear();
-        oFolderSeen.clear();
-        oFolderDir.reset();
+        forgetFolder();
         oFolderLookup->SetKeepPrepared(true);
         if (oFolderLookup->SQL() != QLatin1String(kFolderLookupSQL))
             oDBObj->PrepareDataset(oFolderLookup.get(), QLatin1String(kFolderLookupSQL), false);
-        oFolderLookup->Close();
         oDBObj->SetParameter(oFolderLookup.get(), QStringLiteral("FILEDIR"), fDir);
         if (!oFolderLookup->Open())
             return 0;
