@@ -329,9 +329,9 @@ int TDBTitles::getFromFolder(const QString& fDir, const QString& fFile, TAudioDa
         oDBObj->SetParameter(oFolderLookup.get(), QStringLiteral("FILEDIR"), fDir);
         if (!oFolderLookup->Open())
             return 0;
-        const int name = oFolderLookup->FieldIndex(QStringLiteral("FILENAME"));
+        const int nameCol = oFolderLookup->FieldIndex(QStringLiteral("FILENAME"));
         for (int r = 0; r < oFolderLookup->RecordCount(); ++r)
-            oFolderRows.insert(ComparableText(oFolderLookup->Value(r, name).toString()), r);
+            oFolderRows.insert(ComparableText(oFolderLookup->Value(r, nameCol).toString()), r);
         oFolderDir = fDir;
     }
     oFolderSeen.insert(name);
