@@ -6,6 +6,8 @@
 #include "FlatLookups.h"
 #include "LibLookups.h"
 
+#include <algorithm>
+
 namespace quorvel::library {
 
 QString WithKeyColumns(const QString& fColumnList, const QList<TEnumTags>& fTags) {
@@ -54,9 +56,10 @@ bool BufferedLinkKeys(TDBObjectRoot* fDB, TEnumTags fTag, QSet<qint64>& fKeys) {
     if (!fDB || link.isEmpty())
         return false;
     // Keys only: no sort of wide text rows (the link rows are those of
-    // existing titles).
+    // existing titles). Each key once: a row fetched costs more than the
+    // engine's sort of the few thousand links.
     auto ds = fDB->CreateDataset();
-    ds->SetSQL(QStringLiteral("SELECT L.") + key + QStringLiteral(" FROM ") + link +
+    ds->SetSQL(QStringLiteral("SELECT DISTINCT L.") + key + QStringLiteral(" FROM ") + link +
                QStringLiteral(" L INNER JOIN SBUFFER ON (L.TITLENDX = SBUFFER.TITLESNDX)"));
     if (!ds->Open())
         return false;
@@ -67,6 +70,61 @@ bool BufferedLinkKeys(TDBObjectRoot* fDB, TEnumTags fTag, QSet<qint64>& fKeys) {
 }
 
 namespace {
+// A key list travels as one text parameter: at most this many characters.
+constexpr int kKeyTextChars = 32000;
+
+// The rows of a flat lookup table with the keys listed in :KEYS (decimal,
+// comma-separated), by their primary key.
+QString keyedRowsSQL(const QString& fTable, const QString& fColumn) {
+    return QStringLiteral("EXECUTE BLOCK (KEYS VARCHAR(%3) CHARACTER SET ASCII = :KEYS)\n"
+                          "RETURNS (NDX TYPE OF COLUMN %1.NDX, %2 TYPE OF COLUMN %1.%2) AS\n"
+                          "DECLARE P INTEGER = 1;\n"
+                          "DECLARE Q INTEGER;\n"
+                          "DECLARE N INTEGER;\n"
+                          "DECLARE K INTEGER;\n"
+                          "BEGIN\n"
+                          "  N = CHAR_LENGTH(KEYS);\n"
+                          "  WHILE (P <= N) DO\n"
+                          "  BEGIN\n"
+                          "    Q = POSITION(',', KEYS, P);\n"
+                          "    IF (Q = 0) THEN Q = N + 1;\n"
+                          "    IF (Q > P) THEN\n"
+                          "    BEGIN\n"
+                          "      K = CAST(SUBSTRING(KEYS FROM P FOR Q - P) AS INTEGER);\n"
+                          "      FOR SELECT A.NDX, A.%2 FROM %1 A WHERE A.NDX = :K INTO :NDX, :%2 DO SUSPEND;\n"
+                          "    END\n"
+                          "    P = Q + 1;\n"
+                          "  END\n"
+                          "END")
+        .arg(fTable, fColumn)
+        .arg(kKeyTextChars);
+}
+
+// fKeys as the text :KEYS of keyedRowsSQL, or a null text when reading them
+// one by one would not pay: many keys for the size of the table (its key
+// generator tells how many rows it has had), or more than one parameter holds.
+QString keyedText(TDBObjectRoot* fDB, const TCustomAudioDBObjects* fLookup, const QSet<qint64>& fKeys) {
+    if (fLookup->GeneratorNdxName.isEmpty() || fLookup->KeyFieldsName.compare(QLatin1String("NDX"), Qt::CaseInsensitive))
+        return QString();
+    auto generator = fDB->CreateDataset();
+    generator->SetSQL(QStringLiteral("SELECT GEN_ID(") + fLookup->GeneratorNdxName +
+                      QStringLiteral(", 0) FROM RDB$DATABASE"));
+    // A key read alone costs about four rows of a whole read.
+    if (!generator->Open() || generator->RecordCount() != 1 ||
+        qint64(fKeys.size()) * 4 >= generator->Value(0, 0).toLongLong())
+        return QString();
+    QList<qint64> sorted(fKeys.begin(), fKeys.end());
+    std::sort(sorted.begin(), sorted.end());
+    QString text;
+    for (qint64 k : std::as_const(sorted)) {
+        text += QString::number(k);
+        text += QLatin1Char(',');
+        if (text.size() > kKeyTextChars)
+            return QString();
+    }
+    return text.isEmpty() ? QStringLiteral(",") : text;
+}
+
 QByteArrayView trimmedBytes(QByteArrayView fText) {
     while (!fText.isEmpty() && fText.back() == ' ')
         fText.chop(1);
@@ -84,6 +142,7 @@ bool OpenBufferPanel(TDBObjectRoot* fDB, TCustomAudioDBObjects* fLookup, TEnumTa
     int ndx = 0;
     int byValue = -1; // the rows kept are put in the order of this text column
     bool tree = false;
+    QString keys; // the keys read alone, when not null
     if (fTag == etGenre) {
         sql = QStringLiteral("SELECT GP.NDX, GP.CODE, GP.PARENTCODE, GP.GENREIO FROM GENRES GP ORDER BY 1");
         tree = true;
@@ -101,13 +160,21 @@ bool OpenBufferPanel(TDBObjectRoot* fDB, TCustomAudioDBObjects* fLookup, TEnumTa
         sql = QStringLiteral("SELECT A.NDX AS NDX, A.") + fLookup->IndexOfField + QStringLiteral(" FROM ") +
               fLookup->TableName + QStringLiteral(" A");
         byValue = 1;
+        // A few keys of a big table: those rows alone.
+        keys = keyedText(fDB, fLookup, fKeys);
+        if (!keys.isNull())
+            sql = keyedRowsSQL(fLookup->TableName, fLookup->IndexOfField);
     }
     if (!fDB->CheckSQL(sql))
         return false;
     if (!fLookup->MasterDataset())
         fLookup->CreateMasterDataset(nullptr, true);
-    fLookup->PrepareMasterDataset(sql, true);
+    fLookup->PrepareMasterDataset(sql, keys.isNull());
     TDBDataset* ds = fLookup->MasterDataset();
+    if (!keys.isNull()) {
+        fDB->SetParameter(ds, QStringLiteral("KEYS"), keys);
+        ds->Open();
+    }
     if (!ds->Active())
         return false;
     if (!tree) {

@@ -159,19 +159,26 @@ TEST_F(LibFilter, FreeTextPanelsMatchEachPanelsOwnQuery) {
         }
         return out;
     };
-    for (const char* text : {"perahia", "moz req", "bach", "sony", "zzz"}) {
-        oRequeried.clear();
-        E.Man->FilterLibrary(QString::fromUtf8(text));
-        for (TEnumTags t : E.Man->Panels) {
-            auto own = E.Man->DBObj()->CreateDataset();
-            own->SetSQL(E.Man->LookupObject(t)->SelectPanelSQL(
-                QStringLiteral("INNER JOIN SBUFFER ON (T.NDX = SBUFFER.TITLESNDX)")));
-            ASSERT_TRUE(own->Open()) << quorvel::TagIdentifier(t).toStdString();
-            EXPECT_EQ(rows(E.Man->PanelDataset(t)), rows(own.get()))
-                << text << " " << quorvel::TagIdentifier(t).toStdString();
+    auto compare = [&](const char* fPass) {
+        for (const char* text : {"perahia", "moz req", "bach", "sony", "zzz"}) {
+            oRequeried.clear();
+            E.Man->FilterLibrary(QString::fromUtf8(text));
+            for (TEnumTags t : E.Man->Panels) {
+                auto own = E.Man->DBObj()->CreateDataset();
+                own->SetSQL(E.Man->LookupObject(t)->SelectPanelSQL(
+                    QStringLiteral("INNER JOIN SBUFFER ON (T.NDX = SBUFFER.TITLESNDX)")));
+                ASSERT_TRUE(own->Open()) << quorvel::TagIdentifier(t).toStdString();
+                EXPECT_EQ(rows(E.Man->PanelDataset(t)), rows(own.get()))
+                    << fPass << ": " << text << " " << quorvel::TagIdentifier(t).toStdString();
+            }
+            EXPECT_EQ(oRequeried.size(), E.Man->Panels.size()) << text;
         }
-        EXPECT_EQ(oRequeried.size(), E.Man->Panels.size()) << text;
-    }
+    };
+    compare("small tables, read whole");
+    // Tables that have given out many keys: the few rows found are read by key.
+    for (const char* generator : {"GEN_COMPOSERS_ID", "GEN_COMPOSITIONS_ID", "GEN_ALBUMS_ID", "GEN_ARTISTS_ID"})
+        E.Exec(QStringLiteral("ALTER SEQUENCE %1 RESTART WITH 1000").arg(QLatin1String(generator)));
+    compare("big tables, read by key");
     E.Man->FilterLibrary("perahia");
     // Perahia plays a baroque title (01.02): the panel lists its parent (01) too.
     QStringList codes;
