@@ -45,11 +45,10 @@ if(NOT rc EQUAL 0 OR err MATCHES "Statement failed|SQLSTATE|error")
     file(REMOVE "${tmp_db}")
     message(FATAL_ERROR "Creating the template library failed (${rc}):\n${err}\n${out}")
 endif()
-# Page cache of the library: the embedded SuperClassic engine gives each
-# connection 256 pages (4 MB) unless the database header asks for more; the
-# set-based rebuilds of the lookup tables rewrite every TITLES page and thrash
-# so small a cache.
-if(DEFINED GFIX AND DEFINED PAGE_BUFFERS)
+# Page cache: a template with page buffers in its header imposes them on every
+# connection to the libraries made from it; with none (0, the default) each
+# connection sizes its own cache to the library.
+if(DEFINED GFIX AND DEFINED PAGE_BUFFERS AND PAGE_BUFFERS GREATER 0)
     execute_process(
         COMMAND ${CMAKE_COMMAND} -E env "FIREBIRD=${FB_ROOT}" "FIREBIRD_LOCK=${FB_ROOT}/lock"
                 "${GFIX}" -user SYSDBA -buffers ${PAGE_BUFFERS} "${tmp_db}"

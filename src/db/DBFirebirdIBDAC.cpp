@@ -4,6 +4,7 @@
 #include "FirebirdDriver.h"
 #include "FirebirdRoot.h"
 #include "LogDebug.h"
+#include "SideReader.h"
 #include "UserMessages.h"
 
 #include <QDate>
@@ -12,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cmath>
 
 using quorvel::db::IsPlainIdentifier;
@@ -20,6 +22,7 @@ struct TDBFirebirdIBDAC::TImpl {
     std::unique_ptr<quorvel::db::fb::TConnection> Conn;
     QString ConnectedPath;
     std::unique_ptr<TDBQuery> EventQuery;
+    std::unique_ptr<quorvel::db::TSideReader> Side;
 };
 
 TDBFirebirdIBDAC::TDBFirebirdIBDAC() : d(std::make_unique<TImpl>()) {
@@ -88,9 +91,10 @@ bool TDBFirebirdIBDAC::Connect() {
     }
     // Embedded connections need no password and are sent none.
     QString err;
+    const int pages = !Local ? 0 : PageBuffers > 0 ? PageBuffers : CachePagesFor(QFileInfo(DBFileName).size());
     d->Conn = quorvel::db::fb::TConnection::Open(DBFileName,
                                                  UserName.isEmpty() ? QStringLiteral("SYSDBA") : UserName,
-                                                 Local ? QString() : Password, UseUnicode, err);
+                                                 Local ? QString() : Password, UseUnicode, err, pages);
     if (!d->Conn) {
         oLastError = err;
         quorvel::DebugTrace(message + QStringLiteral(": ") + err);
@@ -109,11 +113,29 @@ void TDBFirebirdIBDAC::DisConnect() {
     for (TDBEventAlerter* a : oAlerters)
         a->Stop();
     d->EventQuery.reset();
+    d->Side.reset();
     ReleaseStatements();
     if (d->Conn)
         d->Conn->Close();
     d->Conn.reset();
     d->ConnectedPath.clear();
+}
+
+int TDBFirebirdIBDAC::CachePagesFor(qint64 fBytes) {
+    constexpr qint64 kPage = 16384, kMin = 2048, kMax = 16384;
+    return int(std::clamp(fBytes / kPage + 512, kMin, kMax));
+}
+
+quorvel::db::TSideReader* TDBFirebirdIBDAC::SideReader() {
+    // In a write batch this connection's writes are not committed yet: another
+    // attachment would not see them.
+    if (!d->Conn || d->Conn->Batch())
+        return nullptr;
+    if (!d->Side)
+        d->Side = std::make_unique<quorvel::db::TSideReader>(
+            d->ConnectedPath, UserName.isEmpty() ? QStringLiteral("SYSDBA") : UserName,
+            Local ? QString() : Password, UseUnicode);
+    return d->Side.get();
 }
 
 void TDBFirebirdIBDAC::XMLConnect() {

@@ -21,6 +21,13 @@ public:
     // The database is a local file that must exist before connecting. Set
     // false automatically for "host:path" names.
     bool Local = true;
+    // Page cache of the connection to a local file, in pages; 0 sizes it to
+    // the file (CachePagesFor). Servers keep their own setting.
+    int PageBuffers = 0;
+    // A cache for a library of fBytes: its pages, between 2048 (32 MB) and
+    // 16384 (256 MB). Filled only as pages are read: browsing a large library
+    // keeps the titles it reads in memory instead of reading them again.
+    static int CachePagesFor(qint64 fBytes);
     // Name of the stored procedure that posts events.
     QString StoreProc = QStringLiteral("GENERATE_EVENT");
 
@@ -31,6 +38,7 @@ public:
     QString LastError() const { return oLastError; }
 
     bool GetConnected() override;
+    quorvel::db::TSideReader* SideReader() override;
     bool Connect() override;
     void DisConnect() override;
     void XMLConnect() override;

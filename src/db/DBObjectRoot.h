@@ -23,7 +23,8 @@ class TDBEventAlerter;
 
 namespace quorvel::db {
 class IDriver;
-}
+class TSideReader;
+} // namespace quorvel::db
 
 class TDBObjectRoot {
 public:
@@ -167,6 +168,10 @@ public:
     qint64 RecordsCount(const QString& fTBname);
     // Whether fsql prepares (names, syntax, rights) without running it.
     bool CheckSQL(const QString& fsql, QString* fError = nullptr);
+    // A second attachment of the connected database for key queries run
+    // beside this one, kept until DisConnect; nullptr when the back end has
+    // none or when not connected.
+    virtual quorvel::db::TSideReader* SideReader() { return nullptr; }
 
 protected:
     friend class TDBDataset;

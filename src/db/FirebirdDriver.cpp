@@ -584,7 +584,8 @@ TConnection::~TConnection() {
 }
 
 std::unique_ptr<TConnection> TConnection::Open(const QString& fPath, const QString& fUser,
-                                               const QString& fPassword, bool fUnicode, QString& fError) {
+                                               const QString& fPassword, bool fUnicode, QString& fError,
+                                               int fPageBuffers) {
     if (!quorvel::EnsureFirebirdRoot(&fError))
         return nullptr;
     TStatus st;
@@ -593,6 +594,8 @@ std::unique_ptr<TConnection> TConnection::Open(const QString& fPath, const QStri
     if (!fPassword.isEmpty())
         dpb.Str(isc_dpb_password, fPassword.toUtf8());
     dpb.Str(isc_dpb_lc_ctype, fUnicode ? QByteArrayLiteral("UTF8") : QByteArrayLiteral("NONE"));
+    if (fPageBuffers > 0)
+        dpb.Int(isc_dpb_num_buffers, fPageBuffers);
     IProvider* prov = Master()->getDispatcher();
     IAttachment* att = prov->attachDatabase(&st, toPath(fPath).constData(), dpb.Length(), dpb.Buffer());
     prov->release();

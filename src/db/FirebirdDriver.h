@@ -54,9 +54,12 @@ private:
 class TConnection : public IDriver {
 public:
     ~TConnection() override;
-    // fPassword is sent only when not empty.
+    // fPassword is sent only when not empty; fPageBuffers, the page cache
+    // asked for, only when above 0 (a database whose header sets its page
+    // buffers keeps them).
     static std::unique_ptr<TConnection> Open(const QString& fPath, const QString& fUser,
-                                             const QString& fPassword, bool fUnicode, QString& fError);
+                                             const QString& fPassword, bool fUnicode, QString& fError,
+                                             int fPageBuffers = 0);
     static bool CreateDatabase(const QString& fPath, const QString& fUser, const QString& fPassword,
                                QString& fError);
 
@@ -73,6 +76,7 @@ public:
     // wrote) and commits asked for by statements are put off until
     // FlushBatch or the end of the batch, which commit for real.
     void SetBatch(bool fOn, QString& fError);
+    bool Batch() const { return oBatch; }
     bool FlushBatch(QString& fError);
     // Ends both transactions with commit and detaches.
     void Close();

@@ -21,6 +21,8 @@ QString gActiveRoot; // root the client was started with
 const char* const kConf = "# Firebird root of QuorvelPlayLite (written by the program).\n"
                           "# SuperClassic lets several processes open one library file.\n"
                           "ServerMode = SuperClassic\n"
+                          "# Page cache of a connection that asks for none (32 MB of 16 KB pages).\n"
+                          "DefaultDbCachePages = 2048\n"
                           "UdfAccess = None\n"
                           "ExternalFileAccess = None\n";
 

@@ -43,8 +43,7 @@ bool TitleKeysOf(TDBDataset* fTitles, const QList<TEnumTags>& fTags, QHash<int, 
     return true;
 }
 
-bool BufferedLinkKeys(TDBObjectRoot* fDB, TEnumTags fTag, QSet<qint64>& fKeys) {
-    fKeys.clear();
+QString BufferedLinkKeysSQL(TEnumTags fTag) {
     QString link, key;
     if (fTag == etAlbumArtists) {
         link = QStringLiteral("ALBUMARTIST_TITLES");
@@ -52,15 +51,23 @@ bool BufferedLinkKeys(TDBObjectRoot* fDB, TEnumTags fTag, QSet<qint64>& fKeys) {
     } else if (fTag == etInstruments) {
         link = QStringLiteral("INSTRUMENT_TITLES");
         key = QStringLiteral("INSTRUMENTNDX");
+    } else {
+        return QString();
     }
-    if (!fDB || link.isEmpty())
-        return false;
     // Keys only: no sort of wide text rows (the link rows are those of
     // existing titles). Each key once: a row fetched costs more than the
     // engine's sort of the few thousand links.
+    return QStringLiteral("SELECT DISTINCT L.") + key + QStringLiteral(" FROM ") + link +
+           QStringLiteral(" L INNER JOIN SBUFFER ON (L.TITLENDX = SBUFFER.TITLESNDX)");
+}
+
+bool BufferedLinkKeys(TDBObjectRoot* fDB, TEnumTags fTag, QSet<qint64>& fKeys) {
+    fKeys.clear();
+    const QString sql = BufferedLinkKeysSQL(fTag);
+    if (!fDB || sql.isEmpty())
+        return false;
     auto ds = fDB->CreateDataset();
-    ds->SetSQL(QStringLiteral("SELECT DISTINCT L.") + key + QStringLiteral(" FROM ") + link +
-               QStringLiteral(" L INNER JOIN SBUFFER ON (L.TITLENDX = SBUFFER.TITLESNDX)"));
+    ds->SetSQL(sql);
     if (!ds->Open())
         return false;
     for (int r = 0; r < ds->RecordCount(); ++r)

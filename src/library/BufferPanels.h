@@ -28,8 +28,10 @@ QString WithKeyColumns(const QString& fColumnList, const QList<TEnumTags>& fTags
 // False when the dataset is closed or lacks one of the columns.
 bool TitleKeysOf(TDBDataset* fTitles, const QList<TEnumTags>& fTags, QHash<int, QSet<qint64>>& fKeys);
 
-// Keys of album artists or instruments linked to the titles listed in
-// SBUFFER. False when the query fails or fTag has no link table.
+// The query of the keys of album artists or instruments linked to the titles
+// listed in SBUFFER (one integer column); empty when fTag has no link table.
+QString BufferedLinkKeysSQL(TEnumTags fTag);
+// The keys that query gives. False when it fails or fTag has no link table.
 bool BufferedLinkKeys(TDBObjectRoot* fDB, TEnumTags fTag, QSet<qint64>& fKeys);
 
 // Opens the panel dataset of fLookup (the table of fTag) with the rows its

@@ -6,6 +6,9 @@
 #include "DBTitles.h"
 #include "FlatLookups.h"
 #include "LibLookups.h"
+#include "SideReader.h"
+
+#include <optional>
 
 namespace {
 const QString kBufferJoin = QStringLiteral("INNER JOIN SBUFFER ON (T.NDX = SBUFFER.TITLESNDX)");
@@ -184,19 +187,40 @@ void TLibManagerPlayer::RequeryFromSearch2() {
     // The single-valued panels come from the key columns of the titles found,
     // read with them; album artists and instruments from their link tables.
     const TSetEnumTags selectable = quorvel::library::SelectableTags();
-    QList<TEnumTags> flat;
-    for (TEnumTags t : std::as_const(Panels))
-        if (selectable.Contains(t) && dynamic_cast<TDBFlatLookup*>(LookupObject(t)))
+    QList<TEnumTags> flat, multi;
+    QStringList multiSQL;
+    for (TEnumTags t : std::as_const(Panels)) {
+        if (!selectable.Contains(t))
+            continue;
+        if (dynamic_cast<TDBFlatLookup*>(LookupObject(t))) {
             flat << t;
+        } else if (const QString sql = quorvel::library::BufferedLinkKeysSQL(t); !sql.isEmpty()) {
+            multi << t;
+            multiSQL << sql;
+        }
+    }
+    // The link keys are read by a second attachment while this one reads the titles.
+    quorvel::db::TSideReader* side = multi.isEmpty() ? nullptr : oDBObj->SideReader();
+    if (side)
+        side->Start(multiSQL);
     openTitles(quorvel::library::WithKeyColumns(TDBTitles::ColumnList(), flat) + kCRLF + kBufferJoin, false);
     QHash<int, QSet<qint64>> keys;
     const bool haveKeys = !flat.isEmpty() && quorvel::library::TitleKeysOf(TitlesDataset(), flat, keys);
+    QHash<int, std::optional<QSet<qint64>>> sideKeys;
+    if (side) {
+        const QList<std::optional<QSet<qint64>>> found = side->Wait();
+        for (int i = 0; i < int(found.size()) && i < int(multi.size()); ++i)
+            sideKeys.insert(int(multi[i]), found[i]);
+    }
     for (TEnumTags t : std::as_const(Panels)) {
         if (!selectable.Contains(t))
             continue;
         QSet<qint64> linked;
+        const std::optional<QSet<qint64>> fromSide = sideKeys.value(int(t));
+        if (fromSide)
+            linked = *fromSide;
         if ((haveKeys && flat.contains(t)) ||
-            (quorvel::library::IsMultiValued(t) && quorvel::library::BufferedLinkKeys(oDBObj, t, linked))) {
+            (multi.contains(t) && (fromSide || quorvel::library::BufferedLinkKeys(oDBObj, t, linked)))) {
             if (quorvel::library::OpenBufferPanel(oDBObj, LookupObject(t), t,
                                                   flat.contains(t) ? keys.value(int(t)) : linked) &&
                 Call_BackDisplayPanels)

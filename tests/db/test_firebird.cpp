@@ -131,6 +131,21 @@ TEST(FirebirdConnection, FirebirdRootIsTheProgramsOwn) {
               QStringLiteral("UTF8"));
 }
 
+TEST(FirebirdConnection, PageCacheIsSizedToTheLibrary) {
+    struct {
+        qint64 Bytes;
+        int Pages;
+    } cases[] = {{0, 2048}, {16384LL * 1000, 2048}, {16384LL * 6000, 6512}, {qint64(1) << 40, 16384}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TDBFirebirdIBDAC::CachePagesFor(c.Bytes), c.Pages) << c.Bytes;
+    TFixtureLibrary lib; // a new file: no page buffers in its header
+    const QString buffers = QStringLiteral("SELECT MON$PAGE_BUFFERS FROM MON$DATABASE");
+    EXPECT_EQ(Scalar(*lib.DB, buffers).toInt(), 2048);
+    lib.DB->PageBuffers = 3000;
+    ASSERT_TRUE(lib.DB->Connect());
+    EXPECT_EQ(Scalar(*lib.DB, buffers).toInt(), 3000);
+}
+
 TEST(FirebirdErrors, BadSelectGivesClosedEmptyResultAndNoMessage) {
     TFixtureLibrary lib;
     TMessageCapture messages;

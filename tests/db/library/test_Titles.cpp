@@ -91,6 +91,10 @@ TEST_F(TitlesTest, TemplateHoldsEveryTableAndTheStructureVersion) {
                                        "'GENERATE_EVENT'"))
                   .toInt(),
               1);
+    // The header sets no page cache: each connection sizes its own to the library.
+    Lib.DB->PageBuffers = 3000;
+    ASSERT_TRUE(Lib.DB->Connect());
+    EXPECT_EQ(Lib.Value(QStringLiteral("SELECT MON$PAGE_BUFFERS FROM MON$DATABASE")).toInt(), 3000);
 }
 
 TEST_F(TitlesTest, OlderSearchBufferGetsItsPrimaryKey) {
