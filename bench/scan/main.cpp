@@ -190,7 +190,20 @@ int runFilter(const QString& fLibrary, int fTitles) {
     }
     std::printf("    of which: full-text keys to the buffer %.1f ms, titles and panels %.1f ms (medians)\n",
                 median(keys), median(requery));
-    return 0;
+    // The figures count only if the panels are right: each against its own
+    // query over the buffer of the last word.
+    QStringList wrong;
+    for (TEnumTags tag : std::as_const(man->Panels)) {
+        auto own = session.DB()->CreateDataset();
+        own->SetSQL(man->LookupObject(tag)->SelectPanelSQL(
+            QStringLiteral("INNER JOIN SBUFFER ON (T.NDX = SBUFFER.TITLESNDX)")));
+        TDBDataset* shown = man->PanelDataset(tag);
+        if (!own->Open() || !shown || shown->RecordCount() != own->RecordCount())
+            wrong << quorvel::TagIdentifier(tag);
+    }
+    std::printf("    panels against their own queries: %s\n",
+                wrong.isEmpty() ? "same rows" : qUtf8Printable("DIFFER: " + wrong.join(", ")));
+    return wrong.isEmpty() ? 0 : 1;
 }
 
 // Library files are made from the template; with fAsync their forced

@@ -5,6 +5,7 @@
 #include "DBDataset.h"
 #include "FlatLookups.h"
 #include "LibLookups.h"
+#include "SearchBuffer.h"
 
 #include <algorithm>
 
@@ -77,59 +78,47 @@ bool BufferedLinkKeys(TDBObjectRoot* fDB, TEnumTags fTag, QSet<qint64>& fKeys) {
 }
 
 namespace {
-// A key list travels as one text parameter: at most this many characters.
-constexpr int kKeyTextChars = 32000;
-
-// The rows of a flat lookup table with the keys listed in :KEYS (decimal,
-// comma-separated), by their primary key.
+// The rows of a flat lookup table with the keys listed in :KEYS (fixed-width
+// fields of :W characters), by their primary key.
 QString keyedRowsSQL(const QString& fTable, const QString& fColumn) {
-    return QStringLiteral("EXECUTE BLOCK (KEYS VARCHAR(%3) CHARACTER SET ASCII = :KEYS)\n"
+    return QStringLiteral("EXECUTE BLOCK (KEYS VARCHAR(%3) CHARACTER SET OCTETS = :KEYS, W INTEGER = :W)\n"
                           "RETURNS (NDX TYPE OF COLUMN %1.NDX, %2 TYPE OF COLUMN %1.%2) AS\n"
                           "DECLARE P INTEGER = 1;\n"
-                          "DECLARE Q INTEGER;\n"
                           "DECLARE N INTEGER;\n"
                           "DECLARE K INTEGER;\n"
                           "BEGIN\n"
-                          "  N = CHAR_LENGTH(KEYS);\n"
-                          "  WHILE (P <= N) DO\n"
+                          "  N = OCTET_LENGTH(KEYS);\n"
+                          "  WHILE (P + W - 1 <= N) DO\n"
                           "  BEGIN\n"
-                          "    Q = POSITION(',', KEYS, P);\n"
-                          "    IF (Q = 0) THEN Q = N + 1;\n"
-                          "    IF (Q > P) THEN\n"
-                          "    BEGIN\n"
-                          "      K = CAST(SUBSTRING(KEYS FROM P FOR Q - P) AS INTEGER);\n"
-                          "      FOR SELECT A.NDX, A.%2 FROM %1 A WHERE A.NDX = :K INTO :NDX, :%2 DO SUSPEND;\n"
-                          "    END\n"
-                          "    P = Q + 1;\n"
+                          "    K = CAST(SUBSTRING(KEYS FROM P FOR W) AS INTEGER);\n"
+                          "    FOR SELECT A.NDX, A.%2 FROM %1 A WHERE A.NDX = :K INTO :NDX, :%2 DO SUSPEND;\n"
+                          "    P = P + W;\n"
                           "  END\n"
                           "END")
         .arg(fTable, fColumn)
-        .arg(kKeyTextChars);
+        .arg(kKeyListBytes);
 }
 
-// fKeys as the text :KEYS of keyedRowsSQL, or a null text when reading them
-// one by one would not pay: many keys for the size of the table (its key
-// generator tells how many rows it has had), or more than one parameter holds.
-QString keyedText(TDBObjectRoot* fDB, const TCustomAudioDBObjects* fLookup, const QSet<qint64>& fKeys) {
-    if (fLookup->GeneratorNdxName.isEmpty() || fLookup->KeyFieldsName.compare(QLatin1String("NDX"), Qt::CaseInsensitive))
-        return QString();
+// fKeys as the :KEYS of keyedRowsSQL (fWidth its :W), or a null text when
+// reading them one by one would not pay: many keys for the size of the table
+// (its key generator tells how many rows it has had), or more than one
+// parameter holds.
+QByteArray keyedText(TDBObjectRoot* fDB, const TCustomAudioDBObjects* fLookup, const QSet<qint64>& fKeys,
+                     int& fWidth) {
+    if (fKeys.isEmpty() || fLookup->GeneratorNdxName.isEmpty() ||
+        fLookup->KeyFieldsName.compare(QLatin1String("NDX"), Qt::CaseInsensitive))
+        return QByteArray();
     auto generator = fDB->CreateDataset();
     generator->SetSQL(QStringLiteral("SELECT GEN_ID(") + fLookup->GeneratorNdxName +
                       QStringLiteral(", 0) FROM RDB$DATABASE"));
     // A key read alone costs about four rows of a whole read.
     if (!generator->Open() || generator->RecordCount() != 1 ||
         qint64(fKeys.size()) * 4 >= generator->Value(0, 0).toLongLong())
-        return QString();
+        return QByteArray();
     QList<qint64> sorted(fKeys.begin(), fKeys.end());
     std::sort(sorted.begin(), sorted.end());
-    QString text;
-    for (qint64 k : std::as_const(sorted)) {
-        text += QString::number(k);
-        text += QLatin1Char(',');
-        if (text.size() > kKeyTextChars)
-            return QString();
-    }
-    return text.isEmpty() ? QStringLiteral(",") : text;
+    const QByteArray text = FixedWidthKeys(sorted, fWidth);
+    return text.size() > kKeyListBytes ? QByteArray() : text;
 }
 
 QByteArrayView trimmedBytes(QByteArrayView fText) {
@@ -149,7 +138,8 @@ bool OpenBufferPanel(TDBObjectRoot* fDB, TCustomAudioDBObjects* fLookup, TEnumTa
     int ndx = 0;
     int byValue = -1; // the rows kept are put in the order of this text column
     bool tree = false;
-    QString keys; // the keys read alone, when not null
+    QByteArray keys; // the keys read alone, when not null
+    int keyWidth = 1;
     if (fTag == etGenre) {
         sql = QStringLiteral("SELECT GP.NDX, GP.CODE, GP.PARENTCODE, GP.GENREIO FROM GENRES GP ORDER BY 1");
         tree = true;
@@ -168,7 +158,7 @@ bool OpenBufferPanel(TDBObjectRoot* fDB, TCustomAudioDBObjects* fLookup, TEnumTa
               fLookup->TableName + QStringLiteral(" A");
         byValue = 1;
         // A few keys of a big table: those rows alone.
-        keys = keyedText(fDB, fLookup, fKeys);
+        keys = keyedText(fDB, fLookup, fKeys, keyWidth);
         if (!keys.isNull())
             sql = keyedRowsSQL(fLookup->TableName, fLookup->IndexOfField);
     }
@@ -180,6 +170,7 @@ bool OpenBufferPanel(TDBObjectRoot* fDB, TCustomAudioDBObjects* fLookup, TEnumTa
     TDBDataset* ds = fLookup->MasterDataset();
     if (!keys.isNull()) {
         fDB->SetParameter(ds, QStringLiteral("KEYS"), keys);
+        fDB->SetParameter(ds, QStringLiteral("W"), keyWidth);
         ds->Open();
     }
     if (!ds->Active())

@@ -2,6 +2,7 @@
 // expectations: panel selections, joins of multi-valued tags, the free-text
 // filter through the full-text index and SBUFFER, rating codes, recently
 // added, and their combinations.
+#include "BufferPanels.h"
 #include "CustomAudioDBObjects.h"
 #include "DBObjectRoot.h"
 #include "DBTitles.h"
@@ -179,6 +180,22 @@ TEST_F(LibFilter, FreeTextPanelsMatchEachPanelsOwnQuery) {
     for (const char* generator : {"GEN_COMPOSERS_ID", "GEN_COMPOSITIONS_ID", "GEN_ALBUMS_ID", "GEN_ARTISTS_ID"})
         E.Exec(QStringLiteral("ALTER SEQUENCE %1 RESTART WITH 1000").arg(QLatin1String(generator)));
     compare("big tables, read by key");
+    {
+        // Thousands of keys (a long key list, more than a text parameter of
+        // the connection's character set holds): the rows of the keys that exist.
+        E.Exec("ALTER SEQUENCE GEN_ALBUMS_ID RESTART WITH 1000000");
+        E.Man->FilterLibrary("bach");
+        QSet<qint64> keys;
+        for (qint64 k = 100000; k < 105000; ++k)
+            keys.insert(k);
+        TDBDataset* albums = E.Man->PanelDataset(etAlbum);
+        const QStringList found = rows(albums);
+        ASSERT_EQ(found.size(), 3) << found.join(',').toStdString();
+        for (int r = 0; r < albums->RecordCount(); ++r)
+            keys.insert(albums->Value(r, 0).toLongLong());
+        ASSERT_TRUE(quorvel::library::OpenBufferPanel(E.Man->DBObj(), E.Man->LookupObject(etAlbum), etAlbum, keys));
+        EXPECT_EQ(rows(E.Man->PanelDataset(etAlbum)), found);
+    }
     E.Man->FilterLibrary("perahia");
     // Perahia plays a baroque title (01.02): the panel lists its parent (01) too.
     QStringList codes;

@@ -8,29 +8,33 @@
 namespace quorvel::library {
 
 namespace {
-// Text parameters travel as UTF-8 (four bytes a character) and a message
-// field holds at most 32 KB: 8000 characters per piece.
-constexpr int kChunkChars = 8000;
-
-// Splits :KEYS at its commas and inserts each key.
+// :KEYS holds keys of :W characters each.
 const char* const kInsertBlock =
-    "EXECUTE BLOCK (KEYS VARCHAR(8000) CHARACTER SET ASCII = :KEYS) AS\n"
+    "EXECUTE BLOCK (KEYS VARCHAR(32000) CHARACTER SET OCTETS = :KEYS, W INTEGER = :W) AS\n"
     "DECLARE P INTEGER = 1;\n"
-    "DECLARE Q INTEGER;\n"
     "DECLARE N INTEGER;\n"
+    "DECLARE K INTEGER;\n"
     "BEGIN\n"
-    "  N = CHAR_LENGTH(KEYS);\n"
-    "  WHILE (P <= N) DO\n"
+    "  N = OCTET_LENGTH(KEYS);\n"
+    "  WHILE (P + W - 1 <= N) DO\n"
     "  BEGIN\n"
-    "    Q = POSITION(',', KEYS, P);\n"
-    "    IF (Q = 0) THEN Q = N + 1;\n"
-    "    IF (Q > P) THEN\n"
-    "      INSERT INTO SBUFFER (TITLESNDX) VALUES (CAST(SUBSTRING(:KEYS FROM :P FOR :Q - :P) "
-    "AS INTEGER));\n"
-    "    P = Q + 1;\n"
+    "    K = CAST(SUBSTRING(KEYS FROM P FOR W) AS INTEGER);\n"
+    "    INSERT INTO SBUFFER (TITLESNDX) VALUES (:K);\n"
+    "    P = P + W;\n"
     "  END\n"
     "END";
 } // namespace
+
+QByteArray FixedWidthKeys(const QList<qint64>& fKeys, int& fWidth) {
+    fWidth = 1;
+    for (qint64 k : fKeys)
+        fWidth = std::max(fWidth, int(QByteArray::number(k).size()));
+    QByteArray out;
+    out.reserve(fKeys.size() * fWidth);
+    for (qint64 k : fKeys)
+        out += QByteArray::number(k).rightJustified(fWidth, ' ');
+    return out;
+}
 
 bool FillSearchBuffer(TDBObjectRoot* fDB, QList<qint64> fKeys) {
     if (!fDB || !fDB->GetConnected())
@@ -42,24 +46,18 @@ bool FillSearchBuffer(TDBObjectRoot* fDB, QList<qint64> fKeys) {
     auto q = fDB->CreateQuery(nullptr, false);
     if (!fKeys.isEmpty() && !fDB->EXECQuery(q.get(), QLatin1String(kInsertBlock), false, false))
         return false;
+    // Pieces that each fit one parameter in the width of the widest key (the
+    // first or the last of the sorted keys).
+    int width = 1;
+    FixedWidthKeys({fKeys.isEmpty() ? 0 : fKeys.first(), fKeys.isEmpty() ? 0 : fKeys.last()}, width);
+    const qsizetype perPiece = kKeyListBytes / width;
     bool ok = true;
-    QByteArray chunk;
-    chunk.reserve(kChunkChars);
-    auto flush = [&] {
-        if (chunk.isEmpty())
-            return;
-        fDB->SetQueryParameter(q.get(), QStringLiteral("KEYS"), QVariant(QString::fromLatin1(chunk)));
-        ok = fDB->EXECQuery(q.get(), false) && ok;
-        chunk.clear();
-    };
-    for (qint64 k : std::as_const(fKeys)) {
-        const QByteArray text = QByteArray::number(k);
-        if (chunk.size() + text.size() + 1 > kChunkChars)
-            flush();
-        chunk += text;
-        chunk += ',';
+    for (qsizetype i = 0; i < fKeys.size() && ok; i += perPiece) {
+        int w = 0;
+        fDB->SetQueryParameter(q.get(), QStringLiteral("KEYS"), QVariant(FixedWidthKeys(fKeys.mid(i, perPiece), w)));
+        fDB->SetQueryParameter(q.get(), QStringLiteral("W"), QVariant(w));
+        ok = fDB->EXECQuery(q.get(), false);
     }
-    flush();
     if (!ok) // never a filter on part of the keys
         fDB->EXECQuery(QStringLiteral("DELETE FROM SBUFFER"), true, false);
     return fDB->CommitQuery(q.get()) && ok;

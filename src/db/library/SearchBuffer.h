@@ -1,5 +1,6 @@
 #pragma once
 // SBUFFER, the table of title keys a free-text filter narrows the library to.
+#include <QByteArray>
 #include <QList>
 
 class TDBObjectRoot;
@@ -7,8 +8,16 @@ class TDBObjectRoot;
 namespace quorvel::library {
 
 // Replaces the content of SBUFFER by fKeys (duplicates dropped) and commits.
-// The keys go to the engine as a few comma-separated texts that one block of
-// procedural SQL splits and inserts, instead of one statement per key.
+// The keys go to the engine as a few texts of fixed-width keys that one block
+// of procedural SQL cuts and inserts, instead of one statement per key.
 bool FillSearchBuffer(TDBObjectRoot* fDB, QList<qint64> fKeys);
+
+// The most bytes one key-list parameter holds (VARCHAR(32000) CHARACTER SET
+// OCTETS: binary text is not widened to four bytes a character).
+constexpr int kKeyListBytes = 32000;
+// fKeys as one text of fixed-width fields (right-aligned, blank-padded) for
+// a block of procedural SQL to cut without searching for separators; fWidth
+// receives the width of a field.
+QByteArray FixedWidthKeys(const QList<qint64>& fKeys, int& fWidth);
 
 } // namespace quorvel::library
