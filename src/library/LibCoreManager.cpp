@@ -261,15 +261,10 @@ void TLibCoreManager::UpDateFTSRecord(qint64 fKey) {
     oFTS->InsertReplace(int(fKey), text);
 }
 
-void TLibCoreManager::UpDateFTSRecords(const QList<qint64>& fKeys) {
-    if (fKeys.isEmpty() || !oFTS->IsFTSConnected())
+void TLibCoreManager::UpDateFTSRecords(const QList<QPair<qint64, QString>>& fRows) {
+    if (fRows.isEmpty() || !oFTS->IsFTSConnected())
         return;
-    QStringList keys;
-    for (qint64 k : fKeys)
-        keys << QString::number(k);
-    oFTS->InsertReplaceFTSTable(TDBTitles::SqlDumpToFTS() + QStringLiteral("WHERE NDX IN (") +
-                                    keys.join(QLatin1Char(',')) + QLatin1Char(')'),
-                                false, false);
+    oFTS->InsertReplaceRows(fRows);
 }
 
 void TLibCoreManager::DbObjectsCloseAll() {

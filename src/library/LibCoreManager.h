@@ -95,8 +95,10 @@ public:
     void RefreshSelectables(const QList<qint64>& fKeys, TSetEnumTags fTags, const TAudioDataRead& fNewValues);
     // Replaces the full-text entry of one title.
     void UpDateFTSRecord(qint64 fKey);
-    // The same for many titles in one transaction of the index.
-    void UpDateFTSRecords(const QList<qint64>& fKeys);
+    // The same for many titles just written, in one transaction of the
+    // index, from the texts they were written with (TDBTitles::FTSText): the
+    // rows are not read back.
+    void UpDateFTSRecords(const QList<QPair<qint64, QString>>& fRows);
     void DbObjectsCloseAll();
     void DbObjectsSQLAll();
     // Genre and instrument codes used more than once (shown as a warning).

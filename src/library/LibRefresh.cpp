@@ -124,7 +124,7 @@ void TLibRefresh::ProcessRecord(const TReadItem& fItem) {
     const TDBTitles::TKeyColumns keyColumns = oManager->FlatKeyColumns(changed, oNewValues);
     if (!titles->EditARecord(key, fItem.Path, fItem.Data, keyColumns))
         return;
-    oFTSPending << key;
+    oFTSPending << qMakePair(key, titles->FTSText(fItem.Data));
     if (oFTSPending.size() >= 256)
         flushFTS();
     if (++oSinceCommit >= kFilesPerCommit) {

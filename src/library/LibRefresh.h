@@ -65,7 +65,7 @@ private:
     TSetEnumTags oTagChangedOverall;
     // Titles written whose full-text entries are still to be replaced (done
     // in batches, and always before the scan ends).
-    QList<qint64> oFTSPending;
+    QList<QPair<qint64, QString>> oFTSPending;
     void flushFTS();
     // Files written since the last commit of the write batch.
     static constexpr int kFilesPerCommit = 500;

@@ -174,6 +174,9 @@ public:
 
     // --- Full-text support ---
     static QString SqlDumpToFTS();
+    // The text SqlDumpToFTS gives for the row fdata is written as (its
+    // texts cut to their columns), without reading the row back.
+    QString FTSText(const TAudioDataRead& fdata);
     static QString SQLFTS_Record(qint64 fndx);
     QString FTSText(qint64 fndx);
 

@@ -1,15 +1,17 @@
 // TDBTitles: statements of the grid, the panels and the searches; look-ups,
 // listings and text dumps.
 #include "DBTitles.h"
-#include "TitleColumns.h"
 
 #include "AudioData.h"
 #include "DayCount.h"
+#include "TitleColumns.h"
 
 #include <QDate>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextStream>
+
+#include <iterator>
 
 namespace {
 
@@ -471,17 +473,44 @@ void TDBTitles::DumpAlbumToTextFile(QTextStream& fstr, const TTextCallback& fPro
     ds->Close();
 }
 
+namespace {
+// The columns of a title's full-text entry, in order; the entry is their
+// texts (empty for NULL) joined by blanks.
+const char* const kFTSColumns[] = {
+    "ARTIST",     "ALBUM",       "INSTRUMENTS", "PERIOD",      "COMPOSER", "FYEAR",    "GENRE",  "COMMENT",
+    "COMPOSITION", "TITLE",      "ALBUMARTIST", "FILETYPE",    "GROUPING", "PUBLISHER", "SAMPLERATE", "TECH",
+    "CUST1",      "CUST2",       "CUST3",       "CUST4",       "CUST5",    "CUST6"};
+} // namespace
+
 QString TDBTitles::SqlDumpToFTS() {
-    const char* const columns[] = {
-        "ARTIST",     "ALBUM",       "INSTRUMENTS", "PERIOD",      "COMPOSER", "FYEAR",    "GENRE",
-        "COMMENT",    "COMPOSITION", "TITLE",       "ALBUMARTIST", "FILETYPE", "GROUPING", "PUBLISHER",
-        "SAMPLERATE", "TECH",        "CUST1",       "CUST2",       "CUST3",    "CUST4",    "CUST5"};
     QString sql = QStringLiteral("SELECT") + kCRLF + QStringLiteral("NDX,") + kCRLF;
-    for (const char* c : columns)
-        sql += QStringLiteral("COALESCE (%1,'')||' '||").arg(QLatin1String(c)) + kCRLF;
-    sql += QStringLiteral("COALESCE (CUST6,'') AS TXT") + kCRLF;
+    const int last = int(std::size(kFTSColumns)) - 1;
+    for (int i = 0; i < last; ++i)
+        sql += QStringLiteral("COALESCE (%1,'')||' '||").arg(QLatin1String(kFTSColumns[i])) + kCRLF;
+    sql += QStringLiteral("COALESCE (%1,'') AS TXT").arg(QLatin1String(kFTSColumns[last])) + kCRLF;
     sql += QStringLiteral("FROM TITLES") + kCRLF;
     return sql;
+}
+
+QString TDBTitles::FTSText(const TAudioDataRead& fdata) {
+    if (oColumnSizes.isEmpty())
+        readColumnSizes();
+    QStringList parts;
+    for (const char* column : kFTSColumns) {
+        const QString c = QLatin1String(column);
+        if (c == QLatin1String("SAMPLERATE")) {
+            parts << QString::number(fdata.SampleRate);
+        } else if (c == QLatin1String("FILETYPE")) {
+            parts << fitted(c, fdata.AudioType, QString(), fdata, false);
+        } else {
+            QString value;
+            for (const quorvel::titles::TTagColumn& tc : quorvel::titles::kTagColumns)
+                if (c == QLatin1String(tc.Column))
+                    value = fitted(c, fdata.Tag(tc.Tag), QString(), fdata, false);
+            parts << value;
+        }
+    }
+    return parts.join(QLatin1Char(' '));
 }
 
 QString TDBTitles::SQLFTS_Record(qint64 fndx) {

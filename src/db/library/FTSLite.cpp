@@ -225,6 +225,36 @@ bool TFTSLite::InsertReplaceFTSTable(const QString& fSQL, bool fWithEmpty, bool 
     return true;
 }
 
+bool TFTSLite::InsertReplaceRows(const QList<QPair<qint64, QString>>& fRows) {
+    if (fRows.isEmpty())
+        return true;
+    if (!indexOfLibrary())
+        return false;
+    TDBSQLite* lite = LiteDM();
+    TDBQuery* write = oSQLiteDM->GenericQ();
+    write->SetAutoCommit(false);
+    write->SetSQL(kWriteRow);
+    QString error;
+    if (!write->Prepare(&error)) {
+        quorvel::DebugTrace(QStringLiteral("Full-text rows: ") + error);
+        return false;
+    }
+    lite->StartTransaction();
+    bool ok = true;
+    for (const auto& [key, text] : fRows) {
+        const QString body = text.trimmed();
+        if (body.isEmpty())
+            continue;
+        write->SetParam(QStringLiteral("NDX"), key);
+        write->SetParam(QStringLiteral("BODY"), body);
+        if (!write->Execute(&error)) {
+            quorvel::DebugTrace(QStringLiteral("Full-text row %1 not written: %2").arg(key).arg(error));
+            ok = false;
+        }
+    }
+    return lite->CommitQuery() && ok;
+}
+
 bool TFTSLite::InsertReplace(int fNDX, const QString& fTxt) {
     if (!indexOfLibrary())
         return false;

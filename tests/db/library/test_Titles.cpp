@@ -200,6 +200,24 @@ TEST_F(TitlesTest, EditARecordReplacesUnderItsKeyOrInsertsANewOne) {
     EXPECT_TRUE(ErrLog.isEmpty()) << "single-record writes cut silently";
 }
 
+TEST_F(TitlesTest, FullTextOfARecordIsTheTextOfItsRow) {
+    // The text a scan gives the full-text index without reading the row back
+    // is the one the rows give: values cut to their columns, NULL as empty,
+    // the sample rate as a number, the file type.
+    QList<TAudioDataRead> tracks = SmallLibrary();
+    tracks[0].SampleRate = 44100;
+    tracks[0].AudioType = QStringLiteral("FLAC");
+    tracks[1].Tag(etcust6) = QStringLiteral("last column");
+    tracks[2].Tag(etComments) = QString(3100, QChar(0x00E9)); // cut at 3000 characters
+    Import(tracks);
+    for (const TAudioDataRead& t : tracks) {
+        const auto rows =
+            Lib.Rows(TDBTitles::SqlDumpToFTS() + QStringLiteral("WHERE NDX = %1").arg(Key(t.FilePath)));
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(oTitles->FTSText(t), rows[0].value(1).toString()) << t.FilePath.toStdString();
+    }
+}
+
 TEST_F(TitlesTest, FolderDeletionRelativePathsAndDuplicates) {
     Import(SmallLibrary());
     // A second row for the same file, and a folder that is already relative.
