@@ -19,6 +19,24 @@
 
 #include <algorithm>
 
+namespace {
+// The indexes of TITLES take about 14 pages of 16 KB per 1,000 titles, all 29
+// together (measured on the benchmarks' synthetic library). An import keeps
+// them up to date while they fit in fPages (-1: half of the connection's page
+// cache); beyond that, each insert would write index pages at random, and the
+// text indexes are built once at the end instead.
+bool indexesFit(TDBObjectRoot* fDB, qsizetype fFiles, qint64 fPages) {
+    if (fPages < 0) {
+        auto ds = fDB->CreateDataset();
+        ds->SetSQL(QStringLiteral("SELECT MON$PAGE_BUFFERS FROM MON$DATABASE"));
+        if (!ds->Open() || ds->RecordCount() != 1)
+            return false;
+        fPages = ds->Value(0, 0).toLongLong() / 2;
+    }
+    return qint64(fFiles) * 14 <= fPages * 1000;
+}
+} // namespace
+
 TLibManager::TLibManager(TDBObjectRoot* fDBObj, TDevartLiteDataModule* fFTSModule)
     : TLibCoreManager(fDBObj, fFTSModule), oTagger(std::make_unique<TTagger>()) {
     oTagger->AppName = fDBObj && !fDBObj->AppName.isEmpty() ? fDBObj->AppName : QStringLiteral("QuorvelLite");
@@ -68,8 +86,20 @@ bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage
                                                                               UseNoDataLabel());
                 if (!importKeys->Start())
                     importKeys.reset();
+                // Their key indexes, small, are kept up to date by the inserts
+                // instead of being built again from every title at the end
+                // (switched on while TITLES is empty: nothing to build).
+                if (importKeys)
+                    for (TEnumTags t : quorvel::library::TagsOf(importKeys->Tags()))
+                        oTitles->ActivateIndex(t, true);
             }
-            oTitles->ImportDataStart(false, importKeys ? importKeys->Columns() : QStringList());
+            // Once the files are listed: into an empty TITLES, the text indexes
+            // too are kept up to date when they fit in the page cache.
+            oTagger->BeforeReading = [this, emptied, &importKeys] {
+                if (emptied && indexesFit(oDBObj, oTagger->Files.size(), ImportIndexPages))
+                    oTitles->ActivateStringIndexes(true);
+                oTitles->ImportDataStart(false, importKeys ? importKeys->Columns() : QStringList());
+            };
             // The cover keys are worked out on the reading threads; writing a title
             // then finds its scaled cover ready.
             oTagger->ReadExtra = [](quorvel::library::TReadItem& fItem) {
@@ -95,6 +125,7 @@ bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage
             readStarted = oTagger->ReadAllFilesFromXML(TenumTaggerReadSet{etrReadCover});
             oTagger->DisplayItemCallBack = nullptr;
             oTagger->ReadExtra = nullptr;
+            oTagger->BeforeReading = nullptr;
             // What was read is kept even when the reading was cancelled.
             oTitles->ImportDataFinish();
             if (importKeys) {

@@ -47,6 +47,10 @@ public:
 
     // Number of reader threads (0: by the machine).
     int ReadThreads = 0;
+    // Pages of the page cache the indexes of TITLES may fill during a full
+    // import into emptied titles, to be kept up to date by the inserts rather
+    // than built at the end; -1: half of the connection's cache.
+    int ImportIndexPages = -1;
 
 private:
     std::unique_ptr<TTagger> oTagger;

@@ -266,6 +266,8 @@ bool TTagger::ReadAllFilesFromXML(TenumTaggerReadSet fOptions) {
     });
     if (!listed || stopped())
         return false;
+    if (BeforeReading)
+        BeforeReading();
     CallText(ShowProgressCallBackTitle, QStringLiteral("Reading Audio files metadata"));
     return ReadAllFromFiles(fOptions);
 }

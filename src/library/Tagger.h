@@ -63,6 +63,9 @@ public:
     // Called instead of DisplayTagDataCallBack when set: the whole item read,
     // with what ReadExtra added.
     std::function<void(const quorvel::library::TReadItem&)> DisplayItemCallBack;
+    // ReadAllFilesFromXML(options): called once the files are listed (Files),
+    // before the first is read.
+    std::function<void()> BeforeReading;
 
     bool ReadAFile(const QString& fFilePath, TAudioDataRead& fAudioData, TenumTaggerReadSet fOptions);
     bool ReadAFile(int fndx, TenumTaggerReadSet fOptions);

@@ -127,6 +127,17 @@ TEST_F(LibSync, FullImportFillsTitlesLookupsCoversAndIndex) {
     EXPECT_EQ(E.Man->LastSummary().Inserted, 1);
     EXPECT_EQ(Values("COMPOSERS", "COMPOSER"), (QStringList{kBach, "Haydn", "Mozart"}));
     ExpectLookupsConsistent();
+    // The indexes of TITLES are kept up to date by the inserts when they fit
+    // the page cache, built at the end otherwise: either way all end active.
+    const QString inactive = QStringLiteral(
+        "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$RELATION_NAME = 'TITLES' AND RDB$INDEX_INACTIVE = 1");
+    EXPECT_EQ(E.Ints(inactive), QList<qint64>{0});
+    E.Man->ImportIndexPages = 0;
+    ASSERT_TRUE(E.Man->ScanFiles(true, true, false));
+    EXPECT_EQ(E.Ints(inactive), QList<qint64>{0});
+    EXPECT_EQ(E.AllTitles().size(), 5);
+    EXPECT_EQ(Found("gould"), 2);
+    ExpectLookupsConsistent();
 }
 
 TEST_F(LibSync, IncrementalScanWritesOnlyNewAndChangedFiles) {

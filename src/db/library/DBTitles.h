@@ -184,6 +184,8 @@ public:
     static QString SQLSelectFilesAndCovers();
 
 private:
+    // Whether the index fIndex of the database is active.
+    bool indexActive(const QString& fIndex);
     bool bindRecord(TDBQuery* fQuery, const QString& fFilename, const TAudioDataRead& fdata, bool fReportCuts,
                     const TCoverHint* fCover = nullptr);
     QString fitted(const QString& fColumn, const QString& fValue, const QString& fFilename,

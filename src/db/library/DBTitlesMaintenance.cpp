@@ -113,11 +113,21 @@ QString TDBTitles::SelectInstruments() {
 
 // --- Indexes ---
 
+bool TDBTitles::indexActive(const QString& fIndex) {
+    return FirstValue(QStringLiteral("SELECT COALESCE(RDB$INDEX_INACTIVE, 0) FROM RDB$INDICES "
+                                     "WHERE RDB$INDEX_NAME = :VAL"),
+                      fIndex) == QVariant(0);
+}
+
 void TDBTitles::ActivateIndex(TEnumTags fTag, bool fOnOff) {
     const TKeyColumn* k = keyColumn(fTag);
     if (!k || !oDBObj)
         return;
-    oDBObj->ActivateIndex(QStringLiteral("TITLES_") + QLatin1String(k->KeyColumn), fOnOff, TableName);
+    const QString name = QStringLiteral("TITLES_") + QLatin1String(k->KeyColumn);
+    // Activating an active index would build it again from every title (the
+    // engine keeps an active index up to date).
+    if (!(fOnOff && indexActive(name)))
+        oDBObj->ActivateIndex(name, fOnOff, TableName);
     Log(QStringLiteral("Index Titles ") + quorvel::TagIdentifier(fTag),
         fOnOff ? QStringLiteral("Activating") : QStringLiteral("Deactivating"), fOnOff ? 0 : 1);
 }
@@ -128,7 +138,8 @@ void TDBTitles::ActivateStringIndexes(bool fOnOff) {
     for (const char* name : kStringIndexes) {
         Log(QStringLiteral("Index ") + QLatin1String(name),
             fOnOff ? QStringLiteral("Activating") : QStringLiteral("Deactivating"), fOnOff ? 0 : 1);
-        oDBObj->ActivateIndex(QLatin1String(name), fOnOff, TableName);
+        if (!(fOnOff && indexActive(QLatin1String(name))))
+            oDBObj->ActivateIndex(QLatin1String(name), fOnOff, TableName);
     }
 }
 
