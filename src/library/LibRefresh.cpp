@@ -70,11 +70,16 @@ void TLibRefresh::ProcessFile(const QString& fFullPath) {
 void TLibRefresh::ProcessFiles(const QStringList& fFiles, int fThreads) {
     if (fFiles.isEmpty() || stopped())
         return;
-    quorvel::library::TTagReadAhead reader(fFiles, true, fThreads, 64, [](TReadItem& fItem) {
-        fItem.CoverDigest = coverDigest(fItem.Data);
-        // The picture is not needed any more unless the row is written, which
-        // reads it again; keep memory flat.
-    });
+    // The thread that writes is the slower side of a scan: the readers give
+    // way to it.
+    quorvel::library::TTagReadAhead reader(
+        fFiles, true, fThreads, 64,
+        [](TReadItem& fItem) {
+            fItem.CoverDigest = coverDigest(fItem.Data);
+            // The picture is not needed any more unless the row is written, which
+            // reads it again; keep memory flat.
+        },
+        true);
     TReadItem item;
     while (!stopped() && reader.Next(item)) {
         ProcessRecord(item);

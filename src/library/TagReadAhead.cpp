@@ -6,7 +6,15 @@
 
 #include <array>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace quorvel::library {
+
+namespace {
+constexpr int kBackgroundNice = 10;
+} // namespace
 
 bool ReadOneFile(const QString& fPath, TAudioDataRead& fData, bool fWithCover) {
     // One object per format and thread, reused for every file.
@@ -31,12 +39,12 @@ bool ReadOneFile(const QString& fPath, TAudioDataRead& fData, bool fWithCover) {
 }
 
 TTagReadAhead::TTagReadAhead(const QStringList& fPaths, bool fWithCover, int fThreads, int fWindow,
-                             TExtra fExtra)
+                             TExtra fExtra, bool fBackground)
     : oPaths(fPaths), oWithCover(fWithCover), oWindow(fWindow < 1 ? 1 : fWindow), oExtra(std::move(fExtra)),
       oSlots(size_t(oWindow)) {
     const int n = fThreads < 1 ? 1 : fThreads;
     for (int i = 0; i < n; ++i)
-        oThreads.emplace_back([this] { work(); });
+        oThreads.emplace_back([this, fBackground] { work(fBackground); });
 }
 
 TTagReadAhead::~TTagReadAhead() {
@@ -56,7 +64,11 @@ void TTagReadAhead::Stop() {
     oThreads.clear();
 }
 
-void TTagReadAhead::work() {
+void TTagReadAhead::work(bool fBackground) {
+    // Linux schedules threads one by one: this one's nice value (threads it
+    // starts, such as the image scaler's pool, inherit it).
+    if (fBackground)
+        setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), kBackgroundNice);
     for (;;) {
         int index;
         {

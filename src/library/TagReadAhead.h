@@ -34,8 +34,11 @@ public:
     // Extra work done on the worker after a successful read (e.g. the cover digest).
     using TExtra = std::function<void(TReadItem&)>;
 
+    // fBackground: the workers run at a lower scheduling priority, so that
+    // the consumer, when it is the slower side, is not slowed further by
+    // sharing the cores with them (they still use every idle moment).
     TTagReadAhead(const QStringList& fPaths, bool fWithCover, int fThreads, int fWindow = 64,
-                  TExtra fExtra = {});
+                  TExtra fExtra = {}, bool fBackground = false);
     ~TTagReadAhead();
     TTagReadAhead(const TTagReadAhead&) = delete;
     TTagReadAhead& operator=(const TTagReadAhead&) = delete;
@@ -46,7 +49,7 @@ public:
     void Stop();
 
 private:
-    void work();
+    void work(bool fBackground);
 
     QStringList oPaths;
     bool oWithCover;
