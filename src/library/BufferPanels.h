@@ -4,10 +4,11 @@
 //
 // Each panel's own query joins its table to TITLES and to the search buffer,
 // so that every panel fetches every title the filter found again. Here the
-// titles are read once with their key columns; each panel then
-// opens its whole table in panel order and keeps the rows whose keys were
-// seen (with the parents of the genres seen, as the genre panel lists them).
-// Album artists and instruments take their keys from their link tables.
+// titles are read once with their key columns; each panel then reads the rows
+// of the keys seen (by key when they are few for the size of the table, else
+// the whole table, keeping those rows) and puts them in panel order; the
+// trees list the parents of the rows seen too, as their panels do. Album
+// artists and instruments take their keys from their link tables.
 #include "TagTypes.h"
 
 #include <QHash>
