@@ -76,18 +76,25 @@ bool TDBCovers::_InsertNoCoverPicture() {
 void TDBCovers::SetBatchMode(bool fOn) {
     oBatch = fOn;
     oKnown.clear();
+    if (oExistDas)
+        oExistDas->SetKeepPrepared(fOn);
 }
 
 bool TDBCovers::CoverExist(const QString& fNDX) {
     if (oBatch && oKnown.contains(fNDX))
         return true;
-    if (!oPickDas)
+    if (!oDBObj)
         return false;
-    ssql = QStringLiteral("SELECT MD5 FROM COVERS WHERE MD5 = :MD5");
-    oPickDas->SetSQL(ssql);
-    oPickDas->SetParam(QStringLiteral("MD5"), fNDX);
-    const bool found = oPickDas->Open() && !oPickDas->IsEmpty();
-    oPickDas->Close();
+    // During a scan one prepared statement serves every look-up.
+    static const QString kExist = QStringLiteral("SELECT MD5 FROM COVERS WHERE MD5 = :MD5");
+    if (!oExistDas)
+        oExistDas = oDBObj->CreateDataset();
+    oExistDas->SetKeepPrepared(oBatch);
+    if (oExistDas->SQL() != kExist)
+        oExistDas->SetSQL(kExist);
+    oExistDas->SetParam(QStringLiteral("MD5"), fNDX);
+    const bool found = oExistDas->Open() && !oExistDas->IsEmpty();
+    oExistDas->Close();
     if (found && oBatch)
         oKnown.insert(fNDX);
     return found;

@@ -52,5 +52,6 @@ private:
     bool oBatch = false;
     QSet<QString> oKnown;
     std::unique_ptr<TDBDataset> oPickDas;
+    std::unique_ptr<TDBDataset> oExistDas; // CoverExist's look-up
     std::unique_ptr<TDBQuery> oQuery;
 };
