@@ -276,7 +276,9 @@ bool TTagger::ReadAllFromFiles(TenumTaggerReadSet fOptions) {
     if (Files.isEmpty())
         return true;
     const bool withCover = fOptions.Contains(etrReadCover);
-    TTagReadAhead reader(Files, withCover, EffectiveReadThreads(), 64, ReadExtra);
+    // The thread that takes the records (writing the library, filling a
+    // list) goes first: the readers give way to it.
+    TTagReadAhead reader(Files, withCover, EffectiveReadThreads(), 64, ReadExtra, true);
     TReadItem item;
     for (int i = 0; i < Files.size(); ++i) {
         if (stopped())
