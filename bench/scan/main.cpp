@@ -11,7 +11,6 @@
 // there when DIR is given. Each measurement runs in a child process so that
 // its peak memory is its own; the cache is warmed by a first TagLib pass.
 #include "AppFolders.h"
-#include "LocalTime.h"
 #include "AudioLibraryGenerator.h"
 #include "CustomAudioDBObjects.h"
 #include "DBCovers.h"
@@ -20,6 +19,7 @@
 #include "FTSLite.h"
 #include "FirebirdRoot.h"
 #include "LibrarySession.h"
+#include "LocalTime.h"
 #include "SyntheticLibrary.h"
 #include "Tagger.h"
 #include "TemplateLibrary.h"
@@ -306,7 +306,9 @@ int main(int argc, char** argv) {
                 return 1;
             std::printf("  %d with an embedded cover\n", gen.WithEmbeddedCover);
             child({"--run", "taglib", "--music", gen.Folder}); // warm the cache
-            const TResult floor = medianOf(repeat, [&] { return child({"--run", "taglib", "--music", gen.Folder}); });
+            const TResult floor = medianOf(repeat, [&] {
+                return child({"--run", "taglib", "--music", gen.Folder});
+            });
             std::printf("  TagLib alone, one thread:        %8.0f ms\n", floor.Ms);
             const QString full = home.path() + QStringLiteral("/FULL%1.FDB").arg(n);
             const TResult f = medianOf(repeat, [&] {
@@ -320,12 +322,14 @@ int main(int argc, char** argv) {
             const TResult a = medianOf(repeat, [&] {
                 newLibrary(inc, async);
                 QFile::remove(home.path() + QStringLiteral("/INC%1.db3").arg(n));
-                return child({"--run", "incremental", "--music", gen.Folder, "--library", inc, "--threads", t});
+                return child(
+                    {"--run", "incremental", "--music", gen.Folder, "--library", inc, "--threads", t});
             });
             std::printf("  incremental into empty library:  %8.0f ms  x%.2f  peak %ld MB  (%s files)\n", a.Ms,
                         a.Ms / floor.Ms, a.RssKb / 1024, qUtf8Printable(a.Out));
             const TResult r = medianOf(repeat, [&] {
-                return child({"--run", "incremental", "--music", gen.Folder, "--library", inc, "--threads", t});
+                return child(
+                    {"--run", "incremental", "--music", gen.Folder, "--library", inc, "--threads", t});
             });
             std::printf("  rescan, nothing changed:         %8.0f ms  x%.2f  peak %ld MB  (%s files)\n", r.Ms,
                         r.Ms / floor.Ms, r.RssKb / 1024, qUtf8Printable(r.Out));

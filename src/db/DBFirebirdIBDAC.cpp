@@ -91,7 +91,9 @@ bool TDBFirebirdIBDAC::Connect() {
     }
     // Embedded connections need no password and are sent none.
     QString err;
-    const int pages = !Local ? 0 : PageBuffers > 0 ? PageBuffers : CachePagesFor(QFileInfo(DBFileName).size());
+    const int pages = !Local            ? 0
+                      : PageBuffers > 0 ? PageBuffers
+                                        : CachePagesFor(QFileInfo(DBFileName).size());
     d->Conn = quorvel::db::fb::TConnection::Open(DBFileName,
                                                  UserName.isEmpty() ? QStringLiteral("SYSDBA") : UserName,
                                                  Local ? QString() : Password, UseUnicode, err, pages);

@@ -1,8 +1,8 @@
 #include "BufferPanels.h"
 
-#include "DBObjectRoot.h"
 #include "CustomAudioDBObjects.h"
 #include "DBDataset.h"
+#include "DBObjectRoot.h"
 #include "FlatLookups.h"
 #include "LibLookups.h"
 #include "SearchBuffer.h"
@@ -78,25 +78,13 @@ bool BufferedLinkKeys(TDBObjectRoot* fDB, TEnumTags fTag, QSet<qint64>& fKeys) {
 }
 
 namespace {
-// The rows of a flat lookup table with the keys listed in :KEYS (fixed-width
-// fields of :W characters), by their primary key.
+// The rows of a flat lookup table with the keys of a key list (KeyListBlock),
+// by their primary key.
 QString keyedRowsSQL(const QString& fTable, const QString& fColumn) {
-    return QStringLiteral("EXECUTE BLOCK (KEYS VARCHAR(%3) CHARACTER SET OCTETS = :KEYS, W INTEGER = :W)\n"
-                          "RETURNS (NDX TYPE OF COLUMN %1.NDX, %2 TYPE OF COLUMN %1.%2) AS\n"
-                          "DECLARE P INTEGER = 1;\n"
-                          "DECLARE N INTEGER;\n"
-                          "DECLARE K INTEGER;\n"
-                          "BEGIN\n"
-                          "  N = OCTET_LENGTH(KEYS);\n"
-                          "  WHILE (P + W - 1 <= N) DO\n"
-                          "  BEGIN\n"
-                          "    K = CAST(SUBSTRING(KEYS FROM P FOR W) AS INTEGER);\n"
-                          "    FOR SELECT A.NDX, A.%2 FROM %1 A WHERE A.NDX = :K INTO :NDX, :%2 DO SUSPEND;\n"
-                          "    P = P + W;\n"
-                          "  END\n"
-                          "END")
-        .arg(fTable, fColumn)
-        .arg(kKeyListBytes);
+    return KeyListBlock(
+        QStringLiteral("NDX TYPE OF COLUMN %1.NDX, %2 TYPE OF COLUMN %1.%2").arg(fTable, fColumn),
+        QStringLiteral("FOR SELECT A.NDX, A.%2 FROM %1 A WHERE A.NDX = :K INTO :NDX, :%2 DO SUSPEND;")
+            .arg(fTable, fColumn));
 }
 
 // fKeys as the :KEYS of keyedRowsSQL (fWidth its :W), or a null text when
@@ -186,7 +174,8 @@ bool OpenBufferPanel(TDBObjectRoot* fDB, TCustomAudioDBObjects* fLookup, TEnumTa
                 const bool nullRight = ds->Value(fRight, byValue).isNull();
                 if (nullLeft || nullRight)
                     return nullLeft && !nullRight;
-                return trimmedBytes(ds->TextBytes(fLeft, byValue)) < trimmedBytes(ds->TextBytes(fRight, byValue));
+                return trimmedBytes(ds->TextBytes(fLeft, byValue)) <
+                       trimmedBytes(ds->TextBytes(fRight, byValue));
             });
         return true;
     }

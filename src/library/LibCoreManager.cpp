@@ -197,7 +197,8 @@ void TLibCoreManager::RefreshSelectablesPartial(const QList<qint64>& fKeys, TSet
         oDBObj->EXECQueryWithParameters(sql, QVariantList(values) << QVariant(k));
 }
 
-QList<QPair<QString, qint64>> TLibCoreManager::FlatKeyColumns(TSetEnumTags fTags, const TAudioDataRead& fValues) {
+QList<QPair<QString, qint64>> TLibCoreManager::FlatKeyColumns(TSetEnumTags fTags,
+                                                              const TAudioDataRead& fValues) {
     QList<QPair<QString, qint64>> columns;
     for (TEnumTags t : TagsOf(fTags)) {
         if (quorvel::library::IsMultiValued(t))
@@ -264,7 +265,12 @@ void TLibCoreManager::UpDateFTSRecord(qint64 fKey) {
 void TLibCoreManager::UpDateFTSRecords(const QList<QPair<qint64, QString>>& fRows) {
     if (fRows.isEmpty() || !oFTS->IsFTSConnected())
         return;
-    oFTS->InsertReplaceRows(fRows);
+    // As for one title: an entry whose text is empty is left as it is.
+    QList<QPair<qint64, QString>> rows;
+    for (const auto& row : fRows)
+        if (!row.second.trimmed().isEmpty())
+            rows << row;
+    oFTS->InsertReplaceRows(rows);
 }
 
 void TLibCoreManager::DbObjectsCloseAll() {

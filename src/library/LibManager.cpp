@@ -83,7 +83,7 @@ bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage
             // Into emptied tables, the titles are written with their lookup keys.
             if (emptied) {
                 importKeys = std::make_unique<quorvel::library::TImportKeys>(oDBObj, *oLookups, *oTitles,
-                                                                              UseNoDataLabel());
+                                                                             UseNoDataLabel());
                 if (!importKeys->Start())
                     importKeys.reset();
                 // Their key indexes, small, are kept up to date by the inserts

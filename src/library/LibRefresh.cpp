@@ -137,7 +137,8 @@ void TLibRefresh::ProcessRecord(const TReadItem& fItem) {
         oManager->DBObj()->FlushWriteBatch();
         oSinceCommit = 0;
     }
-    oManager->RefreshSelectablesPartial({key}, quorvel::library::MultiValuedOf(changed), oNewValues, rows == 0);
+    oManager->RefreshSelectablesPartial({key}, quorvel::library::MultiValuedOf(changed), oNewValues,
+                                        rows == 0);
     oTagChangedOverall = TSetEnumTags::FromBits(oTagChangedOverall.Bits() | changed.Bits());
 }
 

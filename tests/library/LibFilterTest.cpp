@@ -177,7 +177,8 @@ TEST_F(LibFilter, FreeTextPanelsMatchEachPanelsOwnQuery) {
     };
     compare("small tables, read whole");
     // Tables that have given out many keys: the few rows found are read by key.
-    for (const char* generator : {"GEN_COMPOSERS_ID", "GEN_COMPOSITIONS_ID", "GEN_ALBUMS_ID", "GEN_ARTISTS_ID"})
+    for (const char* generator :
+         {"GEN_COMPOSERS_ID", "GEN_COMPOSITIONS_ID", "GEN_ALBUMS_ID", "GEN_ARTISTS_ID"})
         E.Exec(QStringLiteral("ALTER SEQUENCE %1 RESTART WITH 1000").arg(QLatin1String(generator)));
     compare("big tables, read by key");
     {
@@ -193,7 +194,8 @@ TEST_F(LibFilter, FreeTextPanelsMatchEachPanelsOwnQuery) {
         ASSERT_EQ(found.size(), 3) << found.join(',').toStdString();
         for (int r = 0; r < albums->RecordCount(); ++r)
             keys.insert(albums->Value(r, 0).toLongLong());
-        ASSERT_TRUE(quorvel::library::OpenBufferPanel(E.Man->DBObj(), E.Man->LookupObject(etAlbum), etAlbum, keys));
+        ASSERT_TRUE(
+            quorvel::library::OpenBufferPanel(E.Man->DBObj(), E.Man->LookupObject(etAlbum), etAlbum, keys));
         EXPECT_EQ(rows(E.Man->PanelDataset(etAlbum)), found);
     }
     E.Man->FilterLibrary("perahia");

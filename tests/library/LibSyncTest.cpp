@@ -122,7 +122,8 @@ TEST_F(LibSync, FullImportFillsTitlesLookupsCoversAndIndex) {
     EXPECT_EQ(Found("gould"), 2);
 
     // Values added afterwards get keys after those the import gave out.
-    MakeTrack(M("Haydn/Creation/01.flac"), {{etComposer, "Haydn"}, {etAlbum, "Die Schöpfung"}, {etTitle, "Chaos"}});
+    MakeTrack(M("Haydn/Creation/01.flac"),
+              {{etComposer, "Haydn"}, {etAlbum, "Die Schöpfung"}, {etTitle, "Chaos"}});
     ASSERT_TRUE(E.Man->ScanFiles2(false));
     EXPECT_EQ(E.Man->LastSummary().Inserted, 1);
     EXPECT_EQ(Values("COMPOSERS", "COMPOSER"), (QStringList{kBach, "Haydn", "Mozart"}));

@@ -201,7 +201,7 @@ private:
     void forgetFolder();
     bool oFolderLookupOn = false;
     std::unique_ptr<TDBDataset> oFolderLookup;
-    std::optional<QString> oFolderDir;  // the folder whose rows oFolderLookup holds
+    std::optional<QString> oFolderDir;    // the folder whose rows oFolderLookup holds
     QMultiHash<QString, int> oFolderRows; // file name -> row of oFolderLookup
     QSet<QString> oFolderSeen;            // names looked up since it was read
     // EditARecord's statements (one per set of key columns), kept during a scan.

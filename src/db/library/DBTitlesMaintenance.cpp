@@ -164,8 +164,9 @@ bool TDBTitles::haveEmpty(const QString& fColumn, const QString& fKeyColumn) {
     // "Not 0" is spelt so that the key index can serve it: the rows to change
     // are found from both indexes without reading every empty title.
     Exec(QStringLiteral("UPDATE TITLES SET ") + fKeyColumn + QStringLiteral(" = 0 WHERE ") +
-         emptyCondition(QString(), fColumn) + QStringLiteral(" AND (") + fKeyColumn + QStringLiteral(" IS NULL OR ") +
-         fKeyColumn + QStringLiteral(" < 0 OR ") + fKeyColumn + QStringLiteral(" > 0)"));
+         emptyCondition(QString(), fColumn) + QStringLiteral(" AND (") + fKeyColumn +
+         QStringLiteral(" IS NULL OR ") + fKeyColumn + QStringLiteral(" < 0 OR ") + fKeyColumn +
+         QStringLiteral(" > 0)"));
     return true;
 }
 

@@ -477,9 +477,9 @@ namespace {
 // The columns of a title's full-text entry, in order; the entry is their
 // texts (empty for NULL) joined by blanks.
 const char* const kFTSColumns[] = {
-    "ARTIST",     "ALBUM",       "INSTRUMENTS", "PERIOD",      "COMPOSER", "FYEAR",    "GENRE",  "COMMENT",
-    "COMPOSITION", "TITLE",      "ALBUMARTIST", "FILETYPE",    "GROUPING", "PUBLISHER", "SAMPLERATE", "TECH",
-    "CUST1",      "CUST2",       "CUST3",       "CUST4",       "CUST5",    "CUST6"};
+    "ARTIST",      "ALBUM", "INSTRUMENTS", "PERIOD",   "COMPOSER", "FYEAR",     "GENRE",      "COMMENT",
+    "COMPOSITION", "TITLE", "ALBUMARTIST", "FILETYPE", "GROUPING", "PUBLISHER", "SAMPLERATE", "TECH",
+    "CUST1",       "CUST2", "CUST3",       "CUST4",    "CUST5",    "CUST6"};
 } // namespace
 
 QString TDBTitles::SqlDumpToFTS() {

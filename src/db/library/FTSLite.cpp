@@ -209,7 +209,8 @@ bool TFTSLite::InsertReplaceFTSTable(const QString& fSQL, bool fWithEmpty, bool 
             write->SetParam(QStringLiteral("NDX"), last);
             write->SetParam(QStringLiteral("BODY"), oFIBDas->Fields(1).AsString().trimmed());
             if (!write->Execute(&error)) {
-                quorvel::DebugTrace(QStringLiteral("Full-text fill: title %1 skipped: %2").arg(last).arg(error));
+                quorvel::DebugTrace(
+                    QStringLiteral("Full-text fill: title %1 skipped: %2").arg(last).arg(error));
                 continue;
             }
             if (++count % kCommitEvery == 0) {
@@ -242,11 +243,8 @@ bool TFTSLite::InsertReplaceRows(const QList<QPair<qint64, QString>>& fRows) {
     lite->StartTransaction();
     bool ok = true;
     for (const auto& [key, text] : fRows) {
-        const QString body = text.trimmed();
-        if (body.isEmpty())
-            continue;
         write->SetParam(QStringLiteral("NDX"), key);
-        write->SetParam(QStringLiteral("BODY"), body);
+        write->SetParam(QStringLiteral("BODY"), text.trimmed());
         if (!write->Execute(&error)) {
             quorvel::DebugTrace(QStringLiteral("Full-text row %1 not written: %2").arg(key).arg(error));
             ok = false;
@@ -256,22 +254,7 @@ bool TFTSLite::InsertReplaceRows(const QList<QPair<qint64, QString>>& fRows) {
 }
 
 bool TFTSLite::InsertReplace(int fNDX, const QString& fTxt) {
-    if (!indexOfLibrary())
-        return false;
-    TDBSQLite* lite = LiteDM();
-    TDBQuery* write = oSQLiteDM->GenericQ();
-    write->SetAutoCommit(false);
-    write->SetSQL(kWriteRow);
-    write->SetParam(QStringLiteral("NDX"), fNDX);
-    write->SetParam(QStringLiteral("BODY"), fTxt.trimmed());
-    lite->StartTransaction();
-    QString error;
-    if (!write->Execute(&error)) {
-        lite->Rollback();
-        quorvel::DebugTrace(QStringLiteral("Full-text row %1 not written: %2").arg(fNDX).arg(error));
-        return false;
-    }
-    return lite->CommitQuery();
+    return InsertReplaceRows({{fNDX, fTxt}});
 }
 
 bool TFTSLite::Delete(const QList<int>& fNDXs) {

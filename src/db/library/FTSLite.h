@@ -43,8 +43,7 @@ public:
     bool InsertReplaceFTSTable(const QString& fSQL, bool fWithEmpty, bool fWithVacuum);
     // Writes the text of one title, replacing its row.
     bool InsertReplace(int fNDX, const QString& fTxt);
-    // InsertReplace of several titles in one transaction; entries with an
-    // empty text are left as they are.
+    // InsertReplace of several titles in one transaction.
     bool InsertReplaceRows(const QList<QPair<qint64, QString>>& fRows);
     // Removes the rows of these keys.
     bool Delete(const QList<int>& fNDXs);

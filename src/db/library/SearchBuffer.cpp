@@ -7,23 +7,26 @@
 
 namespace quorvel::library {
 
-namespace {
-// :KEYS holds keys of :W characters each.
-const char* const kInsertBlock =
-    "EXECUTE BLOCK (KEYS VARCHAR(32000) CHARACTER SET OCTETS = :KEYS, W INTEGER = :W) AS\n"
-    "DECLARE P INTEGER = 1;\n"
-    "DECLARE N INTEGER;\n"
-    "DECLARE K INTEGER;\n"
-    "BEGIN\n"
-    "  N = OCTET_LENGTH(KEYS);\n"
-    "  WHILE (P + W - 1 <= N) DO\n"
-    "  BEGIN\n"
-    "    K = CAST(SUBSTRING(KEYS FROM P FOR W) AS INTEGER);\n"
-    "    INSERT INTO SBUFFER (TITLESNDX) VALUES (:K);\n"
-    "    P = P + W;\n"
-    "  END\n"
-    "END";
-} // namespace
+QString KeyListBlock(const QString& fReturns, const QString& fPerKey) {
+    return QStringLiteral("EXECUTE BLOCK (KEYS VARCHAR(%1) CHARACTER SET OCTETS = :KEYS, W INTEGER = :W)\n")
+               .arg(kKeyListBytes) +
+           (fReturns.isEmpty() ? QString() : QStringLiteral("RETURNS (") + fReturns + QStringLiteral(")\n")) +
+           QStringLiteral("AS\n"
+                          "DECLARE P INTEGER = 1;\n"
+                          "DECLARE N INTEGER;\n"
+                          "DECLARE K INTEGER;\n"
+                          "BEGIN\n"
+                          "  N = OCTET_LENGTH(KEYS);\n"
+                          "  WHILE (P + W - 1 <= N) DO\n"
+                          "  BEGIN\n"
+                          "    K = CAST(SUBSTRING(KEYS FROM P FOR W) AS INTEGER);\n"
+                          "    ") +
+           fPerKey +
+           QStringLiteral("\n"
+                          "    P = P + W;\n"
+                          "  END\n"
+                          "END");
+}
 
 QByteArray FixedWidthKeys(const QList<qint64>& fKeys, int& fWidth) {
     fWidth = 1;
@@ -44,7 +47,10 @@ bool FillSearchBuffer(TDBObjectRoot* fDB, QList<qint64> fKeys) {
     if (!fDB->EXECQuery(QStringLiteral("DELETE FROM SBUFFER"), true, false))
         return false;
     auto q = fDB->CreateQuery(nullptr, false);
-    if (!fKeys.isEmpty() && !fDB->EXECQuery(q.get(), QLatin1String(kInsertBlock), false, false))
+    if (!fKeys.isEmpty() &&
+        !fDB->EXECQuery(
+            q.get(), KeyListBlock(QString(), QStringLiteral("INSERT INTO SBUFFER (TITLESNDX) VALUES (:K);")),
+            false, false))
         return false;
     // Pieces that each fit one parameter in the width of the widest key (the
     // first or the last of the sorted keys).
@@ -54,7 +60,8 @@ bool FillSearchBuffer(TDBObjectRoot* fDB, QList<qint64> fKeys) {
     bool ok = true;
     for (qsizetype i = 0; i < fKeys.size() && ok; i += perPiece) {
         int w = 0;
-        fDB->SetQueryParameter(q.get(), QStringLiteral("KEYS"), QVariant(FixedWidthKeys(fKeys.mid(i, perPiece), w)));
+        fDB->SetQueryParameter(q.get(), QStringLiteral("KEYS"),
+                               QVariant(FixedWidthKeys(fKeys.mid(i, perPiece), w)));
         fDB->SetQueryParameter(q.get(), QStringLiteral("W"), QVariant(w));
         ok = fDB->EXECQuery(q.get(), false);
     }

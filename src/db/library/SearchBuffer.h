@@ -2,6 +2,7 @@
 // SBUFFER, the table of title keys a free-text filter narrows the library to.
 #include <QByteArray>
 #include <QList>
+#include <QString>
 
 class TDBObjectRoot;
 
@@ -19,5 +20,9 @@ constexpr int kKeyListBytes = 32000;
 // a block of procedural SQL to cut without searching for separators; fWidth
 // receives the width of a field.
 QByteArray FixedWidthKeys(const QList<qint64>& fKeys, int& fWidth);
+// A block of procedural SQL that runs fPerKey for each key of such a text,
+// given as its parameters :KEYS and :W (the width), the key in the variable
+// K. fReturns, when not empty, is its RETURNS list (a block that gives rows).
+QString KeyListBlock(const QString& fReturns, const QString& fPerKey);
 
 } // namespace quorvel::library
