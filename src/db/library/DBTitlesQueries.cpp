@@ -505,8 +505,10 @@ QString TDBTitles::FTSText(const TAudioDataRead& fdata) {
         } else {
             QString value;
             for (const quorvel::titles::TTagColumn& tc : quorvel::titles::kTagColumns)
-                if (c == QLatin1String(tc.Column))
+                if (c == QLatin1String(tc.Column)) {
                     value = fitted(c, fdata.Tag(tc.Tag), QString(), fdata, false);
+                    break;
+                }
             parts << value;
         }
     }
