@@ -173,11 +173,30 @@ TCoverPicture ScalePicture(const QByteArray& fBytes, const QString& fKind, int f
 }
 
 namespace {
+// A JPEG bigger than the cover is decoded straight at a fraction of its size
+// (libjpeg scales while decoding, by 1/2, 1/4 or 1/8 to no less than the
+// cover) and then smoothed to the cover's size: a few times cheaper than
+// decoding every pixel and scaling them all, for a picture of the same look.
+bool loadJpegScaled(const QByteArray& fBytes, int fMaxSide, QImage& fImage) {
+    QBuffer buffer;
+    buffer.setData(fBytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "JPG");
+    const QSize size = reader.size();
+    if (!size.isValid() || std::max(size.width(), size.height()) <= fMaxSide)
+        return false;
+    reader.setScaledSize(ScaledSize(size, fMaxSide));
+    fImage = reader.read();
+    return !fImage.isNull();
+}
+
 TCoverPicture scalePicture(const QByteArray& fBytes, const QString& fKind, int fMaxSide) {
     const QString kind = KindFromExtension(fKind);
     if (kind.isEmpty() || fBytes.isEmpty() || fMaxSide <= 0)
         return {};
     QImage image;
+    if (kind == QLatin1String("jpg") && loadJpegScaled(fBytes, fMaxSide, image))
+        return Encode(image, kind, fMaxSide);
     if (image.loadFromData(fBytes, QtFormatOf(kind)))
         return Encode(image, kind, fMaxSide);
     const QString actual = SniffKind(fBytes);

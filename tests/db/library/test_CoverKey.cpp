@@ -57,6 +57,8 @@ TEST(CoverKeyTest, ScalesTheLongerSideTo256InTheSameKind) {
     const Case cases[] = {
         {600, 400, "PNG", "png", {256, 171}},
         {400, 600, "JPG", "jpeg", {171, 256}},
+        {2000, 1000, "JPG", "jpg", {256, 128}}, // decoded at 1/4, then smoothed
+        {100, 80, "JPG", "jpg", {256, 205}},
         {100, 50, "BMP", "bmp", {256, 128}}, // smaller pictures grow
         {300, 300, "PNG", "png", {256, 256}},
     };
