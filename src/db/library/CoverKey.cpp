@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <functional>
+#include <future>
 #include <mutex>
 
 namespace quorvel::covers {
@@ -65,33 +67,40 @@ TCoverPicture Encode(const QImage& fImage, const QString& fKind, int fMaxSide) {
 // picture comes back for every track of an album: the folder's cover file and
 // the cover embedded in each track. The results are remembered, process-wide
 // and thread-safe, for the last few hundred pictures: scans compute them on
-// their reading threads and find them again when they write the library.
+// their reading threads and find them again when they write the library. Two
+// threads asking for the same picture at once (two tracks of one album) scale
+// it once: the second waits for the first one's result.
 class TPictureMemo {
 public:
-    bool Find(const QByteArray& fKey, TCoverPicture& fPicture) {
-        std::lock_guard lock(oLock);
+    TCoverPicture Get(const QByteArray& fKey, const std::function<TCoverPicture()>& fCompute) {
+        std::unique_lock lock(oLock);
         auto it = oEntries.constFind(fKey);
-        if (it == oEntries.constEnd())
-            return false;
-        fPicture = *it;
-        return true;
-    }
-    void Store(const QByteArray& fKey, const TCoverPicture& fPicture) {
-        std::lock_guard lock(oLock);
-        if (oEntries.contains(fKey))
-            return;
-        oEntries.insert(fKey, fPicture);
+        if (it != oEntries.constEnd()) {
+            const std::shared_future<TCoverPicture> result = *it;
+            lock.unlock();
+            return result.get();
+        }
+        std::promise<TCoverPicture> promise;
+        oEntries.insert(fKey, promise.get_future().share());
         oOrder.push_back(fKey);
         while (oOrder.size() > kCapacity) {
             oEntries.remove(oOrder.front());
             oOrder.pop_front();
         }
+        lock.unlock();
+        TCoverPicture picture;
+        try {
+            picture = fCompute();
+        } catch (...) {
+        }
+        promise.set_value(picture);
+        return picture;
     }
 
 private:
     static constexpr size_t kCapacity = 512;
     std::mutex oLock;
-    QHash<QByteArray, TCoverPicture> oEntries;
+    QHash<QByteArray, std::shared_future<TCoverPicture>> oEntries;
     std::deque<QByteArray> oOrder;
 };
 
@@ -164,12 +173,7 @@ TCoverPicture ScalePicture(const QByteArray& fBytes, const QString& fKind, int f
     // The memo is keyed by a digest of the bytes: equal bytes, equal picture.
     QByteArray key = QCryptographicHash::hash(fBytes, QCryptographicHash::Md5);
     key += fKind.toLatin1() + '/' + QByteArray::number(fMaxSide);
-    TCoverPicture picture;
-    if (Memo().Find(key, picture))
-        return picture;
-    picture = scalePicture(fBytes, fKind, fMaxSide);
-    Memo().Store(key, picture);
-    return picture;
+    return Memo().Get(key, [&] { return scalePicture(fBytes, fKind, fMaxSide); });
 }
 
 namespace {
@@ -220,17 +224,15 @@ TCoverPicture ScalePictureFile(const QString& fFileName, int fMaxSide) {
         return {};
     // A file is taken as unchanged while its inode, size and times are.
     const QString identity = fileIdentity(fFileName);
-    const QByteArray key = identity.toUtf8() + '|' + QByteArray::number(fMaxSide);
-    TCoverPicture picture;
-    if (!identity.isEmpty() && Memo().Find(key, picture))
-        return picture;
-    QFile file(fFileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    picture = ScalePicture(file.readAll(), kind, fMaxSide);
-    if (!identity.isEmpty())
-        Memo().Store(key, picture);
-    return picture;
+    const auto scale = [&]() -> TCoverPicture {
+        QFile file(fFileName);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return ScalePicture(file.readAll(), kind, fMaxSide);
+    };
+    if (identity.isEmpty())
+        return scale();
+    return Memo().Get(identity.toUtf8() + '|' + QByteArray::number(fMaxSide), scale);
 }
 
 namespace {
