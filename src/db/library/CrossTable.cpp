@@ -1,9 +1,11 @@
 #include "CrossTable.h"
 
 #include "DBSQLite.h"
+#include "SearchBuffer.h"
 
 #include <QCoreApplication>
 #include <QSet>
+#include <QElapsedTimer>
 
 namespace quorvel::crosstable {
 
@@ -28,9 +30,15 @@ QStringList SplitMultiValue(const QString& fValue, const QString& fSeparators) {
 
 namespace {
 
+// Lets the window repaint and take a click on "Cancel" between rows, at most
+// every few milliseconds: processing events for each of tens of thousands of
+// rows costs more than the rows.
 void pump() {
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
+    thread_local QElapsedTimer last;
+    if (!QCoreApplication::instance() || (last.isValid() && last.elapsed() < 10))
+        return;
+    QCoreApplication::processEvents();
+    last.start();
 }
 
 // Runs the SQLite statement prepared on the generic statement with values
@@ -148,29 +156,46 @@ bool fill(TDBObjectRoot* fLib, TDBSQLite* fMem, const TCrossTableDef& fDef, cons
     if (!links->Active())
         return false;
     const int linkCount = links->RecordCount();
+    // The links go to the engine a thousand at a time, as one text of
+    // fixed-width key pairs that one block of procedural SQL cuts and inserts:
+    // a statement per link costs several times what the engine's insert does.
     auto linkInsert = fLib->CreateQuery(nullptr, false);
     if (!fLib->EXECQuery(linkInsert.get(),
-                         QStringLiteral("INSERT INTO ") + fDef.LinkTable + QStringLiteral(" (") +
-                             fDef.LinkKey + QStringLiteral(",TITLENDX) VALUES (:KEY,:TITLENDX)"),
+                         quorvel::library::KeyListBlock(QString(),
+                                                        QStringLiteral("INSERT INTO ") + fDef.LinkTable +
+                                                            QStringLiteral(" (") + fDef.LinkKey +
+                                                            QStringLiteral(",TITLENDX) VALUES (:K,:K2);"),
+                                                        true),
                          false, false))
         return false;
+    QList<qint64> pending;
+    auto flush = [&] {
+        if (pending.isEmpty())
+            return true;
+        int width = 0;
+        const QByteArray pairs = quorvel::library::FixedWidthKeys(pending, width);
+        pending.clear();
+        fLib->SetQueryParameter(linkInsert.get(), QStringLiteral("KEYS"), QVariant(pairs));
+        fLib->SetQueryParameter(linkInsert.get(), QStringLiteral("W"), QVariant(width));
+        return linkInsert->Execute() && fLib->CommitQuery(linkInsert.get());
+    };
+    constexpr int kLinksPerBlock = 1000; // 2 keys of at most 11 characters each: 22,000 bytes
+    static_assert(kLinksPerBlock * 2 * 11 <= quorvel::library::kKeyListBytes);
     i = 0;
     for (links->First(); ok && !links->Eof(); links->Next()) {
         ++i;
-        fLib->SetQueryParameter(linkInsert.get(), QStringLiteral("KEY"),
-                                QVariant(links->Fields(0).AsLargeInt()));
-        fLib->SetQueryParameter(linkInsert.get(), QStringLiteral("TITLENDX"),
-                                QVariant(links->Fields(1).AsLargeInt()));
-        ok = linkInsert->Execute();
-        if (i == 1 || i % 1000 == 0) {
-            ok = fLib->CommitQuery(linkInsert.get()) && ok;
+        pending << links->Fields(0).AsLargeInt() << links->Fields(1).AsLargeInt();
+        if (i == 1 || i % kLinksPerBlock == 0) {
+            if (i % kLinksPerBlock == 0)
+                ok = flush();
             CallText(fProgress, QLatin1Char('[') + QString::number(i) + QLatin1Char('/') +
                                     QString::number(linkCount) + QStringLiteral("] "));
             pump();
         }
     }
+    ok = ok && flush();
     links->Close();
-    return fLib->CommitQuery(linkInsert.get()) && ok;
+    return ok;
 }
 
 } // namespace

@@ -7,21 +7,26 @@
 
 namespace quorvel::library {
 
-QString KeyListBlock(const QString& fReturns, const QString& fPerKey) {
+QString KeyListBlock(const QString& fReturns, const QString& fPerKey, bool fPairs) {
     return QStringLiteral("EXECUTE BLOCK (KEYS VARCHAR(%1) CHARACTER SET OCTETS = :KEYS, W INTEGER = :W)\n")
                .arg(kKeyListBytes) +
            (fReturns.isEmpty() ? QString() : QStringLiteral("RETURNS (") + fReturns + QStringLiteral(")\n")) +
            QStringLiteral("AS\n"
                           "DECLARE P INTEGER = 1;\n"
                           "DECLARE N INTEGER;\n"
-                          "DECLARE K INTEGER;\n"
-                          "BEGIN\n"
-                          "  N = OCTET_LENGTH(KEYS);\n"
-                          "  WHILE (P + W - 1 <= N) DO\n"
-                          "  BEGIN\n"
-                          "    K = CAST(SUBSTRING(KEYS FROM P FOR W) AS INTEGER);\n"
-                          "    ") +
-           fPerKey +
+                          "DECLARE K INTEGER;\n") +
+           (fPairs ? QStringLiteral("DECLARE K2 INTEGER;\n") : QString()) +
+           QStringLiteral("BEGIN\n"
+                          "  N = OCTET_LENGTH(KEYS);\n") +
+           (fPairs ? QStringLiteral("  WHILE (P + 2 * W - 1 <= N) DO\n"
+                                    "  BEGIN\n"
+                                    "    K = CAST(SUBSTRING(KEYS FROM P FOR W) AS INTEGER);\n"
+                                    "    K2 = CAST(SUBSTRING(KEYS FROM P + W FOR W) AS INTEGER);\n"
+                                    "    P = P + W;\n")
+                   : QStringLiteral("  WHILE (P + W - 1 <= N) DO\n"
+                                    "  BEGIN\n"
+                                    "    K = CAST(SUBSTRING(KEYS FROM P FOR W) AS INTEGER);\n")) +
+           QStringLiteral("    ") + fPerKey +
            QStringLiteral("\n"
                           "    P = P + W;\n"
                           "  END\n"

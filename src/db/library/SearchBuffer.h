@@ -23,6 +23,8 @@ QByteArray FixedWidthKeys(const QList<qint64>& fKeys, int& fWidth);
 // A block of procedural SQL that runs fPerKey for each key of such a text,
 // given as its parameters :KEYS and :W (the width), the key in the variable
 // K. fReturns, when not empty, is its RETURNS list (a block that gives rows).
-QString KeyListBlock(const QString& fReturns, const QString& fPerKey);
+// With fPairs, the text holds pairs of keys, each pair two fields in a row,
+// the second key in the variable K2.
+QString KeyListBlock(const QString& fReturns, const QString& fPerKey, bool fPairs = false);
 
 } // namespace quorvel::library

@@ -147,6 +147,27 @@ TEST_F(LookupsTest, AlbumArtistRebuildSplitsTrimsRanksAndLinks) {
     EXPECT_EQ(AlbumArtistsOf("4.flac"), QStringList{"( Unassigned )"});
 }
 
+TEST_F(LookupsTest, AlbumArtistRebuildLinksThousandsOfTitles) {
+    // Links go to the library in blocks of a thousand: 2,500 titles of two
+    // artists each (keys of one to four digits) make five blocks.
+    QList<TAudioDataRead> tracks;
+    for (int i = 0; i < 2500; ++i)
+        tracks << Track(QStringLiteral("/m/many/%1.flac").arg(i),
+                        {{etAlbumArtists, QStringLiteral("Artist %1\r\nEnsemble %2").arg(i % 7).arg(i % 3)}});
+    ImportTracks(*Titles, tracks);
+    auto aa = AlbumArtists();
+    ASSERT_TRUE(aa->FillData2(*Titles, QString()));
+    EXPECT_EQ(Lib.Value(QStringLiteral("SELECT COUNT(*) FROM ALBUMARTIST_TITLES")).toInt(), 5 + 5000);
+    // Every link names the title's own artists.
+    EXPECT_EQ(Lib.Value(QStringLiteral(
+                            "SELECT COUNT(*) FROM ALBUMARTIST_TITLES L JOIN ALBUMARTISTS A ON A.NDX = "
+                            "L.ALBUMARTISTNDX JOIN TITLES T ON T.NDX = L.TITLENDX WHERE T.FILEDIR = '/m/many' "
+                            "AND POSITION(A.ALBUMARTIST IN T.ALBUMARTIST) > 0"))
+                  .toInt(),
+              5000);
+    EXPECT_EQ(AlbumArtistsOf("2498.flac"), (QStringList{"Artist 6", "Ensemble 2"}));
+}
+
 TEST_F(LookupsTest, AlbumArtistRebuildReportsFailure) {
     auto aa = AlbumArtists();
     ASSERT_TRUE(Lib.Exec(QStringLiteral("DROP TABLE ALBUMARTIST_TITLES")));
