@@ -89,14 +89,16 @@ int runScan(const QString& fMode, const QString& fMusic, const QString& fLibrary
     QElapsedTimer phase;
     phase.start();
     if (qEnvironmentVariableIsSet("QUORVEL_BENCH_VERBOSE")) {
-        // Captions and progress lines, without the per-file ones.
+        // Captions, and progress lines without the per-file and per-title ones.
         auto show = [&phase](const QString& fText) {
-            if (!fText.isEmpty() && !fText.startsWith('(') && !fText.startsWith('[') &&
-                !fText.startsWith('/'))
-                std::fprintf(stderr, "  %8.2f s  %s\n", phase.elapsed() / 1000.0, qUtf8Printable(fText));
+            std::fprintf(stderr, "  %8.2f s  %s\n", phase.elapsed() / 1000.0, qUtf8Printable(fText));
         };
         man->CB_ProgressTitle = show;
-        man->CB_Progress = show;
+        man->CB_Progress = [show](const QString& fText) {
+            if (!fText.isEmpty() && !fText.startsWith('(') && !fText.startsWith('[') &&
+                !fText.startsWith('/') && !fText.contains(QLatin1String(": ")))
+                show(fText);
+        };
     }
     int n = 0;
     if (fMode == "full") {

@@ -262,15 +262,17 @@ void TLibCoreManager::UpDateFTSRecord(qint64 fKey) {
     oFTS->InsertReplace(int(fKey), text);
 }
 
-void TLibCoreManager::UpDateFTSRecords(const QList<QPair<qint64, QString>>& fRows) {
-    if (fRows.isEmpty() || !oFTS->IsFTSConnected())
-        return;
+bool TLibCoreManager::UpDateFTSRecords(const QList<QPair<qint64, QString>>& fRows) {
+    if (!oFTS->IsFTSConnected())
+        return false;
+    if (fRows.isEmpty())
+        return true;
     // As for one title: an entry whose text is empty is left as it is.
     QList<QPair<qint64, QString>> rows;
     for (const auto& row : fRows)
         if (!row.second.trimmed().isEmpty())
             rows << row;
-    oFTS->InsertReplaceRows(rows);
+    return oFTS->InsertReplaceRows(rows);
 }
 
 void TLibCoreManager::DbObjectsCloseAll() {

@@ -98,7 +98,8 @@ public:
     // The same for many titles just written, in one transaction of the
     // index, from the texts they were written with (TDBTitles::FTSText): the
     // rows are not read back.
-    void UpDateFTSRecords(const QList<QPair<qint64, QString>>& fRows);
+    // False when the index is closed or a row could not be written.
+    bool UpDateFTSRecords(const QList<QPair<qint64, QString>>& fRows);
     void DbObjectsCloseAll();
     void DbObjectsSQLAll();
     // Genre and instrument codes used more than once (shown as a warning).

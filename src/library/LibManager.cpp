@@ -78,6 +78,7 @@ bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage
         }
         int inserted = 0;
         int written = 0;
+        bool ftsDone = false;
         std::unique_ptr<quorvel::library::TImportKeys> importKeys;
         if (!StopRequested()) {
             // Into emptied tables, the titles are written with their lookup keys.
@@ -111,19 +112,43 @@ bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage
                     },
                     &fItem.CoverKind);
             };
-            oTagger->DisplayItemCallBack = [this, &inserted, &written,
-                                            &importKeys](const quorvel::library::TReadItem& fItem) {
+            // Into emptied tables, each title's full-text entry is made from
+            // the texts it is written with, a thousand at a time, instead of
+            // reading every title back at the end.
+            bool ftsAlong = emptied && (oFTS->IsFTSConnected() || OpenFullTextIndex()) &&
+                            oFTS->EmptyLibTable(false);
+            QList<QPair<qint64, QString>> ftsRows;
+            auto flushFTS = [this, &ftsAlong, &ftsRows] {
+                ftsAlong = ftsAlong && UpDateFTSRecords(ftsRows);
+                ftsRows.clear();
+            };
+            oTagger->DisplayItemCallBack = [this, &inserted, &written, &importKeys, &ftsAlong, &ftsRows,
+                                            &flushFTS](const quorvel::library::TReadItem& fItem) {
                 const TDBTitles::TCoverHint cover{fItem.CoverDigest, {fItem.CoverPicture, fItem.CoverKind}};
                 ++written;
                 TDBTitles::TKeyColumns keys;
                 if (importKeys)
                     keys = importKeys->KeysOf(fItem.Data);
-                if (oTitles->CB_InsertaRecord(fItem.Path, fItem.Data, &cover, importKeys ? &keys : nullptr))
-                    ++inserted;
+                if (!oTitles->CB_InsertaRecord(fItem.Path, fItem.Data, &cover, importKeys ? &keys : nullptr))
+                    return;
+                ++inserted;
+                if (!ftsAlong)
+                    return;
+                const qint64 key = oTitles->LastInsertedKey();
+                if (key < 0) { // the index is filled from TITLES at the end
+                    ftsAlong = false;
+                    return;
+                }
+                ftsRows << qMakePair(key, oTitles->FTSText(fItem.Data));
+                if (ftsRows.size() >= 1000)
+                    flushFTS();
             };
             // False when stopped (or nothing listed) before the files were read.
             readStarted = oTagger->ReadAllFilesFromXML(TenumTaggerReadSet{etrReadCover});
             oTagger->DisplayItemCallBack = nullptr;
+            flushFTS();
+            // Entries for every title written (a title not written has none).
+            ftsDone = ftsAlong;
             oTagger->ReadExtra = nullptr;
             oTagger->BeforeReading = nullptr;
             // What was read is kept even when the reading was cancelled.
@@ -142,7 +167,7 @@ bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage
         oSummary.FilesSeen = int(oTagger->Files.size());
         oSummary.Inserted = inserted;
         // The full-text index follows TITLES.
-        if (oFTS->IsFTSConnected() || OpenFullTextIndex())
+        if (!ftsDone && (oFTS->IsFTSConnected() || OpenFullTextIndex()))
             oFTS->InsertReplaceFTSTable(TDBTitles::SqlDumpToFTS(), true, false);
         SaveCoverKeys();
     }

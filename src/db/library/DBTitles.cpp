@@ -152,7 +152,9 @@ void TDBTitles::ImportDataStart(bool fWithUpdate, const QStringList& fKeyColumns
     ImportRecCC = 1;
     readColumnSizes();
     oInsert = oDBObj->CreateQuery(nullptr, false);
-    oDBObj->EXECQuery(oInsert.get(), InsertSQl(fWithUpdate, fKeyColumns), false, false);
+    // Each record's key (drawn by the table's trigger) comes back with it.
+    oDBObj->EXECQuery(oInsert.get(), InsertSQl(fWithUpdate, fKeyColumns) + QStringLiteral(" RETURNING NDX"),
+                      false, false);
 }
 
 bool TDBTitles::CB_InsertaRecord(const QString& fFilename, const TAudioDataRead& fdata, const TCoverHint* fCover,
@@ -164,6 +166,8 @@ bool TDBTitles::CB_InsertaRecord(const QString& fFilename, const TAudioDataRead&
     bindRecord(oInsert.get(), fFilename, fdata, true, fCover);
     QString error;
     const bool ok = oInsert->Execute(&error);
+    const QVariantList returned = ok ? oInsert->OutputValues() : QVariantList();
+    oLastInsertedKey = returned.isEmpty() || returned.first().isNull() ? -1 : returned.first().toLongLong();
     if (!ok && CallBack_ErrLog)
         CallBack_ErrLog({fFilename, QStringLiteral("Not imported"), error});
     if (ImportRecCC % 1000 == 0)

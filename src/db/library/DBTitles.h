@@ -66,6 +66,9 @@ public:
     // the keys of the import's key columns when given.
     bool CB_InsertaRecord(const QString& fFilename, const TAudioDataRead& fdata,
                           const TCoverHint* fCover = nullptr, const TKeyColumns* fKeys = nullptr);
+    // The key the last record inserted by CB_InsertaRecord was given (-1
+    // when it failed).
+    qint64 LastInsertedKey() const { return oLastInsertedKey; }
     void ImportDataFinish();
     static QString InsertSQl(bool fWithUpdate, const QStringList& fExtraColumns = {});
     // The text a tag's value is stored as in TITLES (cut to the column).
@@ -195,6 +198,7 @@ private:
 
     std::unique_ptr<TDBDataset> oPickDas;
     std::unique_ptr<TDBQuery> oInsert;
+    qint64 oLastInsertedKey = -1;
     std::unique_ptr<TDBDataset> oFileLookup;
     int getFromFolder(const QString& fDir, const QString& fFile, TAudioDataRead& fdata, qint64& fRefcordNDX,
                       QString& fMD5);
