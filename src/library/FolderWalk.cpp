@@ -14,7 +14,9 @@ namespace {
 struct TWalker {
     const TFileVisitor& Visitor;
     bool Recursive;
-    QSet<QString> Visited; // canonical paths of the folders walked
+    // The folders walked, by device and inode: a folder reached again
+    // (through a link, or a loop of links) is not walked twice.
+    QSet<QPair<quint64, quint64>> Visited;
 
     // False when the visitor asked to stop.
     bool walk(const QString& fFolder) {
@@ -22,6 +24,12 @@ struct TWalker {
         DIR* dir = ::opendir(native.constData());
         if (!dir)
             return true;
+        struct stat self {};
+        if (::fstat(::dirfd(dir), &self) != 0 || Visited.contains({quint64(self.st_dev), quint64(self.st_ino)})) {
+            ::closedir(dir);
+            return true;
+        }
+        Visited.insert({quint64(self.st_dev), quint64(self.st_ino)});
         QStringList files;
         QStringList folders;
         while (dirent* e = ::readdir(dir)) {
@@ -53,15 +61,9 @@ struct TWalker {
         if (!Recursive)
             return true;
         folders.sort();
-        for (const QString& d : folders) {
-            const QString path = prefix + d;
-            const QString canonical = QFileInfo(path).canonicalFilePath();
-            if (canonical.isEmpty() || Visited.contains(canonical))
-                continue;
-            Visited.insert(canonical);
-            if (!walk(path))
+        for (const QString& d : folders)
+            if (!walk(prefix + d))
                 return false;
-        }
         return true;
     }
 };
@@ -77,7 +79,6 @@ TWalkResult WalkFolder(const QString& fRoot, bool fRecursive, const TFileVisitor
         return TWalkResult::Unreadable;
     ::closedir(probe);
     TWalker w{fVisitor, fRecursive, {}};
-    w.Visited.insert(info.canonicalFilePath());
     return w.walk(QDir::cleanPath(fRoot)) ? TWalkResult::Done : TWalkResult::Stopped;
 }
 
