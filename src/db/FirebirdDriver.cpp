@@ -1,5 +1,6 @@
 #include "FirebirdDriver.h"
 
+#include "FirebirdInput.h"
 #include "FirebirdRoot.h"
 
 #include <ibase.h>
@@ -76,6 +77,7 @@ public:
         TStatus st;
         oType = oStmt->getType(&st);
         oIn = oStmt->getInputMetadata(&st);
+        oInMessage.Describe(oIn, oConn->Unicode());
         oOut = oStmt->getOutputMetadata(&st);
         const unsigned n = oOut ? oOut->getCount(&st) : 0;
         for (unsigned i = 0; i < n; ++i) {
@@ -165,16 +167,23 @@ public:
         oTra = oConn->Transaction(oWrite, fError);
         if (!oTra)
             return false;
-        IMessageMetadata* inMeta = nullptr;
+        IMessageMetadata* inMeta = nullptr; // described here: released below
         std::vector<unsigned char> inBuf;
-        if (!buildInput(fParams, inMeta, inBuf, fError))
-            return false;
+        IMessageMetadata* format = oIn;
+        void* input = nullptr;
+        if (oInMessage.Fill(fParams)) {
+            input = const_cast<unsigned char*>(oInMessage.Data());
+        } else {
+            if (!buildInput(fParams, inMeta, inBuf, fError))
+                return false;
+            format = inMeta;
+            input = inBuf.empty() ? nullptr : inBuf.data();
+        }
         const bool select = oType == isc_info_sql_stmt_select || oType == isc_info_sql_stmt_select_for_upd;
         if (select) {
-            oCursor = oStmt->openCursor(&st, oTra, inMeta, inBuf.empty() ? nullptr : inBuf.data(), oOut, 0);
+            oCursor = oStmt->openCursor(&st, oTra, format, input, oOut, 0);
         } else {
-            oStmt->execute(&st, oTra, inMeta, inBuf.empty() ? nullptr : inBuf.data(), oOut,
-                           oColumns.empty() ? nullptr : oOutBuf.data());
+            oStmt->execute(&st, oTra, format, input, oOut, oColumns.empty() ? nullptr : oOutBuf.data());
             oSingleton = !st.Failed() && !oColumns.empty();
         }
         if (inMeta)
@@ -543,6 +552,7 @@ private:
     bool oWrite;
     unsigned oType = 0;
     IMessageMetadata* oIn = nullptr;
+    TInputMessage oInMessage; // oIn's message, when the values fit it
     IMessageMetadata* oOut = nullptr;
     std::vector<TColumnInfo> oColumns;
     std::vector<unsigned> oTypes;

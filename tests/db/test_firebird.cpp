@@ -226,6 +226,55 @@ TEST(FirebirdParameters, BindingRules) {
     EXPECT_EQ(view[0], QStringLiteral("NDX <> 4"));
 }
 
+TEST(FirebirdParameters, ValuesOfAnotherKindOrSizeThanTheColumn) {
+    // Values are sent in the statement's own format when they fit it, and
+    // otherwise as what they are, for the engine to convert or refuse.
+    TFixtureLibrary lib;
+    TDBFirebirdIBDAC& db = *lib.DB;
+    auto q = db.CreateQuery(nullptr, true);
+    ASSERT_TRUE(db.EXECQuery(q.get(),
+                             QStringLiteral("INSERT INTO ITEMS (NDX, NAME, CREATED, PRICE, QTY) VALUES "
+                                            "(:NDX, :NAME, :CREATED, :PRICE, :QTY)"),
+                             false, true));
+    struct Case {
+        int Ndx;
+        QVariant Name, Created, Price, Qty;
+        bool Ok;
+        QString Stored; // NAME || '|' || CREATED || '|' || PRICE || '|' || QTY, as the engine casts them
+    };
+    const QDateTime when(QDate(2020, 2, 29), QTime(23, 59, 58, 125));
+    const Case cases[] = {
+        {1, QString(40, QChar(0x159)), when, 1.5, 3, true,
+         QString(40, QChar(0x159)) + "|2020-02-29 23:59:58.1250|1.500000000000000|3"},
+        {2, QString(41, QLatin1Char('x')), when, 1.5, 3, false, {}}, // too long: refused, never cut
+        {3, "n", QDate(2021, 1, 2), 2, QStringLiteral("17"), true, "n|2021-01-02 00:00:00.0000|2.000000000000000|17"},
+        {4, "n", when, 1.5, qint64(3000000000), false, {}}, // out of the column's range
+        {5, "n", when, 1.5, 4.0, true, "n|2020-02-29 23:59:58.1250|1.500000000000000|4"},
+        {6, "n", when, QStringLiteral("x"), 1, false, {}}, // not a number
+        {7, QVariant(), QVariant(), QVariant(), QVariant(), true, {}}, // all NULL
+    };
+    for (const Case& c : cases) {
+        db.SetQueryParameter(q.get(), QStringLiteral("NDX"), c.Ndx);
+        db.SetQueryParameter(q.get(), QStringLiteral("NAME"), c.Name);
+        db.SetQueryParameter(q.get(), QStringLiteral("CREATED"), c.Created);
+        db.SetQueryParameter(q.get(), QStringLiteral("PRICE"), c.Price);
+        db.SetQueryParameter(q.get(), QStringLiteral("QTY"), c.Qty);
+        EXPECT_EQ(q->Execute(), c.Ok) << c.Ndx;
+        if (c.Ok) {
+            EXPECT_EQ(Scalar(db, QStringLiteral("SELECT NAME || '|' || CREATED || '|' || PRICE || '|' || QTY "
+                                                "FROM ITEMS WHERE NDX = %1")
+                                     .arg(c.Ndx))
+                          .toString(),
+                      c.Stored)
+                << c.Ndx;
+        }
+    }
+    EXPECT_EQ(Scalar(db, QStringLiteral("SELECT COUNT(*) FROM ITEMS WHERE NDX = 7 AND NAME IS NULL AND "
+                                        "CREATED IS NULL AND PRICE IS NULL AND QTY IS NULL"))
+                  .toInt(),
+              1);
+}
+
 TEST(FirebirdParameters, RepeatedNamesAndColonsInLiterals) {
     TFixtureLibrary lib;
     auto q = lib.DB->CreateQuery(nullptr, true);
