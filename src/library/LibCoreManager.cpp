@@ -122,7 +122,7 @@ QString TLibCoreManager::UnassignedText() {
 
 // --- Lookup maintenance ---
 
-void TLibCoreManager::ReCrossIndexLibrary(TSetEnumTags fTags, TSetEnumTags fLinked) {
+void TLibCoreManager::ReCrossIndexLibrary(TSetEnumTags fTags, TSetEnumTags fLinked, const TTitleValues* fValues) {
     if (!Connected())
         return;
     const TSetEnumTags tags =
@@ -155,7 +155,8 @@ void TLibCoreManager::ReCrossIndexLibrary(TSetEnumTags fTags, TSetEnumTags fLink
             link();
         progress(quorvel::TagCaption(t, quorvel::Language()));
         if (quorvel::library::IsMultiValued(t)) {
-            oLookups->Rebuild(t, *oTitles, mem && mem->GetConnected() ? mem : nullptr, label);
+            oLookups->Rebuild(t, *oTitles, mem && mem->GetConnected() ? mem : nullptr, label,
+                              fValues && fValues->contains(t) ? &fValues->find(t).value() : nullptr);
         } else if (fLinked.Contains(t)) {
             given << t;
         } else {

@@ -5,7 +5,9 @@
 #include "TagTypes.h"
 #include "TextCallback.h"
 
+#include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QVariantList>
 
@@ -85,7 +87,11 @@ public:
     // --- Lookup maintenance (tag sets are cut to the selectable tags) ---
     // fLinked: single-valued tags whose tables and key columns are filled
     // already (a full import gave the keys out): only finished here.
-    void ReCrossIndexLibrary(TSetEnumTags fTags = {}, TSetEnumTags fLinked = {});
+    // fValues: the keys and stored texts of the titles with album artists or
+    // instruments, by tag, when a scan knows them (TITLES is not read for them).
+    using TTitleValues = QHash<int, QList<QPair<qint64, QString>>>;
+    void ReCrossIndexLibrary(TSetEnumTags fTags = {}, TSetEnumTags fLinked = {},
+                             const TTitleValues* fValues = nullptr);
     // fNewTitles: the titles have no lookup links yet (just inserted).
     void RefreshSelectablesPartial(const QList<qint64>& fKeys, TSetEnumTags fTags,
                                    const TAudioDataRead& fNewValues, bool fNewTitles = false);

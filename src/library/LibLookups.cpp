@@ -115,7 +115,8 @@ void TLibLookups::ForgetCache() {
     d->Cache.clear();
 }
 
-bool TLibLookups::Rebuild(TEnumTags fTag, TDBTitles& fTitles, TDBSQLite* fMem, const QString& fUnassigned) {
+bool TLibLookups::Rebuild(TEnumTags fTag, TDBTitles& fTitles, TDBSQLite* fMem, const QString& fUnassigned,
+                          const QList<QPair<qint64, QString>>* fValues) {
     d->Cache.remove(fTag);
     TCustomAudioDBObjects* obj = Object(fTag);
     if (!obj)
@@ -125,9 +126,11 @@ bool TLibLookups::Rebuild(TEnumTags fTag, TDBTitles& fTitles, TDBSQLite* fMem, c
         (fTag == etAlbumArtists ? oAlbumArtistsTitles : oInstrumentsTitles)->ClearWithIOFeedBack();
         obj->DM_MEM = fMem;
         bool ok = false;
-        if (fMem)
-            ok = fTag == etAlbumArtists ? static_cast<TAlbumArtists*>(obj)->FillData2(fTitles, QString())
-                                        : static_cast<TDBInstruments*>(obj)->FillData2(fTitles);
+        if (fMem || fValues)
+            ok = fTag == etAlbumArtists
+                     ? static_cast<TAlbumArtists*>(obj)->FillData2(fTitles, QString(), fValues)
+                     : static_cast<TDBInstruments*>(obj)->FillData2(
+                           fTitles, QLatin1String(kInstrumentSeparators), fValues);
         if (!fUnassigned.isEmpty()) {
             CallText(obj->CallBack_Progress, fUnassigned);
             if (fTag == etAlbumArtists)

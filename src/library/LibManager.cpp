@@ -60,6 +60,11 @@ bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage
     oTagger->ShowProgressCallBackTitle = [this](const QString& fText) { caption(fText); };
     bool readStarted = !fComplete;
     TSetEnumTags linked;
+    // Into emptied tables, the album artists and instruments of every title
+    // written, with its key, for their tables to be rebuilt without reading
+    // TITLES again.
+    TTitleValues multiValues;
+    bool multiKnown = false;
     bool interrupted = false;
     if (fComplete) {
         caption(QStringLiteral("Importing Titles"));
@@ -122,8 +127,9 @@ bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage
                 ftsAlong = ftsAlong && UpDateFTSRecords(ftsRows);
                 ftsRows.clear();
             };
-            oTagger->DisplayItemCallBack = [this, &inserted, &written, &importKeys, &ftsAlong, &ftsRows,
-                                            &flushFTS](const quorvel::library::TReadItem& fItem) {
+            multiKnown = emptied;
+            oTagger->DisplayItemCallBack = [this, &inserted, &written, &importKeys, &ftsAlong, &ftsRows, &flushFTS,
+                                            &multiValues, &multiKnown](const quorvel::library::TReadItem& fItem) {
                 const TDBTitles::TCoverHint cover{fItem.CoverDigest, {fItem.CoverPicture, fItem.CoverKind}};
                 ++written;
                 TDBTitles::TKeyColumns keys;
@@ -132,13 +138,21 @@ bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage
                 if (!oTitles->CB_InsertaRecord(fItem.Path, fItem.Data, &cover, importKeys ? &keys : nullptr))
                     return;
                 ++inserted;
-                if (!ftsAlong)
-                    return;
                 const qint64 key = oTitles->LastInsertedKey();
-                if (key < 0) { // the index is filled from TITLES at the end
+                if (key < 0) { // read from TITLES at the end
                     ftsAlong = false;
+                    multiKnown = false;
                     return;
                 }
+                if (multiKnown) {
+                    for (TEnumTags t : {etAlbumArtists, etInstruments}) {
+                        const QString stored = oTitles->StoredText(t, fItem.Data.Tag(t));
+                        if (!stored.trimmed().isEmpty()) // what TITLES holds as NULL is left out
+                            multiValues[t] << qMakePair(key, stored);
+                    }
+                }
+                if (!ftsAlong)
+                    return;
                 ftsRows << qMakePair(key, oTitles->FTSText(fItem.Data));
                 if (ftsRows.size() >= 1000)
                     flushFTS();
@@ -176,7 +190,7 @@ bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage
     // cancel stops the rebuild before the next table.
     ResetStop();
     caption(QStringLiteral("Importing other tables"));
-    ReCrossIndexLibrary(quorvel::library::SelectableTags(), linked);
+    ReCrossIndexLibrary(quorvel::library::SelectableTags(), linked, multiKnown ? &multiValues : nullptr);
     const bool rebuildStopped = StopRequested();
     progress(QString());
     SendEventOpen();

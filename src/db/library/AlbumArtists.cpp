@@ -48,7 +48,8 @@ void TAlbumArtists::DeleteStray() {
         "IS NULL)"));
 }
 
-bool TAlbumArtists::FillData2(TDBTitles& fTitles, const QString& fSeparators) {
+bool TAlbumArtists::FillData2(TDBTitles& fTitles, const QString& fSeparators,
+                              const QList<QPair<qint64, QString>>* fValues) {
     quorvel::crosstable::TCrossTableDef def;
     def.Caption = QStringLiteral("Album artists");
     def.Table = TableName;
@@ -57,6 +58,7 @@ bool TAlbumArtists::FillData2(TDBTitles& fTitles, const QString& fSeparators) {
     def.LinkTable = QStringLiteral("ALBUMARTIST_TITLES");
     def.LinkKey = QStringLiteral("ALBUMARTISTNDX");
     def.SelectSQL = fTitles.SelectAlbumArtists();
+    def.Values = fValues;
     return quorvel::crosstable::Rebuild(oDBObj, DM_MEM, def, fSeparators, CallBack_Progress);
 }
 

@@ -24,7 +24,9 @@ public:
 
     // Rebuilds ALBUMARTISTS and ALBUMARTIST_TITLES from TITLES through the
     // scratch database DM_MEM. False when the rebuild failed.
-    bool FillData2(TDBTitles& fTitles, const QString& fSeparators);
+    // fValues: the titles' keys and texts when known (TITLES is not read).
+    bool FillData2(TDBTitles& fTitles, const QString& fSeparators,
+                   const QList<QPair<qint64, QString>>* fValues = nullptr);
     // Re-links the titles fRecordNDXs to the album artists of fNewValue (one
     // per line), adding new ones and removing those left without titles.
     // fDeleteStray false: values left without titles stay until DeleteStray.

@@ -364,7 +364,8 @@ TDBInstruments::TDBInstruments(TDBObjectRoot* fDBobj) : TCustomAudioDBObjects(fD
     GeneratorNdxName = QStringLiteral("GEN_INSTRUMENTS_ID");
 }
 
-bool TDBInstruments::FillData2(TDBTitles& fTitles, const QString& fSeparators) {
+bool TDBInstruments::FillData2(TDBTitles& fTitles, const QString& fSeparators,
+                               const QList<QPair<qint64, QString>>* fValues) {
     quorvel::crosstable::TCrossTableDef def;
     def.Caption = QStringLiteral("Instruments");
     def.Table = TableName;
@@ -373,6 +374,7 @@ bool TDBInstruments::FillData2(TDBTitles& fTitles, const QString& fSeparators) {
     def.LinkTable = QStringLiteral("INSTRUMENT_TITLES");
     def.LinkKey = QStringLiteral("INSTRUMENTNDX");
     def.SelectSQL = fTitles.SelectInstruments();
+    def.Values = fValues;
     TDBObjectRoot* db = oDBObj;
     return quorvel::crosstable::Rebuild(oDBObj, DM_MEM, def, fSeparators, CallBack_Progress, [db]() {
         return deriveCodes(db, kInstrumentTable,

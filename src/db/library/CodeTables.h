@@ -59,7 +59,9 @@ public:
 
     // Rebuilds INSTRUMENTS (with codes and missing parents) and
     // INSTRUMENT_TITLES from TITLES through DM_MEM. False on failure.
-    bool FillData2(TDBTitles& fTitles, const QString& fSeparators = QLatin1String(kInstrumentSeparators));
+    // fValues: the titles' keys and texts when known (TITLES is not read).
+    bool FillData2(TDBTitles& fTitles, const QString& fSeparators = QLatin1String(kInstrumentSeparators),
+                   const QList<QPair<qint64, QString>>* fValues = nullptr);
     // fDeleteStray false: values left without titles stay until DeleteStray.
     // fNewTitles: the titles have no links yet. fKnownKeys: value -> key of
     // values met before (kept up to date; only while no value is removed).

@@ -4,7 +4,10 @@
 #include "SearchBuffer.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QSet>
+
+#include <algorithm>
 #include <QElapsedTimer>
 
 namespace quorvel::crosstable {
@@ -49,8 +52,25 @@ bool memExec(TDBSQLite* fMem, const QVariantList& fValues, const QStringList& fN
     return fMem->EXECQuery(false);
 }
 
-bool fill(TDBObjectRoot* fLib, TDBSQLite* fMem, const TCrossTableDef& fDef, const QString& fSeparators,
-          const TTextCallback& fProgress, const std::function<bool()>& fAfterValues) {
+// The distinct single values in text order with their keys, and the links as
+// pairs of keys (value key, title key, value key, title key...).
+struct TRanked {
+    QList<QPair<qint64, QString>> Values;
+    QList<qint64> Links;
+};
+
+void showTitle(const TCrossTableDef& fDef, const QString& fValue, const TTextCallback& fProgress) {
+    if (!fProgress)
+        return;
+    QString shown = fValue;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("<|>"));
+    fProgress(fDef.Caption + QStringLiteral(": ") + shown);
+    pump();
+}
+
+// Split and rank through scratch tables in SQLite, from the titles fDef.SelectSQL reads.
+bool rankInScratch(TDBObjectRoot* fLib, TDBSQLite* fMem, const TCrossTableDef& fDef, const QString& fSeparators,
+                   const TTextCallback& fProgress, TRanked& fRanked) {
     // Scratch tables: one row per (title, single value), and the ranked
     // distinct values (rank = rowid, 1..N in text order).
     if (!fMem->EXECQuery(
@@ -80,12 +100,7 @@ bool fill(TDBObjectRoot* fLib, TDBSQLite* fMem, const TCrossTableDef& fDef, cons
         const QString value = titles->Fields(1).AsString();
         for (const QString& part : SplitMultiValue(value, fSeparators))
             ok = ok && memExec(fMem, {QVariant(title), QVariant(part)}, splitNames);
-        if (fProgress) {
-            QString shown = value;
-            shown.replace(QStringLiteral("\r\n"), QStringLiteral("<|>"));
-            fProgress(fDef.Caption + QStringLiteral(": ") + shown);
-            pump();
-        }
+        showTitle(fDef, value, fProgress);
     }
     titles->Close();
     ok = fMem->CommitQuery() && ok;
@@ -104,14 +119,66 @@ bool fill(TDBObjectRoot* fLib, TDBSQLite* fMem, const TCrossTableDef& fDef, cons
                                         "[TMP].MEM_RANK R WHERE R.SNAME = MEM_CROSSTITLE.SNAME)"),
                          true, true))
         return false;
-
-    // Values, under their rank as key.
     auto ranked = fMem->CreateDataset();
     fMem->PrepareDataset(ranked.get(), QStringLiteral("SELECT NDX, SNAME FROM [TMP].MEM_RANK ORDER BY NDX"),
                          true);
     if (!ranked->Active())
         return false;
-    const int count = ranked->RecordCount();
+    for (ranked->First(); !ranked->Eof(); ranked->Next())
+        fRanked.Values << qMakePair(ranked->Fields(0).AsLargeInt(), ranked->Fields(1).AsString());
+    ranked->Close();
+    auto links = fMem->CreateDataset();
+    fMem->PrepareDataset(links.get(),
+                         QStringLiteral("SELECT DISTINCT RANKNDX, TITLENDX FROM [TMP].MEM_CROSSTITLE WHERE "
+                                        "SNAME IS NOT NULL"),
+                         true);
+    if (!links->Active())
+        return false;
+    for (links->First(); !links->Eof(); links->Next())
+        fRanked.Links << links->Fields(0).AsLargeInt() << links->Fields(1).AsLargeInt();
+    links->Close();
+    return true;
+}
+
+// The same from the titles' values given (as TITLES stores them, titles
+// without a value left out, in the order of their keys): no table is read.
+// The order of the values is that of the scratch tables: their UTF-8 bytes.
+bool rankInMemory(const TCrossTableDef& fDef, const QString& fSeparators, const TTextCallback& fProgress,
+                  TRanked& fRanked) {
+    QList<QPair<qint64, QStringList>> split;
+    split.reserve(fDef.Values->size());
+    QHash<QString, qint64> keys;
+    for (const auto& [title, value] : *fDef.Values) {
+        split << qMakePair(title, SplitMultiValue(value, fSeparators));
+        for (const QString& part : std::as_const(split.last().second))
+            keys.insert(part, 0);
+        showTitle(fDef, value, fProgress);
+    }
+    QList<QPair<QByteArray, QString>> names;
+    names.reserve(keys.size());
+    for (auto it = keys.cbegin(); it != keys.cend(); ++it)
+        names << qMakePair(it.key().toUtf8(), it.key());
+    std::sort(names.begin(), names.end(),
+              [](const QPair<QByteArray, QString>& a, const QPair<QByteArray, QString>& b) { return a.first < b.first; });
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        keys[names[i].second] = i + 1;
+        fRanked.Values << qMakePair(qint64(i + 1), names[i].second);
+    }
+    for (const auto& [title, parts] : std::as_const(split))
+        for (const QString& part : parts)
+            fRanked.Links << keys.value(part) << title;
+    return true;
+}
+
+bool fill(TDBObjectRoot* fLib, TDBSQLite* fMem, const TCrossTableDef& fDef, const QString& fSeparators,
+          const TTextCallback& fProgress, const std::function<bool()>& fAfterValues) {
+    TRanked ranked;
+    if (fDef.Values ? !rankInMemory(fDef, fSeparators, fProgress, ranked)
+                    : !rankInScratch(fLib, fMem, fDef, fSeparators, fProgress, ranked))
+        return false;
+
+    // Values, under their rank as key.
+    const qsizetype count = ranked.Values.size();
     fLib->EmptyTable(fDef.Table, fDef.Generator);
     auto insert = fLib->CreateQuery(nullptr, false);
     if (!fLib->EXECQuery(insert.get(),
@@ -121,13 +188,13 @@ bool fill(TDBObjectRoot* fLib, TDBSQLite* fMem, const TCrossTableDef& fDef, cons
         return false;
     // Rows are executed on the statement itself (no commit per row: the
     // statement is not auto-committing) and committed in batches.
-    int i = 0;
+    bool ok = true;
+    qsizetype i = 0;
     qint64 lastKey = 0;
-    for (ranked->First(); ok && !ranked->Eof(); ranked->Next()) {
+    for (const auto& [key, name] : std::as_const(ranked.Values)) {
         ++i;
-        lastKey = ranked->Fields(0).AsLargeInt();
-        const QString name = ranked->Fields(1).AsString();
-        fLib->SetQueryParameter(insert.get(), QStringLiteral("NDX"), QVariant(lastKey));
+        lastKey = key;
+        fLib->SetQueryParameter(insert.get(), QStringLiteral("NDX"), QVariant(key));
         fLib->SetQueryParameter(insert.get(), QStringLiteral("VAL"), QVariant(name));
         ok = insert->Execute();
         if (i == 1 || i % 500 == 0) {
@@ -136,8 +203,9 @@ bool fill(TDBObjectRoot* fLib, TDBSQLite* fMem, const TCrossTableDef& fDef, cons
                                     QString::number(count) + QStringLiteral("] ") + name);
             pump();
         }
+        if (!ok)
+            break;
     }
-    ranked->Close();
     ok = fLib->CommitQuery(insert.get()) && ok;
     if (!ok)
         return false;
@@ -146,19 +214,11 @@ bool fill(TDBObjectRoot* fLib, TDBSQLite* fMem, const TCrossTableDef& fDef, cons
     if (fAfterValues && !fAfterValues())
         return false;
 
-    // Links.
-    fLib->EmptyTable(fDef.LinkTable);
-    auto links = fMem->CreateDataset();
-    fMem->PrepareDataset(links.get(),
-                         QStringLiteral("SELECT DISTINCT RANKNDX AS ") + fDef.LinkKey +
-                             QStringLiteral(",TITLENDX FROM [TMP].MEM_CROSSTITLE WHERE SNAME IS NOT NULL"),
-                         true);
-    if (!links->Active())
-        return false;
-    const int linkCount = links->RecordCount();
-    // The links go to the engine a thousand at a time, as one text of
+    // Links. They go to the engine a thousand at a time, as one text of
     // fixed-width key pairs that one block of procedural SQL cuts and inserts:
     // a statement per link costs several times what the engine's insert does.
+    fLib->EmptyTable(fDef.LinkTable);
+    const qsizetype linkCount = ranked.Links.size() / 2;
     auto linkInsert = fLib->CreateQuery(nullptr, false);
     if (!fLib->EXECQuery(linkInsert.get(),
                          quorvel::library::KeyListBlock(QString(),
@@ -168,33 +228,25 @@ bool fill(TDBObjectRoot* fLib, TDBSQLite* fMem, const TCrossTableDef& fDef, cons
                                                         true),
                          false, false))
         return false;
-    QList<qint64> pending;
-    auto flush = [&] {
-        if (pending.isEmpty())
-            return true;
+    constexpr qsizetype kLinksPerBlock = 1000; // 2 keys of at most 11 characters each: 22,000 bytes
+    static_assert(kLinksPerBlock * 2 * 11 <= quorvel::library::kKeyListBytes);
+    auto shown = [&](qsizetype fDone) {
+        CallText(fProgress, QLatin1Char('[') + QString::number(fDone) + QLatin1Char('/') +
+                                QString::number(linkCount) + QStringLiteral("] "));
+        pump();
+    };
+    if (linkCount > 0)
+        shown(1);
+    for (qsizetype first = 0; ok && first < linkCount; first += kLinksPerBlock) {
+        const qsizetype n = std::min(kLinksPerBlock, linkCount - first);
         int width = 0;
-        const QByteArray pairs = quorvel::library::FixedWidthKeys(pending, width);
-        pending.clear();
+        const QByteArray pairs = quorvel::library::FixedWidthKeys(ranked.Links.mid(2 * first, 2 * n), width);
         fLib->SetQueryParameter(linkInsert.get(), QStringLiteral("KEYS"), QVariant(pairs));
         fLib->SetQueryParameter(linkInsert.get(), QStringLiteral("W"), QVariant(width));
-        return linkInsert->Execute() && fLib->CommitQuery(linkInsert.get());
-    };
-    constexpr int kLinksPerBlock = 1000; // 2 keys of at most 11 characters each: 22,000 bytes
-    static_assert(kLinksPerBlock * 2 * 11 <= quorvel::library::kKeyListBytes);
-    i = 0;
-    for (links->First(); ok && !links->Eof(); links->Next()) {
-        ++i;
-        pending << links->Fields(0).AsLargeInt() << links->Fields(1).AsLargeInt();
-        if (i == 1 || i % kLinksPerBlock == 0) {
-            if (i % kLinksPerBlock == 0)
-                ok = flush();
-            CallText(fProgress, QLatin1Char('[') + QString::number(i) + QLatin1Char('/') +
-                                    QString::number(linkCount) + QStringLiteral("] "));
-            pump();
-        }
+        ok = linkInsert->Execute() && fLib->CommitQuery(linkInsert.get());
+        if (ok && n == kLinksPerBlock)
+            shown(first + n);
     }
-    ok = ok && flush();
-    links->Close();
     return ok;
 }
 
@@ -203,9 +255,13 @@ bool fill(TDBObjectRoot* fLib, TDBSQLite* fMem, const TCrossTableDef& fDef, cons
 bool Rebuild(TDBObjectRoot* fLibrary, TDBSQLite* fMemory, const TCrossTableDef& fDef,
              const QString& fSeparators, const TTextCallback& fProgress,
              const std::function<bool()>& fAfterValues) {
-    if (!fLibrary || !fMemory || !fLibrary->Connected() || !fMemory->Connected())
+    if (!fLibrary || !fLibrary->Connected())
         return false;
-    if (!fMemory->EXECQuery(QStringLiteral("ATTACH DATABASE ':memory:' AS TMP"), true, false))
+    // Values given: no scratch database.
+    const bool scratch = !fDef.Values;
+    if (scratch && (!fMemory || !fMemory->Connected()))
+        return false;
+    if (scratch && !fMemory->EXECQuery(QStringLiteral("ATTACH DATABASE ':memory:' AS TMP"), true, false))
         return false;
     bool ok = false;
     try {
@@ -213,10 +269,11 @@ bool Rebuild(TDBObjectRoot* fLibrary, TDBSQLite* fMemory, const TCrossTableDef& 
     } catch (...) {
         ok = false;
     }
-    if (fMemory->InTransaction())
+    if (scratch && fMemory->InTransaction())
         fMemory->Rollback();
     CallText(fProgress, QStringLiteral("OK"));
-    fMemory->EXECQuery(QStringLiteral("DETACH DATABASE TMP"), true, false);
+    if (scratch)
+        fMemory->EXECQuery(QStringLiteral("DETACH DATABASE TMP"), true, false);
     return ok;
 }
 

@@ -5,6 +5,7 @@
 #include "CustomAudioDBObjects.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +23,9 @@ struct TCrossTableDef {
     QString LinkTable;   // ALBUMARTIST_TITLES
     QString LinkKey;     // ALBUMARTISTNDX
     QString SelectSQL;   // (title key, multi-valued text) of the titles with a value
+    // When given: those titles' keys and texts (as stored, in the order of
+    // their keys), instead of reading them with SelectSQL.
+    const QList<QPair<qint64, QString>>* Values = nullptr;
 };
 
 // The single values of a multi-valued text: split at line breaks and at every

@@ -168,6 +168,37 @@ TEST_F(LookupsTest, AlbumArtistRebuildLinksThousandsOfTitles) {
     EXPECT_EQ(AlbumArtistsOf("2498.flac"), (QStringList{"Artist 6", "Ensemble 2"}));
 }
 
+TEST_F(LookupsTest, AlbumArtistRebuildFromKnownValuesMatchesTheScratchTables) {
+    // A scan that knows what it wrote gives the titles' values instead of the
+    // table being read: the same values, keys, links and progress lines.
+    ImportTracks(*Titles, {Track(QStringLiteral("/m/c/5.flac"),
+                                 {{etAlbumArtists, QStringLiteral("Émile Zola\r\nZed\r\nÄnne; 𝄞 Ensemble\r\n\uFB01ne")}}),
+                           Track(QStringLiteral("/m/c/6.flac"), {{etAlbumArtists, QStringLiteral("  \r\n ")}})});
+    auto snapshot = [this](const QStringList& fLines) {
+        return Lib.Column(QStringLiteral("SELECT NDX || '=' || ALBUMARTIST FROM ALBUMARTISTS ORDER BY NDX"))
+                   .join(QLatin1Char('/')) +
+               QLatin1Char('#') +
+               Lib.Column(QStringLiteral("SELECT ALBUMARTISTNDX || '-' || TITLENDX FROM ALBUMARTIST_TITLES ORDER BY 1"))
+                   .join(QLatin1Char('/')) +
+               QLatin1Char('#') + fLines.join(QLatin1Char('|'));
+    };
+    auto aa = AlbumArtists();
+    QStringList lines;
+    aa->CallBack_Progress = [&](const QString& fLine) { lines << fLine; };
+    ASSERT_TRUE(aa->FillData2(*Titles, QStringLiteral(";")));
+    const QString fromTable = snapshot(lines);
+
+    QList<QPair<qint64, QString>> values;
+    for (const QString& row : Lib.Column(QStringLiteral("SELECT NDX || '|' || ALBUMARTIST FROM TITLES WHERE "
+                                                        "ALBUMARTIST IS NOT NULL ORDER BY NDX")))
+        values << qMakePair(row.section(QLatin1Char('|'), 0, 0).toLongLong(), row.section(QLatin1Char('|'), 1));
+    lines.clear();
+    aa->DM_MEM = nullptr; // no scratch database needed
+    ASSERT_TRUE(aa->FillData2(*Titles, QStringLiteral(";"), &values));
+    EXPECT_EQ(snapshot(lines), fromTable);
+    EXPECT_EQ(AlbumArtistsOf("5.flac"), (QStringList{"Zed", "Änne", "Émile Zola", "ﬁne", "𝄞 Ensemble"}));
+}
+
 TEST_F(LookupsTest, AlbumArtistRebuildReportsFailure) {
     auto aa = AlbumArtists();
     ASSERT_TRUE(Lib.Exec(QStringLiteral("DROP TABLE ALBUMARTIST_TITLES")));
