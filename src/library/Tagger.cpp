@@ -277,8 +277,10 @@ bool TTagger::ReadAllFromFiles(TenumTaggerReadSet fOptions) {
         return true;
     const bool withCover = fOptions.Contains(etrReadCover);
     // The thread that takes the records (writing the library, filling a
-    // list) goes first: the readers give way to it.
-    TTagReadAhead reader(Files, withCover, EffectiveReadThreads(), 64, ReadExtra, true);
+    // list) goes first: the readers give way to it. They may run a few
+    // hundred files ahead, so that they go on while a commit of the library
+    // writes its pages.
+    TTagReadAhead reader(Files, withCover, EffectiveReadThreads(), 256, ReadExtra, true);
     TReadItem item;
     for (int i = 0; i < Files.size(); ++i) {
         if (stopped())
