@@ -102,7 +102,8 @@ bool TInputMessage::fill(const TParam& fParam, const QVariant& fValue) {
         QByteArray bytes;
         if (kind == QMetaType::QString && oUnicode && fParam.Charset == kCharsetUtf8)
             bytes = fValue.toString().toUtf8();
-        else if (kind == QMetaType::QByteArray && (fParam.Charset == kCharsetOctets || fParam.Charset == kCharsetNone))
+        else if (kind == QMetaType::QByteArray &&
+                 (fParam.Charset == kCharsetOctets || fParam.Charset == kCharsetNone))
             bytes = fValue.toByteArray();
         else
             return false;

@@ -25,7 +25,8 @@ struct TWalker {
         if (!dir)
             return true;
         struct stat self {};
-        if (::fstat(::dirfd(dir), &self) != 0 || Visited.contains({quint64(self.st_dev), quint64(self.st_ino)})) {
+        if (::fstat(::dirfd(dir), &self) != 0 ||
+            Visited.contains({quint64(self.st_dev), quint64(self.st_ino)})) {
             ::closedir(dir);
             return true;
         }

@@ -122,7 +122,8 @@ QString TLibCoreManager::UnassignedText() {
 
 // --- Lookup maintenance ---
 
-void TLibCoreManager::ReCrossIndexLibrary(TSetEnumTags fTags, TSetEnumTags fLinked, const TTitleValues* fValues) {
+void TLibCoreManager::ReCrossIndexLibrary(TSetEnumTags fTags, TSetEnumTags fLinked,
+                                          const TTitleValues* fValues) {
     if (!Connected())
         return;
     const TSetEnumTags tags =

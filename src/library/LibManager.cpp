@@ -120,16 +120,17 @@ bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage
             // Into emptied tables, each title's full-text entry is made from
             // the texts it is written with, a thousand at a time, instead of
             // reading every title back at the end.
-            bool ftsAlong = emptied && (oFTS->IsFTSConnected() || OpenFullTextIndex()) &&
-                            oFTS->EmptyLibTable(false);
+            bool ftsAlong =
+                emptied && (oFTS->IsFTSConnected() || OpenFullTextIndex()) && oFTS->EmptyLibTable(false);
             QList<QPair<qint64, QString>> ftsRows;
             auto flushFTS = [this, &ftsAlong, &ftsRows] {
                 ftsAlong = ftsAlong && UpDateFTSRecords(ftsRows);
                 ftsRows.clear();
             };
             multiKnown = emptied;
-            oTagger->DisplayItemCallBack = [this, &inserted, &written, &importKeys, &ftsAlong, &ftsRows, &flushFTS,
-                                            &multiValues, &multiKnown](const quorvel::library::TReadItem& fItem) {
+            oTagger->DisplayItemCallBack = [this, &inserted, &written, &importKeys, &ftsAlong, &ftsRows,
+                                            &flushFTS, &multiValues,
+                                            &multiKnown](const quorvel::library::TReadItem& fItem) {
                 const TDBTitles::TCoverHint cover{fItem.CoverDigest, {fItem.CoverPicture, fItem.CoverKind}};
                 ++written;
                 TDBTitles::TKeyColumns keys;

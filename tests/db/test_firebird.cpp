@@ -247,10 +247,11 @@ TEST(FirebirdParameters, ValuesOfAnotherKindOrSizeThanTheColumn) {
         {1, QString(40, QChar(0x159)), when, 1.5, 3, true,
          QString(40, QChar(0x159)) + "|2020-02-29 23:59:58.1250|1.500000000000000|3"},
         {2, QString(41, QLatin1Char('x')), when, 1.5, 3, false, {}}, // too long: refused, never cut
-        {3, "n", QDate(2021, 1, 2), 2, QStringLiteral("17"), true, "n|2021-01-02 00:00:00.0000|2.000000000000000|17"},
+        {3, "n", QDate(2021, 1, 2), 2, QStringLiteral("17"), true,
+         "n|2021-01-02 00:00:00.0000|2.000000000000000|17"},
         {4, "n", when, 1.5, qint64(3000000000), false, {}}, // out of the column's range
         {5, "n", when, 1.5, 4.0, true, "n|2020-02-29 23:59:58.1250|1.500000000000000|4"},
-        {6, "n", when, QStringLiteral("x"), 1, false, {}}, // not a number
+        {6, "n", when, QStringLiteral("x"), 1, false, {}},             // not a number
         {7, QVariant(), QVariant(), QVariant(), QVariant(), true, {}}, // all NULL
     };
     for (const Case& c : cases) {

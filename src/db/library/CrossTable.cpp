@@ -4,11 +4,11 @@
 #include "SearchBuffer.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 
 #include <algorithm>
-#include <QElapsedTimer>
 
 namespace quorvel::crosstable {
 
@@ -69,8 +69,8 @@ void showTitle(const TCrossTableDef& fDef, const QString& fValue, const TTextCal
 }
 
 // Split and rank through scratch tables in SQLite, from the titles fDef.SelectSQL reads.
-bool rankInScratch(TDBObjectRoot* fLib, TDBSQLite* fMem, const TCrossTableDef& fDef, const QString& fSeparators,
-                   const TTextCallback& fProgress, TRanked& fRanked) {
+bool rankInScratch(TDBObjectRoot* fLib, TDBSQLite* fMem, const TCrossTableDef& fDef,
+                   const QString& fSeparators, const TTextCallback& fProgress, TRanked& fRanked) {
     // Scratch tables: one row per (title, single value), and the ranked
     // distinct values (rank = rowid, 1..N in text order).
     if (!fMem->EXECQuery(
@@ -159,7 +159,9 @@ bool rankInMemory(const TCrossTableDef& fDef, const QString& fSeparators, const 
     for (auto it = keys.cbegin(); it != keys.cend(); ++it)
         names << qMakePair(it.key().toUtf8(), it.key());
     std::sort(names.begin(), names.end(),
-              [](const QPair<QByteArray, QString>& a, const QPair<QByteArray, QString>& b) { return a.first < b.first; });
+              [](const QPair<QByteArray, QString>& a, const QPair<QByteArray, QString>& b) {
+                  return a.first < b.first;
+              });
     for (qsizetype i = 0; i < names.size(); ++i) {
         keys[names[i].second] = i + 1;
         fRanked.Values << qMakePair(qint64(i + 1), names[i].second);

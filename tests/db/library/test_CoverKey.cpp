@@ -55,11 +55,9 @@ TEST(CoverKeyTest, ScalesTheLongerSideTo256InTheSameKind) {
         QSize expected;
     };
     const Case cases[] = {
-        {600, 400, "PNG", "png", {256, 171}},
-        {400, 600, "JPG", "jpeg", {171, 256}},
+        {600, 400, "PNG", "png", {256, 171}},   {400, 600, "JPG", "jpeg", {171, 256}},
         {2000, 1000, "JPG", "jpg", {256, 128}}, // decoded at 1/4, then smoothed
-        {100, 80, "JPG", "jpg", {256, 205}},
-        {100, 50, "BMP", "bmp", {256, 128}}, // smaller pictures grow
+        {100, 80, "JPG", "jpg", {256, 205}},    {100, 50, "BMP", "bmp", {256, 128}}, // smaller pictures grow
         {300, 300, "PNG", "png", {256, 256}},
     };
     for (const Case& c : cases) {

@@ -159,26 +159,30 @@ TEST_F(LookupsTest, AlbumArtistRebuildLinksThousandsOfTitles) {
     ASSERT_TRUE(aa->FillData2(*Titles, QString()));
     EXPECT_EQ(Lib.Value(QStringLiteral("SELECT COUNT(*) FROM ALBUMARTIST_TITLES")).toInt(), 5 + 5000);
     // Every link names the title's own artists.
-    EXPECT_EQ(Lib.Value(QStringLiteral(
-                            "SELECT COUNT(*) FROM ALBUMARTIST_TITLES L JOIN ALBUMARTISTS A ON A.NDX = "
-                            "L.ALBUMARTISTNDX JOIN TITLES T ON T.NDX = L.TITLENDX WHERE T.FILEDIR = '/m/many' "
-                            "AND POSITION(A.ALBUMARTIST IN T.ALBUMARTIST) > 0"))
-                  .toInt(),
-              5000);
+    EXPECT_EQ(
+        Lib.Value(QStringLiteral(
+                      "SELECT COUNT(*) FROM ALBUMARTIST_TITLES L JOIN ALBUMARTISTS A ON A.NDX = "
+                      "L.ALBUMARTISTNDX JOIN TITLES T ON T.NDX = L.TITLENDX WHERE T.FILEDIR = '/m/many' "
+                      "AND POSITION(A.ALBUMARTIST IN T.ALBUMARTIST) > 0"))
+            .toInt(),
+        5000);
     EXPECT_EQ(AlbumArtistsOf("2498.flac"), (QStringList{"Artist 6", "Ensemble 2"}));
 }
 
 TEST_F(LookupsTest, AlbumArtistRebuildFromKnownValuesMatchesTheScratchTables) {
     // A scan that knows what it wrote gives the titles' values instead of the
     // table being read: the same values, keys, links and progress lines.
-    ImportTracks(*Titles, {Track(QStringLiteral("/m/c/5.flac"),
-                                 {{etAlbumArtists, QStringLiteral("Émile Zola\r\nZed\r\nÄnne; 𝄞 Ensemble\r\n\uFB01ne")}}),
-                           Track(QStringLiteral("/m/c/6.flac"), {{etAlbumArtists, QStringLiteral("  \r\n ")}})});
+    ImportTracks(
+        *Titles,
+        {Track(QStringLiteral("/m/c/5.flac"),
+               {{etAlbumArtists, QStringLiteral("Émile Zola\r\nZed\r\nÄnne; 𝄞 Ensemble\r\n\uFB01ne")}}),
+         Track(QStringLiteral("/m/c/6.flac"), {{etAlbumArtists, QStringLiteral("  \r\n ")}})});
     auto snapshot = [this](const QStringList& fLines) {
         return Lib.Column(QStringLiteral("SELECT NDX || '=' || ALBUMARTIST FROM ALBUMARTISTS ORDER BY NDX"))
                    .join(QLatin1Char('/')) +
                QLatin1Char('#') +
-               Lib.Column(QStringLiteral("SELECT ALBUMARTISTNDX || '-' || TITLENDX FROM ALBUMARTIST_TITLES ORDER BY 1"))
+               Lib.Column(QStringLiteral(
+                              "SELECT ALBUMARTISTNDX || '-' || TITLENDX FROM ALBUMARTIST_TITLES ORDER BY 1"))
                    .join(QLatin1Char('/')) +
                QLatin1Char('#') + fLines.join(QLatin1Char('|'));
     };
@@ -191,7 +195,8 @@ TEST_F(LookupsTest, AlbumArtistRebuildFromKnownValuesMatchesTheScratchTables) {
     QList<QPair<qint64, QString>> values;
     for (const QString& row : Lib.Column(QStringLiteral("SELECT NDX || '|' || ALBUMARTIST FROM TITLES WHERE "
                                                         "ALBUMARTIST IS NOT NULL ORDER BY NDX")))
-        values << qMakePair(row.section(QLatin1Char('|'), 0, 0).toLongLong(), row.section(QLatin1Char('|'), 1));
+        values << qMakePair(row.section(QLatin1Char('|'), 0, 0).toLongLong(),
+                            row.section(QLatin1Char('|'), 1));
     lines.clear();
     aa->DM_MEM = nullptr; // no scratch database needed
     ASSERT_TRUE(aa->FillData2(*Titles, QStringLiteral(";"), &values));
