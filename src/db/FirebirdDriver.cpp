@@ -57,12 +57,6 @@ const unsigned char* TXpb::Buffer() {
 
 namespace {
 
-constexpr int kCharsetNone = 0;
-constexpr int kCharsetOctets = 1;
-constexpr int kCharsetUnicodeFss = 3;
-constexpr int kCharsetUtf8 = 4;
-constexpr qint64 kMsPerDay = 86400000;
-constexpr qint64 kMjdToJulian = 2400001; // ISC_DATE counts days from 1858-11-17
 
 QByteArray toPath(const QString& fPath) {
     return fPath.toUtf8();
@@ -524,17 +518,14 @@ private:
             case SQL_DOUBLE:
                 *reinterpret_cast<double*>(d) = p.D;
                 break;
-            case SQL_TIMESTAMP: {
-                auto* ts = reinterpret_cast<ISC_TIMESTAMP*>(d);
-                ts->timestamp_date = ISC_DATE(p.I / kMsPerDay - kMjdToJulian);
-                ts->timestamp_time = ISC_TIME((p.I % kMsPerDay) * 10);
+            case SQL_TIMESTAMP:
+                *reinterpret_cast<ISC_TIMESTAMP*>(d) = ToIscTimestamp(p.I);
                 break;
-            }
             case SQL_TYPE_DATE:
-                *reinterpret_cast<ISC_DATE*>(d) = ISC_DATE(p.I / kMsPerDay - kMjdToJulian);
+                *reinterpret_cast<ISC_DATE*>(d) = ToIscDate(p.I);
                 break;
             case SQL_TYPE_TIME:
-                *reinterpret_cast<ISC_TIME*>(d) = ISC_TIME(p.I * 10);
+                *reinterpret_cast<ISC_TIME*>(d) = ToIscTime(p.I);
                 break;
             case SQL_VARYING:
                 *reinterpret_cast<unsigned short*>(d) = static_cast<unsigned short>(p.Bytes.size());

@@ -12,6 +12,25 @@
 
 namespace quorvel::db::fb {
 
+// Character sets and dates as the client library's messages hold them.
+inline constexpr int kCharsetNone = 0;
+inline constexpr int kCharsetOctets = 1;
+inline constexpr int kCharsetUnicodeFss = 3;
+inline constexpr int kCharsetUtf8 = 4;
+inline constexpr qint64 kMsPerDay = 86400000;
+inline constexpr qint64 kMjdToJulian = 2400001; // ISC_DATE counts days from 1858-11-17
+
+// Milliseconds of a stamp (VariantToStamp) as a message's date, time and timestamp.
+inline ISC_DATE ToIscDate(qint64 fMs) {
+    return ISC_DATE(fMs / kMsPerDay - kMjdToJulian);
+}
+inline ISC_TIME ToIscTime(qint64 fMs) {
+    return ISC_TIME((fMs % kMsPerDay) * 10);
+}
+inline ISC_TIMESTAMP ToIscTimestamp(qint64 fMs) {
+    return ISC_TIMESTAMP{ToIscDate(fMs), ToIscTime(fMs)};
+}
+
 Firebird::IMaster* Master();
 Firebird::IUtil* Util();
 

@@ -12,12 +12,6 @@ using namespace Firebird;
 namespace quorvel::db::fb {
 
 namespace {
-constexpr unsigned kCharsetNone = 0;
-constexpr unsigned kCharsetOctets = 1;
-constexpr unsigned kCharsetUtf8 = 4;
-constexpr qint64 kMsPerDay = 86400000;
-constexpr qint64 kMjdToJulian = 2400001; // ISC_DATE counts days from 1858-11-17
-
 bool isInteger(int fType) {
     switch (fType) {
     case QMetaType::Int:
@@ -136,22 +130,18 @@ bool TInputMessage::fill(const TParam& fParam, const QVariant& fValue) {
     case SQL_TIMESTAMP: {
         if (kind != QMetaType::QDateTime)
             return false;
-        const qint64 ms = VariantToStamp(fValue);
-        ISC_TIMESTAMP ts;
-        ts.timestamp_date = ISC_DATE(ms / kMsPerDay - kMjdToJulian);
-        ts.timestamp_time = ISC_TIME((ms % kMsPerDay) * 10);
-        put(to, ts);
+        put(to, ToIscTimestamp(VariantToStamp(fValue)));
         return true;
     }
     case SQL_TYPE_DATE:
         if (kind != QMetaType::QDate)
             return false;
-        put(to, ISC_DATE(VariantToStamp(fValue) / kMsPerDay - kMjdToJulian));
+        put(to, ToIscDate(VariantToStamp(fValue)));
         return true;
     case SQL_TYPE_TIME:
         if (kind != QMetaType::QTime)
             return false;
-        put(to, ISC_TIME(VariantToStamp(fValue) * 10));
+        put(to, ToIscTime(VariantToStamp(fValue)));
         return true;
     default: // CHAR, FLOAT, scaled numbers, blobs...: described by the caller
         return false;
