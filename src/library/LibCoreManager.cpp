@@ -156,8 +156,11 @@ void TLibCoreManager::ReCrossIndexLibrary(TSetEnumTags fTags, TSetEnumTags fLink
             link();
         progress(quorvel::TagCaption(t, quorvel::Language()));
         if (quorvel::library::IsMultiValued(t)) {
+            // A tag no title has a value of is not in the list at all.
+            const QList<QPair<qint64, QString>> values =
+                fValues ? fValues->Values.value(t) : QList<QPair<qint64, QString>>();
             oLookups->Rebuild(t, *oTitles, mem && mem->GetConnected() ? mem : nullptr, label,
-                              fValues && fValues->contains(t) ? &fValues->find(t).value() : nullptr);
+                              fValues ? &values : nullptr, fValues && values.size() == fValues->Titles);
         } else if (fLinked.Contains(t)) {
             given << t;
         } else {

@@ -87,9 +87,13 @@ public:
     // --- Lookup maintenance (tag sets are cut to the selectable tags) ---
     // fLinked: single-valued tags whose tables and key columns are filled
     // already (a full import gave the keys out): only finished here.
-    // fValues: the keys and stored texts of the titles with album artists or
-    // instruments, by tag, when a scan knows them (TITLES is not read for them).
-    using TTitleValues = QHash<int, QList<QPair<qint64, QString>>>;
+    // What a scan that wrote every title knows of them: how many TITLES holds,
+    // and the keys and stored texts of those with album artists or
+    // instruments, by tag (TITLES is not read again for these tables).
+    struct TTitleValues {
+        qsizetype Titles = 0;
+        QHash<int, QList<QPair<qint64, QString>>> Values;
+    };
     void ReCrossIndexLibrary(TSetEnumTags fTags = {}, TSetEnumTags fLinked = {},
                              const TTitleValues* fValues = nullptr);
     // fNewTitles: the titles have no lookup links yet (just inserted).

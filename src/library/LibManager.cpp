@@ -146,10 +146,11 @@ bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage
                     return;
                 }
                 if (multiKnown) {
+                    ++multiValues.Titles;
                     for (TEnumTags t : {etAlbumArtists, etInstruments}) {
                         const QString stored = oTitles->StoredText(t, fItem.Data.Tag(t));
                         if (!stored.trimmed().isEmpty()) // what TITLES holds as NULL is left out
-                            multiValues[t] << qMakePair(key, stored);
+                            multiValues.Values[t] << qMakePair(key, stored);
                     }
                 }
                 if (!ftsAlong)

@@ -141,6 +141,23 @@ TEST_F(LibSync, FullImportFillsTitlesLookupsCoversAndIndex) {
     ExpectLookupsConsistent();
 }
 
+TEST_F(LibSync, FullImportLinksTitlesWithoutAValueToTheUnassignedRow) {
+    const QString aaUnassigned = "SELECT COUNT(*) FROM ALBUMARTIST_TITLES WHERE ALBUMARTISTNDX = 0";
+    const QString instrumentsUnassigned = "SELECT COUNT(*) FROM INSTRUMENT_TITLES WHERE INSTRUMENTNDX = 0";
+    ASSERT_TRUE(E.Man->ScanFiles(true, true, false));
+    EXPECT_EQ(E.Ints(aaUnassigned), QList<qint64>{2}); // the Requiem
+    EXPECT_EQ(E.Ints(instrumentsUnassigned), QList<qint64>{3});
+    // Every title with album artists: no title goes to the row of none.
+    for (const char* f : {"Mozart/Requiem/01.flac", "Mozart/Requiem/02.flac"})
+        MakeTrack(M(f), {{etComposer, "Mozart"}, {etAlbumArtists, "Herbert von Karajan"}, {etTitle, f}});
+    ASSERT_TRUE(E.Man->ScanFiles(true, true, false));
+    EXPECT_EQ(E.Ints(aaUnassigned), QList<qint64>{0});
+    EXPECT_EQ(E.Ints(instrumentsUnassigned), QList<qint64>{3});
+    EXPECT_EQ(Values("ALBUMARTISTS", "ALBUMARTIST"),
+              (QStringList{"Glenn Gould", "Herbert von Karajan", "Sony Classical"}));
+    EXPECT_EQ(E.Ints("SELECT COUNT(*) FROM ALBUMARTIST_TITLES"), QList<qint64>{5});
+}
+
 TEST_F(LibSync, IncrementalScanWritesOnlyNewAndChangedFiles) {
     ASSERT_TRUE(E.Man->ScanFiles2(false));
     EXPECT_EQ(E.Man->LastSummary().Inserted, 4);
