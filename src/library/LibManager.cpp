@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <future>
 
 namespace {
 // The indexes of TITLES take about 14 pages of 16 KB per 1,000 titles, all 29
@@ -119,12 +120,23 @@ bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage
             };
             // Into emptied tables, each title's full-text entry is made from
             // the texts it is written with, a thousand at a time, instead of
-            // reading every title back at the end.
+            // reading every title back at the end. A thousand entries are
+            // written by a thread of their own while the next thousand titles
+            // are: the full-text index is not used otherwise meanwhile.
             bool ftsAlong =
                 emptied && (oFTS->IsFTSConnected() || OpenFullTextIndex()) && oFTS->EmptyLibTable(false);
             QList<QPair<qint64, QString>> ftsRows;
-            auto flushFTS = [this, &ftsAlong, &ftsRows] {
-                ftsAlong = ftsAlong && UpDateFTSRecords(ftsRows);
+            std::future<bool> ftsWriting;
+            auto ftsWritten = [&ftsAlong, &ftsWriting] {
+                if (ftsWriting.valid())
+                    ftsAlong = ftsWriting.get() && ftsAlong;
+            };
+            auto flushFTS = [this, &ftsAlong, &ftsRows, &ftsWriting, &ftsWritten] {
+                ftsWritten();
+                if (ftsAlong && !ftsRows.isEmpty())
+                    ftsWriting = std::async(std::launch::async, [this, rows = std::move(ftsRows)] {
+                        return UpDateFTSRecords(rows);
+                    });
                 ftsRows.clear();
             };
             multiKnown = emptied;
@@ -163,6 +175,7 @@ bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage
             readStarted = oTagger->ReadAllFilesFromXML(TenumTaggerReadSet{etrReadCover});
             oTagger->DisplayItemCallBack = nullptr;
             flushFTS();
+            ftsWritten();
             // Entries for every title written (a title not written has none).
             ftsDone = ftsAlong;
             oTagger->ReadExtra = nullptr;
