@@ -57,7 +57,6 @@ const unsigned char* TXpb::Buffer() {
 
 namespace {
 
-
 QByteArray toPath(const QString& fPath) {
     return fPath.toUtf8();
 }

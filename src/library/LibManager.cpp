@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <functional>
 #include <future>
 
 namespace {
@@ -36,6 +37,72 @@ bool indexesFit(TDBObjectRoot* fDB, qsizetype fFiles, qint64 fPages) {
     }
     return qint64(fFiles) * 14 <= fPages * 1000;
 }
+
+// What an import into emptied tables keeps of each title it writes, so that
+// TITLES is not read back afterwards: its full-text entry, written a thousand
+// at a time by a thread of their own while the next titles are written (the
+// full-text index is used by nothing else meanwhile), and its album artists
+// and instruments as stored, for their tables. A title whose key is not known
+// ends both: the index and those tables are then made from TITLES.
+class TWrittenTitles {
+public:
+    using TRows = QList<QPair<qint64, QString>>;
+    // fWriteFTS writes rows of the full-text index (false on failure); with
+    // fFTS false the index is left to be filled from TITLES.
+    TWrittenTitles(TDBTitles* fTitles, bool fFTS, std::function<bool(const TRows&)> fWriteFTS)
+        : oTitles(fTitles), oFTS(fFTS), oWriteFTS(std::move(fWriteFTS)) {}
+    ~TWrittenTitles() { Finish(); }
+
+    void Add(qint64 fKey, const TAudioDataRead& fData) {
+        if (fKey < 0) {
+            oFTS = false;
+            oMultiKnown = false;
+            return;
+        }
+        if (oMultiKnown) {
+            ++oMulti.Titles;
+            for (TEnumTags t : {etAlbumArtists, etInstruments}) {
+                const QString stored = oTitles->StoredText(t, fData.Tag(t));
+                if (!stored.trimmed().isEmpty()) // what TITLES holds as NULL is left out
+                    oMulti.Values[t] << qMakePair(fKey, stored);
+            }
+        }
+        if (!oFTS)
+            return;
+        oRows << qMakePair(fKey, oTitles->FTSText(fData));
+        if (oRows.size() >= 1000)
+            flush();
+    }
+    // Writes the last entries and waits for them.
+    void Finish() {
+        flush();
+        written();
+    }
+    // Every title written has its full-text entry.
+    bool FTSDone() const { return oFTS; }
+    // The album artists and instruments of every title written, or nullptr.
+    const TLibCoreManager::TTitleValues* MultiValues() const { return oMultiKnown ? &oMulti : nullptr; }
+
+private:
+    void written() {
+        if (oWriting.valid())
+            oFTS = oWriting.get() && oFTS;
+    }
+    void flush() {
+        written();
+        if (oFTS && !oRows.isEmpty())
+            oWriting =
+                std::async(std::launch::async, [this, rows = std::move(oRows)] { return oWriteFTS(rows); });
+        oRows.clear();
+    }
+    TDBTitles* oTitles;
+    bool oFTS;
+    std::function<bool(const TRows&)> oWriteFTS;
+    TRows oRows;
+    std::future<bool> oWriting;
+    bool oMultiKnown = true;
+    TLibCoreManager::TTitleValues oMulti;
+};
 } // namespace
 
 TLibManager::TLibManager(TDBObjectRoot* fDBObj, TDevartLiteDataModule* fFTSModule)
@@ -61,11 +128,7 @@ bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage
     oTagger->ShowProgressCallBackTitle = [this](const QString& fText) { caption(fText); };
     bool readStarted = !fComplete;
     TSetEnumTags linked;
-    // Into emptied tables, the album artists and instruments of every title
-    // written, with its key, for their tables to be rebuilt without reading
-    // TITLES again.
-    TTitleValues multiValues;
-    bool multiKnown = false;
+    std::unique_ptr<TWrittenTitles> kept; // what an import into emptied tables wrote
     bool interrupted = false;
     if (fComplete) {
         caption(QStringLiteral("Importing Titles"));
@@ -118,31 +181,13 @@ bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage
                     },
                     &fItem.CoverKind);
             };
-            // Into emptied tables, each title's full-text entry is made from
-            // the texts it is written with, a thousand at a time, instead of
-            // reading every title back at the end. A thousand entries are
-            // written by a thread of their own while the next thousand titles
-            // are: the full-text index is not used otherwise meanwhile.
-            bool ftsAlong =
-                emptied && (oFTS->IsFTSConnected() || OpenFullTextIndex()) && oFTS->EmptyLibTable(false);
-            QList<QPair<qint64, QString>> ftsRows;
-            std::future<bool> ftsWriting;
-            auto ftsWritten = [&ftsAlong, &ftsWriting] {
-                if (ftsWriting.valid())
-                    ftsAlong = ftsWriting.get() && ftsAlong;
-            };
-            auto flushFTS = [this, &ftsAlong, &ftsRows, &ftsWriting, &ftsWritten] {
-                ftsWritten();
-                if (ftsAlong && !ftsRows.isEmpty())
-                    ftsWriting = std::async(std::launch::async, [this, rows = std::move(ftsRows)] {
-                        return UpDateFTSRecords(rows);
-                    });
-                ftsRows.clear();
-            };
-            multiKnown = emptied;
-            oTagger->DisplayItemCallBack = [this, &inserted, &written, &importKeys, &ftsAlong, &ftsRows,
-                                            &flushFTS, &multiValues,
-                                            &multiKnown](const quorvel::library::TReadItem& fItem) {
+            if (emptied)
+                kept = std::make_unique<TWrittenTitles>(
+                    oTitles.get(),
+                    (oFTS->IsFTSConnected() || OpenFullTextIndex()) && oFTS->EmptyLibTable(false),
+                    [this](const TWrittenTitles::TRows& fRows) { return UpDateFTSRecords(fRows); });
+            oTagger->DisplayItemCallBack = [this, &inserted, &written, &importKeys,
+                                            &kept](const quorvel::library::TReadItem& fItem) {
                 const TDBTitles::TCoverHint cover{fItem.CoverDigest, {fItem.CoverPicture, fItem.CoverKind}};
                 ++written;
                 TDBTitles::TKeyColumns keys;
@@ -151,33 +196,16 @@ bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage
                 if (!oTitles->CB_InsertaRecord(fItem.Path, fItem.Data, &cover, importKeys ? &keys : nullptr))
                     return;
                 ++inserted;
-                const qint64 key = oTitles->LastInsertedKey();
-                if (key < 0) { // read from TITLES at the end
-                    ftsAlong = false;
-                    multiKnown = false;
-                    return;
-                }
-                if (multiKnown) {
-                    ++multiValues.Titles;
-                    for (TEnumTags t : {etAlbumArtists, etInstruments}) {
-                        const QString stored = oTitles->StoredText(t, fItem.Data.Tag(t));
-                        if (!stored.trimmed().isEmpty()) // what TITLES holds as NULL is left out
-                            multiValues.Values[t] << qMakePair(key, stored);
-                    }
-                }
-                if (!ftsAlong)
-                    return;
-                ftsRows << qMakePair(key, oTitles->FTSText(fItem.Data));
-                if (ftsRows.size() >= 1000)
-                    flushFTS();
+                if (kept)
+                    kept->Add(oTitles->LastInsertedKey(), fItem.Data);
             };
             // False when stopped (or nothing listed) before the files were read.
             readStarted = oTagger->ReadAllFilesFromXML(TenumTaggerReadSet{etrReadCover});
             oTagger->DisplayItemCallBack = nullptr;
-            flushFTS();
-            ftsWritten();
-            // Entries for every title written (a title not written has none).
-            ftsDone = ftsAlong;
+            if (kept) {
+                kept->Finish();
+                ftsDone = kept->FTSDone(); // a title not written has no entry
+            }
             oTagger->ReadExtra = nullptr;
             oTagger->BeforeReading = nullptr;
             // What was read is kept even when the reading was cancelled.
@@ -205,7 +233,7 @@ bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage
     // cancel stops the rebuild before the next table.
     ResetStop();
     caption(QStringLiteral("Importing other tables"));
-    ReCrossIndexLibrary(quorvel::library::SelectableTags(), linked, multiKnown ? &multiValues : nullptr);
+    ReCrossIndexLibrary(quorvel::library::SelectableTags(), linked, kept ? kept->MultiValues() : nullptr);
     const bool rebuildStopped = StopRequested();
     progress(QString());
     SendEventOpen();
