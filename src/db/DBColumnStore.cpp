@@ -1,5 +1,7 @@
 #include "DBColumnStore.h"
 
+#include <iterator>
+
 namespace quorvel::db {
 
 namespace {
@@ -51,6 +53,35 @@ void TColumnStore::AppendFrom(const IStatement& fStatement) {
         }
     }
     ++Rows;
+}
+
+bool TColumnStore::Append(TColumnStore&& fOther) {
+    if (fOther.Columns.size() != Columns.size())
+        return false;
+    for (size_t c = 0; c < Columns.size(); ++c)
+        if (fOther.Columns[c].Info.Type != Columns[c].Info.Type ||
+            fOther.Columns[c].Info.Name != Columns[c].Info.Name)
+            return false;
+    auto add = [](auto& fTo, auto& fFrom) {
+        fTo.insert(fTo.end(), std::make_move_iterator(fFrom.begin()), std::make_move_iterator(fFrom.end()));
+    };
+    for (size_t c = 0; c < Columns.size(); ++c) {
+        TColumn& to = Columns[c];
+        TColumn& from = fOther.Columns[c];
+        const qsizetype shift = to.TextData.size();
+        for (qsizetype& start : from.TextStart)
+            start += shift;
+        to.TextData += from.TextData;
+        add(to.TextStart, from.TextStart);
+        add(to.TextLength, from.TextLength);
+        to.Nulls.insert(to.Nulls.end(), from.Nulls.begin(), from.Nulls.end());
+        add(to.Ints, from.Ints);
+        add(to.Floats, from.Floats);
+        add(to.Blobs, from.Blobs);
+    }
+    Rows += fOther.Rows;
+    fOther.SetColumns({});
+    return true;
 }
 
 QVariant TColumnStore::Get(int fRow, int fColumn) const {

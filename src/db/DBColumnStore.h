@@ -25,6 +25,9 @@ struct TColumnStore {
     void SetColumns(const std::vector<TColumnInfo>& fInfo);
     // Appends the current row of a statement.
     void AppendFrom(const IStatement& fStatement);
+    // Appends the rows of fOther (emptied); false, and nothing appended, when
+    // its columns are not these (name and type).
+    bool Append(TColumnStore&& fOther);
     QVariant Get(int fRow, int fColumn) const;
     bool IsNull(int fRow, int fColumn) const { return Columns[fColumn].Nulls[fRow]; }
     QString Text(int fRow, int fColumn) const {

@@ -5,8 +5,11 @@
 #include "DBColumnStore.h"
 #include "DBObjectRoot.h"
 #include "LogDebug.h"
+#include "SideReader.h"
 
 #include <QRegularExpression>
+
+#include <utility>
 
 using quorvel::db::TBoundValue;
 using quorvel::db::TColumnStore;
@@ -147,6 +150,12 @@ void TDBDataset::SetSQL(const QString& fSQL) {
     oWhereAdded.clear();
     oOrderBy.clear();
     oOrderBySet = false;
+    oSplitColumn.clear();
+}
+
+void TDBDataset::SetSplitRead(const QString& fColumn, qint64 fMiddle) {
+    oSplitColumn = fColumn;
+    oSplitMiddle = fMiddle;
 }
 
 QStringList TDBDataset::ParamNames() const {
@@ -172,7 +181,19 @@ QVariant TDBDataset::Param(const QString& fName) const {
 bool TDBDataset::Open(QString* fError) {
     Close();
     QString err;
+    quorvel::db::TSideReader* side = nullptr; // reading the second half of a split read
+    // A split read that fails is done again in one piece.
+    auto readWhole = [&] {
+        if (side)
+            side->WaitRows();
+        const QString column = std::exchange(oSplitColumn, QString());
+        const bool ok = Open(fError);
+        oSplitColumn = column;
+        return ok;
+    };
     auto fail = [&](const QString& fText) {
+        if (side)
+            return readWhole();
         if (fError)
             *fError = fText;
         oStore = std::make_unique<TColumnStore>();
@@ -198,6 +219,17 @@ bool TDBDataset::Open(QString* fError) {
                                       oMaster->Active() && !oMaster->IsEmpty() ? f.AsVariant() : QVariant());
         }
         sql = quorvel::db::RewriteSelect(sql, cond.join(QStringLiteral(" AND ")), false, QString());
+    }
+
+    // The second half of a split read starts on the other attachment first.
+    // Not for a sorted or grouped read: two halves are neither.
+    const quorvel::db::TSelectClauses clauses = quorvel::db::FindSelectClauses(sql);
+    if (!oSplitColumn.isEmpty() && !oMaster && clauses.OrderBy < 0 && clauses.GroupBy < 0 &&
+        quorvel::db::ParseNamedParameters(sql).Names.isEmpty() && (side = oDB->SideRowReader())) {
+        const QString middle = QString::number(oSplitMiddle);
+        side->StartRows(
+            quorvel::db::RewriteSelect(sql, oSplitColumn + QStringLiteral(" > ") + middle, false, {}));
+        sql = quorvel::db::RewriteSelect(sql, oSplitColumn + QStringLiteral(" <= ") + middle, false, {});
     }
 
     const quorvel::db::TParsedSQL parsed = quorvel::db::ParseNamedParameters(sql);
@@ -239,6 +271,14 @@ bool TDBDataset::Open(QString* fError) {
     st->CloseCursor();
     if (!err.isEmpty())
         return fail(err);
+    if (side) {
+        std::unique_ptr<TColumnStore> rest = side->WaitRows();
+        if (!rest || !store->Append(std::move(*rest))) {
+            oDB->keepStatement(false, parsed.Positional, std::move(st));
+            side = nullptr; // waited for already
+            return readWhole();
+        }
+    }
     if (oKeepPrepared) {
         oKept = std::move(st);
         oKeptSQL = parsed.Positional;

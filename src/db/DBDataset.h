@@ -139,6 +139,14 @@ public:
     void KeepRows(const std::function<bool(int fRow)>& fKeep);
     // Puts the rows in the order fLess gives (stable), cursor on the first.
     void SortRows(const std::function<bool(int fLeft, int fRight)>& fLess);
+    // Reading in two halves side by side: the rows whose integer column
+    // fColumn (as written in the SQL) is at most fMiddle through this
+    // connection, the others through a second attachment of the database in
+    // a worker thread, appended after them. Only for a SELECT whose rows are
+    // told apart by fColumn (no DISTINCT on other columns), without ORDER BY,
+    // GROUP BY, parameters or master; kept until the SQL text changes.
+    // Otherwise, or without a second attachment, the rows are read as usual.
+    void SetSplitRead(const QString& fColumn, qint64 fMiddle);
     // The UTF-8 bytes of a text cell (empty for other cells and NULLs).
     QByteArrayView TextBytes(int fRow, int fColumn) const;
     void ReleasePrepared();
@@ -193,6 +201,8 @@ private:
     bool oAutoCommit = false;
     bool oWithRecCount = false;
     bool oKeepPrepared = false;
+    QString oSplitColumn;
+    qint64 oSplitMiddle = 0;
     std::unique_ptr<quorvel::db::IStatement> oKept;
     QString oKeptSQL;
     TDBDataset* oMaster = nullptr;

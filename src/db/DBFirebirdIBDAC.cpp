@@ -23,6 +23,8 @@ struct TDBFirebirdIBDAC::TImpl {
     QString ConnectedPath;
     std::unique_ptr<TDBQuery> EventQuery;
     std::unique_ptr<quorvel::db::TSideReader> Side;
+    std::unique_ptr<quorvel::db::TSideReader> SideRows;
+    int PageBuffers = 0; // of the main attachment
 };
 
 TDBFirebirdIBDAC::TDBFirebirdIBDAC() : d(std::make_unique<TImpl>()) {
@@ -104,6 +106,7 @@ bool TDBFirebirdIBDAC::Connect() {
         return false;
     }
     d->ConnectedPath = DBFileName;
+    d->PageBuffers = pages;
     // Listeners with automatic registration follow the connection.
     for (TDBEventAlerter* a : oAlerters)
         if (a->AutoRegister() && !a->Events().isEmpty())
@@ -116,6 +119,7 @@ void TDBFirebirdIBDAC::DisConnect() {
         a->Stop();
     d->EventQuery.reset();
     d->Side.reset();
+    d->SideRows.reset();
     ReleaseStatements();
     if (d->Conn)
         d->Conn->Close();
@@ -138,6 +142,18 @@ quorvel::db::TSideReader* TDBFirebirdIBDAC::SideReader() {
             d->ConnectedPath, UserName.isEmpty() ? QStringLiteral("SYSDBA") : UserName,
             Local ? QString() : Password, UseUnicode);
     return d->Side.get();
+}
+
+quorvel::db::TSideReader* TDBFirebirdIBDAC::SideRowReader() {
+    if (!d->Conn || d->Conn->Batch())
+        return nullptr;
+    // It reads the same titles as this attachment: a cache of the same size
+    // keeps them in memory from one filter to the next.
+    if (!d->SideRows)
+        d->SideRows = std::make_unique<quorvel::db::TSideReader>(
+            d->ConnectedPath, UserName.isEmpty() ? QStringLiteral("SYSDBA") : UserName,
+            Local ? QString() : Password, UseUnicode, d->PageBuffers);
+    return d->SideRows.get();
 }
 
 void TDBFirebirdIBDAC::XMLConnect() {

@@ -39,6 +39,7 @@ public:
 
     bool GetConnected() override;
     quorvel::db::TSideReader* SideReader() override;
+    quorvel::db::TSideReader* SideRowReader() override;
     bool Connect() override;
     void DisConnect() override;
     void XMLConnect() override;

@@ -172,6 +172,9 @@ public:
     // beside this one, kept until DisConnect; nullptr when the back end has
     // none or when not connected.
     virtual quorvel::db::TSideReader* SideReader() { return nullptr; }
+    // Another such attachment, for the rows of a result set read in two
+    // halves side by side (TDBDataset::SetSplitRead).
+    virtual quorvel::db::TSideReader* SideRowReader() { return nullptr; }
 
 protected:
     friend class TDBDataset;

@@ -1,5 +1,6 @@
 #include "SideReader.h"
 
+#include "DBColumnStore.h"
 #include "FirebirdDriver.h"
 
 #include <future>
@@ -9,13 +10,39 @@ namespace quorvel::db {
 struct TSideReader::TState {
     QString Path, User, Password;
     bool Unicode = true;
+    int PageBuffers = 0;
     std::unique_ptr<fb::TConnection> Conn; // used by one thread at a time
     bool Failed = false;                   // the attachment could not be made
     std::future<QList<std::optional<QSet<qint64>>>> Running;
+    std::future<std::unique_ptr<TColumnStore>> RunningRows;
+
+    // The attachment, made on first use (in the worker thread).
+    fb::TConnection* Connection() {
+        QString err;
+        if (!Conn && !Failed) {
+            Conn = fb::TConnection::Open(Path, User, Password, Unicode, err, PageBuffers);
+            Failed = !Conn;
+        }
+        return Conn.get();
+    }
+    // The read transaction ends: the next statements read what was committed since.
+    void EndRead() {
+        QString err;
+        if (Conn)
+            Conn->Commit(false, err);
+    }
+    void WaitAll() {
+        if (Running.valid())
+            Running.wait();
+        if (RunningRows.valid())
+            RunningRows.wait();
+    }
 };
 
-TSideReader::TSideReader(const QString& fPath, const QString& fUser, const QString& fPassword, bool fUnicode)
+TSideReader::TSideReader(const QString& fPath, const QString& fUser, const QString& fPassword, bool fUnicode,
+                         int fPageBuffers)
     : d(std::make_unique<TState>()) {
+    d->PageBuffers = fPageBuffers;
     d->Path = fPath;
     d->User = fUser;
     d->Password = fPassword;
@@ -23,23 +50,21 @@ TSideReader::TSideReader(const QString& fPath, const QString& fUser, const QStri
 }
 
 TSideReader::~TSideReader() {
-    Wait();
+    d->WaitAll();
     if (d->Conn)
         d->Conn->Close();
 }
 
 void TSideReader::Start(const QStringList& fSQL) {
     Wait();
+    d->WaitAll();
     TState* s = d.get();
     d->Running = std::async(std::launch::async, [s, fSQL] {
         QList<std::optional<QSet<qint64>>> out;
+        fb::TConnection* conn = s->Connection();
         QString err;
-        if (!s->Conn && !s->Failed) {
-            s->Conn = fb::TConnection::Open(s->Path, s->User, s->Password, s->Unicode, err);
-            s->Failed = !s->Conn;
-        }
         for (const QString& sql : fSQL) {
-            std::unique_ptr<IStatement> st = s->Conn ? s->Conn->Prepare(sql, false, err) : nullptr;
+            std::unique_ptr<IStatement> st = conn ? conn->Prepare(sql, false, err) : nullptr;
             if (!st || st->Columns().size() != 1 || !st->Execute({}, err)) {
                 out << std::nullopt;
                 continue;
@@ -55,9 +80,7 @@ void TSideReader::Start(const QStringList& fSQL) {
             else
                 out << std::nullopt;
         }
-        // The read transaction ends: the next Start reads what was committed since.
-        if (s->Conn)
-            s->Conn->Commit(false, err);
+        s->EndRead();
         return out;
     });
 }
@@ -66,6 +89,35 @@ QList<std::optional<QSet<qint64>>> TSideReader::Wait() {
     if (!d->Running.valid())
         return {};
     return d->Running.get();
+}
+
+void TSideReader::StartRows(const QString& fSQL) {
+    d->WaitAll();
+    TState* s = d.get();
+    d->RunningRows = std::async(std::launch::async, [s, fSQL]() -> std::unique_ptr<TColumnStore> {
+        fb::TConnection* conn = s->Connection();
+        QString err;
+        std::unique_ptr<IStatement> st = conn ? conn->Prepare(fSQL, false, err) : nullptr;
+        if (!st || !st->Execute({}, err)) {
+            s->EndRead();
+            return nullptr;
+        }
+        auto rows = std::make_unique<TColumnStore>();
+        rows->SetColumns(st->Columns());
+        while (st->Fetch(err))
+            rows->AppendFrom(*st);
+        st->CloseCursor();
+        s->EndRead();
+        if (!err.isEmpty())
+            return nullptr;
+        return rows;
+    });
+}
+
+std::unique_ptr<TColumnStore> TSideReader::WaitRows() {
+    if (!d->RunningRows.valid())
+        return nullptr;
+    return d->RunningRows.get();
 }
 
 } // namespace quorvel::db

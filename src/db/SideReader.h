@@ -1,5 +1,5 @@
 #pragma once
-// Key queries run on a second attachment of the same database, in a worker
+// Queries run on a second attachment of the same database, in a worker
 // thread, while the caller goes on reading through its own connection (two
 // cores do the work of one free-text filter side by side).
 #include <QList>
@@ -12,11 +12,15 @@
 
 namespace quorvel::db {
 
+struct TColumnStore;
+
 class TSideReader {
 public:
     // The attachment is made by the first Start, with the main connection's
-    // path, user, password (sent only when not empty) and character set.
-    TSideReader(const QString& fPath, const QString& fUser, const QString& fPassword, bool fUnicode);
+    // path, user, password (sent only when not empty) and character set, and
+    // a page cache of fPageBuffers pages when above 0.
+    TSideReader(const QString& fPath, const QString& fUser, const QString& fPassword, bool fUnicode,
+                int fPageBuffers = 0);
     // Waits for the statements started and detaches.
     ~TSideReader();
     TSideReader(const TSideReader&) = delete;
@@ -29,6 +33,12 @@ public:
     // its order; nullopt for a statement that failed (or when the attachment
     // could not be made).
     QList<std::optional<QSet<qint64>>> Wait();
+
+    // Runs one SELECT (without parameters) in the worker thread and keeps
+    // all its rows; like Start, it first waits for the work started before.
+    void StartRows(const QString& fSQL);
+    // The rows of the last StartRows; nullptr when it failed.
+    std::unique_ptr<TColumnStore> WaitRows();
 
 private:
     struct TState;

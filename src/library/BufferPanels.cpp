@@ -2,6 +2,7 @@
 
 #include "CustomAudioDBObjects.h"
 #include "DBDataset.h"
+#include "DBDriver.h"
 #include "DBObjectRoot.h"
 #include "FlatLookups.h"
 #include "LibLookups.h"
@@ -150,6 +151,9 @@ bool OpenBufferPanel(TDBObjectRoot* fDB, TCustomAudioDBObjects* fLookup, TEnumTa
         if (!keys.isNull())
             sql = keyedRowsSQL(fLookup->TableName, fLookup->IndexOfField);
     }
+    // No title found, no entry: the panel's columns without reading its table.
+    if (fKeys.isEmpty())
+        sql = quorvel::db::RewriteSelect(sql, QStringLiteral("1 = 0"), false, QString());
     if (!fDB->CheckSQL(sql))
         return false;
     if (!fLookup->MasterDataset())

@@ -19,6 +19,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 using quorvel::library::TagsOf;
 
 TLibCoreManager::TLibCoreManager(TDBObjectRoot* fDBObj, TDevartLiteDataModule* fFTSModule)
@@ -346,6 +348,7 @@ void TLibCoreManager::SendEventToPlayerLoadLib() {
 
 void TLibCoreManager::SetFilteringMode(bool fOn) {
     oFilteringMode = fOn;
+    oBufferMiddle.reset();
     if (Connected())
         oDBObj->EXECQuery(QStringLiteral("DELETE from SBUFFER"), true, true);
 }
@@ -365,6 +368,15 @@ int TLibCoreManager::SetSearchParametersNew2(const QString& fText) {
         wide << k;
     if (!quorvel::library::FillSearchBuffer(oDBObj, wide))
         return 0;
+    // Below a few thousand titles a second reader costs more than it saves.
+    // This connection reads the first three fifths: the other threads also
+    // read the links of the album artists and instruments meanwhile.
+    constexpr qsizetype kSplitFrom = 2000;
+    if (wide.size() >= kSplitFrom) {
+        const qsizetype at = wide.size() * 3 / 5;
+        std::nth_element(wide.begin(), wide.begin() + at, wide.end());
+        oBufferMiddle = wide.at(at);
+    }
     return int(keys.size());
 }
 

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TAudioDataRead;
 class TCustomAudioDBObjects;
@@ -149,6 +150,9 @@ protected:
     TDBObjectRoot* oDBObj; // not owned
     bool oStop = false;
     bool oFilteringMode = false;
+    // The middle key of what the last search wrote to SBUFFER, when it wrote
+    // enough keys for the titles to be read in two halves side by side.
+    std::optional<qint64> oBufferMiddle;
     std::unique_ptr<TDevartLiteDataModule> oOwnFTSModule;
     TDevartLiteDataModule* oFTSModule = nullptr;
     std::unique_ptr<TDBCovers> oCovers;

@@ -6,6 +6,7 @@
 #include "DBTitles.h"
 #include "FlatLookups.h"
 #include "LibLookups.h"
+#include "LogDebug.h"
 #include "SideReader.h"
 
 #include <optional>
@@ -83,12 +84,20 @@ TDBDataset* TLibManagerPlayer::PanelDataset(TEnumTags fTag) const {
     return o ? o->MasterDataset() : nullptr;
 }
 
-void TLibManagerPlayer::openTitles(const QString& fSQL, bool fWithExtra) {
+void TLibManagerPlayer::openTitles(const QString& fSQL, bool fWithExtra, std::optional<qint64> fSplitMiddle) {
     if (!Connected())
         return;
     if (!oTitles->MasterDataset())
         oTitles->CreateMasterDataset(nullptr, true);
-    oTitles->PrepareMasterDataset(fSQL, true);
+    if (fSplitMiddle) {
+        oTitles->PrepareMasterDataset(fSQL, false);
+        oTitles->MasterDataset()->SetSplitRead(QStringLiteral("SBUFFER.TITLESNDX"), *fSplitMiddle);
+        QString err;
+        if (!oTitles->MasterDataset()->Open(&err))
+            quorvel::DebugTrace(QStringLiteral("openTitles: ") + err);
+    } else {
+        oTitles->PrepareMasterDataset(fSQL, true);
+    }
     if (fWithExtra && oOTHERConditions && !oOtherConditionsSQL.isEmpty())
         oTitles->MasterDataset()->AddWhere(oOtherConditionsSQL);
 }
@@ -203,7 +212,8 @@ void TLibManagerPlayer::RequeryFromSearch2() {
     quorvel::db::TSideReader* side = multi.isEmpty() ? nullptr : oDBObj->SideReader();
     if (side)
         side->Start(multiSQL);
-    openTitles(quorvel::library::WithKeyColumns(TDBTitles::ColumnList(), flat) + kCRLF + kBufferJoin, false);
+    openTitles(quorvel::library::WithKeyColumns(TDBTitles::ColumnList(), flat) + kCRLF + kBufferJoin, false,
+               oBufferMiddle);
     QHash<int, QSet<qint64>> keys;
     const bool haveKeys = !flat.isEmpty() && quorvel::library::TitleKeysOf(TitlesDataset(), flat, keys);
     QHash<int, std::optional<QSet<qint64>>> sideKeys;

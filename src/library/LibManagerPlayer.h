@@ -66,7 +66,9 @@ public:
     QString PanelConditions() const;
 
 private:
-    void openTitles(const QString& fSQL, bool fWithExtra);
+    // With fSplitMiddle (a search buffer's middle key) the titles are read
+    // in two halves side by side (TDBDataset::SetSplitRead).
+    void openTitles(const QString& fSQL, bool fWithExtra, std::optional<qint64> fSplitMiddle = {});
     bool openPanel(TEnumTags fTag, const QString& fConditions);
     bool openPanelSQL(TEnumTags fTag, const QString& fSQL);
     void requeryPanelsFrom(int fFirst, const QString& fConditions);

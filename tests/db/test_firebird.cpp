@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QThread>
 
+#include <algorithm>
+
 namespace {
 
 QCoreApplication* App() {
@@ -627,4 +629,73 @@ TEST(FirebirdBackup, BackupThenRestoreRoundTrip) {
         db.BackUpTo(lib.Folder() + QStringLiteral("/MISSING.FDB"), fbk + QStringLiteral("2"), false));
     EXPECT_FALSE(db.BackUpFrom(lib.Folder() + QStringLiteral("/MISSING.FBK"), copy, false));
     EXPECT_FALSE(db.BackUpFrom(fbk, copy, true)); // create refuses an existing file
+}
+
+TEST(FirebirdResultSets, SplitReadGivesTheRowsOfOneRead) {
+    TFixtureLibrary lib;
+    TDBFirebirdIBDAC& db = *lib.DB;
+    auto q = db.CreateQuery(nullptr, false);
+    ASSERT_TRUE(db.EXECQuery(q.get(),
+                             QStringLiteral("INSERT INTO ITEMS (NAME, NOTE, PRICE, CREATED) VALUES "
+                                            "(:NAME, :NOTE, :PRICE, :CREATED)"),
+                             false, false));
+    for (int i = 1; i <= 40; ++i) {
+        db.SetQueryParameter(q.get(), QStringLiteral("NAME"),
+                             i % 7 == 0 ? QVariant() : QVariant(QStringLiteral("Étude %1").arg(i)));
+        db.SetQueryParameter(q.get(), QStringLiteral("NOTE"), QString(i, QLatin1Char('n')));
+        db.SetQueryParameter(q.get(), QStringLiteral("PRICE"), i * 1.5);
+        db.SetQueryParameter(q.get(), QStringLiteral("CREATED"),
+                             QDateTime(QDate(2020, 1, i % 28 + 1), QTime(12, 0)));
+        ASSERT_TRUE(db.EXECQuery(q.get(), false));
+    }
+    ASSERT_TRUE(db.CommitQuery(q.get()));
+    const QString sql = QStringLiteral("SELECT NDX, NAME, NOTE, PRICE, CREATED, QTY FROM ITEMS");
+    auto rows = [](TDBDataset& fDs) {
+        QStringList out;
+        for (int r = 0; r < fDs.RecordCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < fDs.FieldCount(); ++c)
+                cells << (fDs.Value(r, c).isNull() ? QStringLiteral("<null>") : fDs.Value(r, c).toString());
+            out << cells.join('|');
+        }
+        return out;
+    };
+    auto whole = db.CreateDataset();
+    db.PrepareDataset(whole.get(), sql, true);
+    ASSERT_EQ(whole->RecordCount(), 40);
+    QStringList expected = rows(*whole);
+    expected.sort();
+
+    // Each middle: the rows up to it first (read here), then the others (read
+    // by the second attachment), all of them, with every value.
+    for (qint64 middle : {-1, 0, 17, 39, 40, 1000}) {
+        auto split = db.CreateDataset();
+        db.PrepareDataset(split.get(), sql, false);
+        split->SetSplitRead(QStringLiteral("NDX"), middle);
+        ASSERT_TRUE(split->Open()) << middle;
+        QStringList found = rows(*split);
+        for (int r = 0; r < split->RecordCount(); ++r)
+            EXPECT_EQ(split->Value(r, 0).toLongLong() <= middle, r < std::clamp<qint64>(middle, 0, 40))
+                << middle << " row " << r;
+        found.sort();
+        EXPECT_EQ(found, expected) << middle;
+        // A refresh reads both halves again; a new text drops the split.
+        ASSERT_TRUE(split->Refresh());
+        EXPECT_EQ(split->RecordCount(), 40);
+    }
+    // Sorted reads, and a split column that does not exist, are read in one piece.
+    auto sorted = db.CreateDataset();
+    db.PrepareDataset(sorted.get(), sql + QStringLiteral(" ORDER BY NDX DESC"), false);
+    sorted->SetSplitRead(QStringLiteral("NDX"), 20);
+    ASSERT_TRUE(sorted->Open());
+    ASSERT_EQ(sorted->RecordCount(), 40);
+    EXPECT_EQ(sorted->Value(0, 0).toLongLong(), 40);
+    EXPECT_EQ(sorted->Value(39, 0).toLongLong(), 1);
+    auto wrong = db.CreateDataset();
+    db.PrepareDataset(wrong.get(), sql, false);
+    wrong->SetSplitRead(QStringLiteral("NO_SUCH_COLUMN"), 20);
+    ASSERT_TRUE(wrong->Open());
+    QStringList again = rows(*wrong);
+    again.sort();
+    EXPECT_EQ(again, expected);
 }
