@@ -544,6 +544,9 @@ TEST(FirebirdEvents, RegisteredNamesAreDeliveredOnTheOwnerThread) {
 
     // AddEventName adds to a running listener.
     lib.DB->AddEventName(alerter, QStringLiteral("LOADLIB"), false);
+    // The new registration settles first, as above: its first answer gives the
+    // counts the next ones are compared with.
+    WaitFor([] { return false; }, 1500);
     poster.GenerateEvent(QStringLiteral("LOADLIB"));
     ASSERT_TRUE(WaitFor([&] { return got.size() >= 3; }));
     EXPECT_EQ(got.last(), QStringLiteral("LOADLIBx1"));

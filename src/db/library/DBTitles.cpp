@@ -62,6 +62,7 @@ QString TDBTitles::InsertSQl(bool fWithUpdate, const QStringList& fExtraColumns)
 
 void TDBTitles::readColumnSizes() {
     oColumnSizes.clear();
+    oColumnTexts.clear();
     if (!oPickDas)
         return;
     oDBObj->PrepareDataset(oPickDas.get(), QStringLiteral("SELECT FIRST 1 * FROM TITLES"), true);
@@ -74,9 +75,24 @@ void TDBTitles::readColumnSizes() {
     }
 }
 
+const TDBTitles::TColumnText& TDBTitles::columnText(const char* fColumn) {
+    auto it = oColumnTexts.find(fColumn);
+    if (it == oColumnTexts.end()) {
+        const QString name = QLatin1String(fColumn);
+        it = oColumnTexts.emplace(fColumn, TColumnText{name, oColumnSizes.value(name, 0)}).first;
+    }
+    return it->second;
+}
+
 QString TDBTitles::fitted(const QString& fColumn, const QString& fValue, const QString& fFilename,
                           const TAudioDataRead& fdata, bool fReport) {
-    const int max = oColumnSizes.value(fColumn, 0);
+    return fitted(TColumnText{fColumn, oColumnSizes.value(fColumn, 0)}, fValue, fFilename, fdata, fReport);
+}
+
+QString TDBTitles::fitted(const TColumnText& fColumnText, const QString& fValue, const QString& fFilename,
+                          const TAudioDataRead& fdata, bool fReport) {
+    const QString& fColumn = fColumnText.Name;
+    const int max = fColumnText.Max;
     if (max <= 0 || fValue.size() <= max)
         return fValue;
     if (fReport && CallBack_ErrLog)
@@ -97,7 +113,7 @@ QString TDBTitles::StoredText(TEnumTags fTag, const QString& fValue) {
     static const TAudioDataRead kNoRecord;
     for (const quorvel::titles::TTagColumn& tc : quorvel::titles::kTagColumns)
         if (tc.Tag == fTag)
-            return fitted(QLatin1String(tc.Column), fValue, QString(), kNoRecord, false);
+            return fitted(columnText(tc.Column), fValue, QString(), kNoRecord, false);
     return fValue;
 }
 
@@ -112,12 +128,13 @@ bool TDBTitles::bindRecord(TDBQuery* q, const QString& fFilename, const TAudioDa
                            const TCoverHint* fCover) {
     const QFileInfo fi(fFilename);
     auto text = [&](const char* fColumn, const QString& fValue) {
-        const QString c = QLatin1String(fColumn);
-        oDBObj->SetQueryParameter(q, c, fitted(c, fValue, fFilename, fdata, fReportCuts));
+        const TColumnText& c = columnText(fColumn);
+        oDBObj->SetQueryParameter(q, c.Name, fitted(c, fValue, fFilename, fdata, fReportCuts));
     };
     auto textOrNull = [&](const char* fColumn, const QString& fValue) {
-        const QString c = QLatin1String(fColumn);
-        oDBObj->SetQueryParameterNullTest(q, c, fitted(c, fValue, fFilename, fdata, fReportCuts), QString());
+        const TColumnText& c = columnText(fColumn);
+        oDBObj->SetQueryParameterNullTest(q, c.Name, fitted(c, fValue, fFilename, fdata, fReportCuts),
+                                          QString());
     };
     auto integer = [&](const char* fColumn, qint64 fValue) {
         oDBObj->SetQueryParameter(q, QLatin1String(fColumn), QVariant(fValue));

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 class QTextStream;
 class TAudioDataRead;
@@ -193,6 +194,16 @@ private:
                     const TCoverHint* fCover = nullptr);
     QString fitted(const QString& fColumn, const QString& fValue, const QString& fFilename,
                    const TAudioDataRead& fdata, bool fReport);
+    // A column's name and declared size in characters, found by the address
+    // of the literal naming it: bindRecord and FTSText run for every title of
+    // a scan, for fifty columns each.
+    struct TColumnText {
+        QString Name;
+        int Max = 0;
+    };
+    const TColumnText& columnText(const char* fColumn);
+    QString fitted(const TColumnText& fColumn, const QString& fValue, const QString& fFilename,
+                   const TAudioDataRead& fdata, bool fReport);
     void readColumnSizes();
     bool haveEmpty(const QString& fColumn, const QString& fKeyColumn);
 
@@ -211,4 +222,5 @@ private:
     // EditARecord's statements (one per set of key columns), kept during a scan.
     std::map<QString, std::unique_ptr<TDBQuery>> oEdits;
     QHash<QString, int> oColumnSizes;
+    std::unordered_map<const char*, TColumnText> oColumnTexts;
 };

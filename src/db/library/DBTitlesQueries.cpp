@@ -12,6 +12,7 @@
 #include <QTextStream>
 
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -495,24 +496,51 @@ QString TDBTitles::SqlDumpToFTS() {
 QString TDBTitles::FTSText(const TAudioDataRead& fdata) {
     if (oColumnSizes.isEmpty())
         readColumnSizes();
-    QStringList parts;
-    for (const char* column : kFTSColumns) {
-        const QString c = QLatin1String(column);
-        if (c == QLatin1String("SAMPLERATE")) {
-            parts << QString::number(fdata.SampleRate);
-        } else if (c == QLatin1String("FILETYPE")) {
-            parts << fitted(c, fdata.AudioType, QString(), fdata, false);
-        } else {
-            QString value;
+    // What each column of the entry holds: a tag's column, the sample rate
+    // or the file type (or nothing).
+    enum class TFrom { Tag, SampleRate, FileType, Nothing };
+    struct TPart {
+        const char* Column;
+        TFrom From;
+        TEnumTags Tag;
+    };
+    static const std::vector<TPart> kParts = [] {
+        std::vector<TPart> out;
+        for (const char* column : kFTSColumns) {
+            const QLatin1String c(column);
+            TPart part{column, TFrom::Nothing, etTitle};
+            if (c == QLatin1String("SAMPLERATE"))
+                part.From = TFrom::SampleRate;
+            else if (c == QLatin1String("FILETYPE"))
+                part.From = TFrom::FileType;
             for (const quorvel::titles::TTagColumn& tc : quorvel::titles::kTagColumns)
-                if (c == QLatin1String(tc.Column)) {
-                    value = fitted(c, fdata.Tag(tc.Tag), QString(), fdata, false);
-                    break;
+                if (part.From == TFrom::Nothing && c == QLatin1String(tc.Column)) {
+                    part.From = TFrom::Tag;
+                    part.Tag = tc.Tag;
                 }
-            parts << value;
+            out.push_back(part);
+        }
+        return out;
+    }();
+    QString text;
+    for (const TPart& part : kParts) {
+        if (&part != &kParts.front())
+            text += QLatin1Char(' ');
+        switch (part.From) {
+        case TFrom::SampleRate:
+            text += QString::number(fdata.SampleRate);
+            break;
+        case TFrom::FileType:
+            text += fitted(columnText(part.Column), fdata.AudioType, QString(), fdata, false);
+            break;
+        case TFrom::Tag:
+            text += fitted(columnText(part.Column), fdata.Tag(part.Tag), QString(), fdata, false);
+            break;
+        case TFrom::Nothing:
+            break;
         }
     }
-    return parts.join(QLatin1Char(' '));
+    return text;
 }
 
 QString TDBTitles::SQLFTS_Record(qint64 fndx) {
