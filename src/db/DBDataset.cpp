@@ -223,9 +223,12 @@ bool TDBDataset::Open(QString* fError) {
 
     // The second half of a split read starts on the other attachment first.
     // Not for a sorted or grouped read: two halves are neither.
-    const quorvel::db::TSelectClauses clauses = quorvel::db::FindSelectClauses(sql);
-    if (!oSplitColumn.isEmpty() && !oMaster && clauses.OrderBy < 0 && clauses.GroupBy < 0 &&
-        quorvel::db::ParseNamedParameters(sql).Names.isEmpty() && (side = oDB->SideRowReader())) {
+    auto splittable = [&] {
+        const quorvel::db::TSelectClauses clauses = quorvel::db::FindSelectClauses(sql);
+        return clauses.OrderBy < 0 && clauses.GroupBy < 0 &&
+               quorvel::db::ParseNamedParameters(sql).Names.isEmpty();
+    };
+    if (!oSplitColumn.isEmpty() && !oMaster && splittable() && (side = oDB->SideRowReader())) {
         const QString middle = QString::number(oSplitMiddle);
         side->StartRows(
             quorvel::db::RewriteSelect(sql, oSplitColumn + QStringLiteral(" > ") + middle, false, {}));

@@ -127,7 +127,11 @@ void TLibRefresh::ProcessRecord(const TReadItem& fItem) {
     // The keys of the single-valued tags are written with the record; the
     // album artists and instruments are linked after it.
     const TDBTitles::TKeyColumns keyColumns = oManager->FlatKeyColumns(changed, oNewValues);
-    if (!titles->EditARecord(key, fItem.Path, fItem.Data, keyColumns))
+    // The cover's digest, worked out by the reader: the row gets it when the
+    // library has that cover already (otherwise it is stored first).
+    const TDBTitles::TCoverHint cover{fItem.CoverDigest, {}};
+    if (!titles->EditARecord(key, fItem.Path, fItem.Data, keyColumns,
+                             fItem.CoverDigest.isEmpty() ? nullptr : &cover))
         return;
     oFTSPending << qMakePair(key, titles->FTSText(fItem.Data));
     if (oFTSPending.size() >= 256)

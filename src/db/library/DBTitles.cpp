@@ -204,7 +204,7 @@ void TDBTitles::ImportDataFinish() {
 }
 
 bool TDBTitles::EditARecord(qint64 fRecNdx, const QString& fFilename, const TAudioDataRead& fAudioData,
-                            const TKeyColumns& fKeys) {
+                            const TKeyColumns& fKeys, const TCoverHint* fCover) {
     if (!oDBObj)
         return false;
     // One statement per set of key columns (a few sets come back all the time).
@@ -225,7 +225,7 @@ bool TDBTitles::EditARecord(qint64 fRecNdx, const QString& fFilename, const TAud
     if (ok) {
         oDBObj->SetQueryParameter(q, QStringLiteral("NDX"), QVariant(fRecNdx));
         bindKeys(oDBObj, q, fKeys);
-        bindRecord(q, fFilename, fAudioData, false);
+        bindRecord(q, fFilename, fAudioData, false, fCover);
         ok = oDBObj->EXECQuery(q, false);
         ok = oDBObj->CommitQuery(q) && ok;
     }

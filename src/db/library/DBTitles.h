@@ -75,9 +75,9 @@ public:
     // The text a tag's value is stored as in TITLES (cut to the column).
     QString StoredText(TEnumTags fTag, const QString& fValue);
     // Writes one record under the key fRecNdx (replaced or inserted), with
-    // the lookup keys given.
+    // the lookup keys given (and the cover worked out already, when given).
     bool EditARecord(qint64 fRecNdx, const QString& fFilename, const TAudioDataRead& fAudioData,
-                     const TKeyColumns& fKeys = {});
+                     const TKeyColumns& fKeys = {}, const TCoverHint* fCover = nullptr);
     // The file look-up and the record write keep their prepared statements
     // from one file to the next; a scan releases them when it ends (they hold
     // TITLES in use, which index switches would be refused).
