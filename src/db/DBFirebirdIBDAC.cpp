@@ -24,7 +24,6 @@ struct TDBFirebirdIBDAC::TImpl {
     std::unique_ptr<TDBQuery> EventQuery;
     std::unique_ptr<quorvel::db::TSideReader> Side;
     std::unique_ptr<quorvel::db::TSideReader> SideRows;
-    int PageBuffers = 0; // of the main attachment
 };
 
 TDBFirebirdIBDAC::TDBFirebirdIBDAC() : d(std::make_unique<TImpl>()) {
@@ -106,7 +105,6 @@ bool TDBFirebirdIBDAC::Connect() {
         return false;
     }
     d->ConnectedPath = DBFileName;
-    d->PageBuffers = pages;
     // Listeners with automatic registration follow the connection.
     for (TDBEventAlerter* a : oAlerters)
         if (a->AutoRegister() && !a->Events().isEmpty())
@@ -147,12 +145,12 @@ quorvel::db::TSideReader* TDBFirebirdIBDAC::SideReader() {
 quorvel::db::TSideReader* TDBFirebirdIBDAC::SideRowReader() {
     if (!d->Conn || d->Conn->Batch())
         return nullptr;
-    // It reads the same titles as this attachment: a cache of the same size
-    // keeps them in memory from one filter to the next.
+    // The default page cache: a cache the size of this attachment's would
+    // double the memory kept for the same pages, and read no faster.
     if (!d->SideRows)
         d->SideRows = std::make_unique<quorvel::db::TSideReader>(
             d->ConnectedPath, UserName.isEmpty() ? QStringLiteral("SYSDBA") : UserName,
-            Local ? QString() : Password, UseUnicode, d->PageBuffers);
+            Local ? QString() : Password, UseUnicode);
     return d->SideRows.get();
 }
 

@@ -10,7 +10,6 @@ namespace quorvel::db {
 struct TSideReader::TState {
     QString Path, User, Password;
     bool Unicode = true;
-    int PageBuffers = 0;
     std::unique_ptr<fb::TConnection> Conn; // used by one thread at a time
     bool Failed = false;                   // the attachment could not be made
     std::future<QList<std::optional<QSet<qint64>>>> Running;
@@ -20,7 +19,7 @@ struct TSideReader::TState {
     fb::TConnection* Connection() {
         QString err;
         if (!Conn && !Failed) {
-            Conn = fb::TConnection::Open(Path, User, Password, Unicode, err, PageBuffers);
+            Conn = fb::TConnection::Open(Path, User, Password, Unicode, err);
             Failed = !Conn;
         }
         return Conn.get();
@@ -39,10 +38,8 @@ struct TSideReader::TState {
     }
 };
 
-TSideReader::TSideReader(const QString& fPath, const QString& fUser, const QString& fPassword, bool fUnicode,
-                         int fPageBuffers)
+TSideReader::TSideReader(const QString& fPath, const QString& fUser, const QString& fPassword, bool fUnicode)
     : d(std::make_unique<TState>()) {
-    d->PageBuffers = fPageBuffers;
     d->Path = fPath;
     d->User = fUser;
     d->Password = fPassword;

@@ -17,10 +17,8 @@ struct TColumnStore;
 class TSideReader {
 public:
     // The attachment is made by the first Start, with the main connection's
-    // path, user, password (sent only when not empty) and character set, and
-    // a page cache of fPageBuffers pages when above 0.
-    TSideReader(const QString& fPath, const QString& fUser, const QString& fPassword, bool fUnicode,
-                int fPageBuffers = 0);
+    // path, user, password (sent only when not empty) and character set.
+    TSideReader(const QString& fPath, const QString& fUser, const QString& fPassword, bool fUnicode);
     // Waits for the statements started and detaches.
     ~TSideReader();
     TSideReader(const TSideReader&) = delete;
