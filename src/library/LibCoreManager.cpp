@@ -161,8 +161,9 @@ void TLibCoreManager::ReCrossIndexLibrary(TSetEnumTags fTags, TSetEnumTags fLink
             // A tag no title has a value of is not in the list at all.
             const QList<QPair<qint64, QString>> values =
                 fValues ? fValues->Values.value(t) : QList<QPair<qint64, QString>>();
+            const QList<qint64> empty = fValues ? fValues->Empty.value(t) : QList<qint64>();
             oLookups->Rebuild(t, *oTitles, mem && mem->GetConnected() ? mem : nullptr, label,
-                              fValues ? &values : nullptr, fValues && values.size() == fValues->Titles);
+                              fValues ? &values : nullptr, fValues ? &empty : nullptr);
         } else if (fLinked.Contains(t)) {
             given << t;
         } else {

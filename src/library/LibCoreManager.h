@@ -93,7 +93,8 @@ public:
     // instruments, by tag (TITLES is not read again for these tables).
     struct TTitleValues {
         qsizetype Titles = 0;
-        QHash<int, QList<QPair<qint64, QString>>> Values;
+        QHash<int, QList<QPair<qint64, QString>>> Values; // titles with a value, by tag
+        QHash<int, QList<qint64>> Empty;                  // titles without one
     };
     void ReCrossIndexLibrary(TSetEnumTags fTags = {}, TSetEnumTags fLinked = {},
                              const TTitleValues* fValues = nullptr);

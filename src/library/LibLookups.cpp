@@ -116,7 +116,7 @@ void TLibLookups::ForgetCache() {
 }
 
 bool TLibLookups::Rebuild(TEnumTags fTag, TDBTitles& fTitles, TDBSQLite* fMem, const QString& fUnassigned,
-                          const QList<QPair<qint64, QString>>* fValues, bool fNoneEmpty) {
+                          const QList<QPair<qint64, QString>>* fValues, const QList<qint64>* fEmptyKeys) {
     d->Cache.remove(fTag);
     TCustomAudioDBObjects* obj = Object(fTag);
     if (!obj)
@@ -133,14 +133,10 @@ bool TLibLookups::Rebuild(TEnumTags fTag, TDBTitles& fTitles, TDBSQLite* fMem, c
                            fTitles, QLatin1String(kInstrumentSeparators), fValues);
         if (!fUnassigned.isEmpty()) {
             CallText(obj->CallBack_Progress, fUnassigned);
-            // The look for a title without a value reads every title when
-            // there is none.
-            if (fNoneEmpty)
-                return ok;
             if (fTag == etAlbumArtists)
-                fTitles.HaveEmptyAlbumArtists(fUnassigned);
+                fTitles.HaveEmptyAlbumArtists(fUnassigned, fEmptyKeys);
             else
-                fTitles.HaveEmptyInstruments(fUnassigned);
+                fTitles.HaveEmptyInstruments(fUnassigned, fEmptyKeys);
         }
         return ok;
     }

@@ -50,9 +50,11 @@ public:
     // Rebuilds the table of fTag from TITLES; fUnassigned empty: no
     // "( Unassigned )" row. fValues (multi-valued tags): the titles' keys and
     // stored texts when known, instead of reading them from TITLES.
-    // fNoneEmpty: every title has a value (no "( Unassigned )" links to make).
+    // fEmptyKeys, when known: the keys of the titles without a value (linked
+    // to "( Unassigned )"), instead of looking for them in TITLES.
     bool Rebuild(TEnumTags fTag, TDBTitles& fTitles, TDBSQLite* fMem, const QString& fUnassigned,
-                 const QList<QPair<qint64, QString>>* fValues = nullptr, bool fNoneEmpty = false);
+                 const QList<QPair<qint64, QString>>* fValues = nullptr,
+                 const QList<qint64>* fEmptyKeys = nullptr);
     // The same for the single-valued tags, in two steps: ExtractFlat empties
     // and fills the table of one tag; LinkFlat then sets the key columns of
     // all the extracted tags in one pass over TITLES and finishes the tables.

@@ -63,8 +63,10 @@ public:
             ++oMulti.Titles;
             for (TEnumTags t : {etAlbumArtists, etInstruments}) {
                 const QString stored = oTitles->StoredText(t, fData.Tag(t));
-                if (!stored.trimmed().isEmpty()) // what TITLES holds as NULL is left out
+                if (!stored.trimmed().isEmpty())
                     oMulti.Values[t] << qMakePair(fKey, stored);
+                else // what TITLES holds as NULL
+                    oMulti.Empty[t] << fKey;
             }
         }
         if (!oFTS)

@@ -147,15 +147,31 @@ TEST_F(LibSync, FullImportLinksTitlesWithoutAValueToTheUnassignedRow) {
     ASSERT_TRUE(E.Man->ScanFiles(true, true, false));
     EXPECT_EQ(E.Ints(aaUnassigned), QList<qint64>{2}); // the Requiem
     EXPECT_EQ(E.Ints(instrumentsUnassigned), QList<qint64>{3});
+    // The titles linked are those TITLES holds without a value, a blank one too.
+    MakeTrack(M("Mozart/Requiem/03.flac"),
+              {{etComposer, "Mozart"}, {etAlbumArtists, "   "}, {etTitle, "Dies"}});
+    ASSERT_TRUE(E.Man->ScanFiles(true, true, false));
+    for (const auto& [link, key, column] :
+         {std::tuple{"ALBUMARTIST_TITLES", "ALBUMARTISTNDX", "ALBUMARTIST"},
+          std::tuple{"INSTRUMENT_TITLES", "INSTRUMENTNDX", "INSTRUMENTS"}}) {
+        const QList<qint64> linked =
+            E.Ints(QStringLiteral("SELECT TITLENDX FROM %1 WHERE %2 = 0 ORDER BY 1").arg(link, key));
+        EXPECT_EQ(
+            linked,
+            E.Ints(
+                QStringLiteral("SELECT NDX FROM TITLES WHERE %1 IS NULL OR %1 = '' ORDER BY 1").arg(column)))
+            << link;
+        EXPECT_EQ(linked.size(), QString::fromLatin1(link).startsWith('A') ? 3 : 4) << link;
+    }
     // Every title with album artists: no title goes to the row of none.
-    for (const char* f : {"Mozart/Requiem/01.flac", "Mozart/Requiem/02.flac"})
+    for (const char* f : {"Mozart/Requiem/01.flac", "Mozart/Requiem/02.flac", "Mozart/Requiem/03.flac"})
         MakeTrack(M(f), {{etComposer, "Mozart"}, {etAlbumArtists, "Herbert von Karajan"}, {etTitle, f}});
     ASSERT_TRUE(E.Man->ScanFiles(true, true, false));
     EXPECT_EQ(E.Ints(aaUnassigned), QList<qint64>{0});
-    EXPECT_EQ(E.Ints(instrumentsUnassigned), QList<qint64>{3});
+    EXPECT_EQ(E.Ints(instrumentsUnassigned), QList<qint64>{4});
     EXPECT_EQ(Values("ALBUMARTISTS", "ALBUMARTIST"),
               (QStringList{"Glenn Gould", "Herbert von Karajan", "Sony Classical"}));
-    EXPECT_EQ(E.Ints("SELECT COUNT(*) FROM ALBUMARTIST_TITLES"), QList<qint64>{5});
+    EXPECT_EQ(E.Ints("SELECT COUNT(*) FROM ALBUMARTIST_TITLES"), QList<qint64>{6});
 }
 
 TEST_F(LibSync, IncrementalScanWritesOnlyNewAndChangedFiles) {

@@ -173,8 +173,10 @@ public:
     bool HaveEmpty(TEnumTags fTag);
     // Whether some title's key column of fTag holds 0 (the "( label )" row).
     bool HaveKeyZero(TEnumTags fTag);
-    bool HaveEmptyAlbumArtists(const QString& fLabel);
-    bool HaveEmptyInstruments(const QString& fLabel);
+    // With fKeys, the keys of the titles without a value are known (an import
+    // kept them): TITLES is not searched for them.
+    bool HaveEmptyAlbumArtists(const QString& fLabel, const QList<qint64>* fKeys = nullptr);
+    bool HaveEmptyInstruments(const QString& fLabel, const QList<qint64>* fKeys = nullptr);
 
     // --- Full-text support ---
     static QString SqlDumpToFTS();
@@ -206,6 +208,13 @@ private:
                    const TAudioDataRead& fdata, bool fReport);
     void readColumnSizes();
     bool haveEmpty(const QString& fColumn, const QString& fKeyColumn);
+    // Whether titles without a value in fColumn exist: from fKeys when known,
+    // else from TITLES (the look reads every title when there is none).
+    bool haveEmptyTitles(const QString& fColumn, const QList<qint64>* fKeys);
+    // Links the titles without a value in fColumn (fKeys when known) to the
+    // "( Unassigned )" row, key 0, of a link table.
+    bool linkUnassigned(const QString& fLinkTable, const QString& fLinkKey, const QString& fColumn,
+                        const QList<qint64>* fKeys);
 
     std::unique_ptr<TDBDataset> oPickDas;
     std::unique_ptr<TDBQuery> oInsert;

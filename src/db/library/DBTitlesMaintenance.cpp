@@ -1,6 +1,7 @@
 // TDBTitles: lookup-rebuild steps (extraction, key columns, empty values,
 // indexes) and the update and delete statements.
 #include "DBTitles.h"
+#include "SearchBuffer.h"
 
 #include <QFileInfo>
 
@@ -218,35 +219,50 @@ bool TDBTitles::HaveEmptyPeriods() {
     return HaveEmpty(etEpoque);
 }
 
-bool TDBTitles::HaveEmptyAlbumArtists(const QString& fLabel) {
+bool TDBTitles::haveEmptyTitles(const QString& fColumn, const QList<qint64>* fKeys) {
+    if (fKeys)
+        return !fKeys->isEmpty();
     const QVariant found = FirstValue(QStringLiteral("SELECT FIRST 1 T.NDX FROM TITLES T WHERE ") +
-                                      emptyCondition(QStringLiteral("T"), QStringLiteral("ALBUMARTIST")));
-    if (!found.isValid() || found.isNull())
+                                      emptyCondition(QStringLiteral("T"), fColumn));
+    return found.isValid() && !found.isNull();
+}
+
+bool TDBTitles::linkUnassigned(const QString& fLinkTable, const QString& fLinkKey, const QString& fColumn,
+                               const QList<qint64>* fKeys) {
+    Exec(QStringLiteral("DELETE FROM ") + fLinkTable + QStringLiteral(" WHERE ") + fLinkKey +
+         QStringLiteral(" =0"));
+    if (!fKeys)
+        return Exec(QStringLiteral("INSERT INTO ") + fLinkTable + QStringLiteral(" (TITLENDX, ") + fLinkKey +
+                    QStringLiteral(") SELECT T.NDX,0 FROM TITLES T WHERE ") +
+                    emptyCondition(QStringLiteral("T"), fColumn));
+    const bool ok = quorvel::library::ExecuteForKeys(oDBObj,
+                                                     QStringLiteral("INSERT INTO ") + fLinkTable +
+                                                         QStringLiteral(" (TITLENDX, ") + fLinkKey +
+                                                         QStringLiteral(") VALUES (:K, 0);"),
+                                                     *fKeys);
+    return oDBObj->CommitQuery() && ok;
+}
+
+bool TDBTitles::HaveEmptyAlbumArtists(const QString& fLabel, const QList<qint64>* fKeys) {
+    if (!haveEmptyTitles(QStringLiteral("ALBUMARTIST"), fKeys))
         return false;
     Exec(QStringLiteral("UPDATE OR INSERT INTO ALBUMARTISTS (NDX, ALBUMARTIST) VALUES (0,") +
          SQLQuote(QStringLiteral("( ") + fLabel + QStringLiteral(" )")) + QLatin1Char(')'));
-    Exec(QStringLiteral("DELETE FROM ALBUMARTIST_TITLES WHERE ALBUMARTISTNDX =0"));
-    Exec(QStringLiteral(
-             "INSERT INTO ALBUMARTIST_TITLES ( TITLENDX,ALBUMARTISTNDX ) SELECT T.NDX,0 FROM TITLES T "
-             "WHERE ") +
-         emptyCondition(QStringLiteral("T"), QStringLiteral("ALBUMARTIST")));
+    linkUnassigned(QStringLiteral("ALBUMARTIST_TITLES"), QStringLiteral("ALBUMARTISTNDX"),
+                   QStringLiteral("ALBUMARTIST"), fKeys);
     return true;
 }
 
-bool TDBTitles::HaveEmptyInstruments(const QString& fLabel) {
-    const QVariant found = FirstValue(QStringLiteral("SELECT FIRST 1 T.NDX FROM TITLES T WHERE ") +
-                                      emptyCondition(QStringLiteral("T"), QStringLiteral("INSTRUMENTS")));
-    if (!found.isValid() || found.isNull())
+bool TDBTitles::HaveEmptyInstruments(const QString& fLabel, const QList<qint64>* fKeys) {
+    if (!haveEmptyTitles(QStringLiteral("INSTRUMENTS"), fKeys))
         return false;
     const QString label = QStringLiteral("( ") + fLabel + QStringLiteral(" )");
     Exec(QStringLiteral(
              "UPDATE OR INSERT INTO INSTRUMENTS (NDX, INSTRUMENT,CODE,PARENTCODE,INSTRUMENTIO) VALUES (0,") +
          SQLQuote(label) + QLatin1Char(',') + SQLQuote(QStringLiteral("00.00")) + QLatin1Char(',') +
          SQLQuote(QStringLiteral("00")) + QLatin1Char(',') + SQLQuote(label) + QLatin1Char(')'));
-    Exec(QStringLiteral("DELETE FROM INSTRUMENT_TITLES WHERE INSTRUMENTNDX =0"));
-    Exec(QStringLiteral(
-             "INSERT Into INSTRUMENT_TITLES (TITLENDX, INSTRUMENTNDX ) SELECT T.NDX,0 FROM TITLES T WHERE ") +
-         emptyCondition(QStringLiteral("T"), QStringLiteral("INSTRUMENTS")));
+    linkUnassigned(QStringLiteral("INSTRUMENT_TITLES"), QStringLiteral("INSTRUMENTNDX"),
+                   QStringLiteral("INSTRUMENTS"), fKeys);
     return true;
 }
 

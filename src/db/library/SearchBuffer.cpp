@@ -44,6 +44,28 @@ QByteArray FixedWidthKeys(const QList<qint64>& fKeys, int& fWidth) {
     return out;
 }
 
+bool ExecuteForKeys(TDBObjectRoot* fDB, const QString& fPerKey, const QList<qint64>& fKeys) {
+    if (fKeys.isEmpty())
+        return true;
+    auto q = fDB->CreateQuery(nullptr, false);
+    if (!fDB->EXECQuery(q.get(), KeyListBlock(QString(), fPerKey), false, false))
+        return false;
+    // Pieces that each fit one parameter in the width of the widest key.
+    int width = 1;
+    const auto [least, most] = std::minmax_element(fKeys.begin(), fKeys.end());
+    FixedWidthKeys({*least, *most}, width);
+    const qsizetype perPiece = kKeyListBytes / width;
+    for (qsizetype i = 0; i < fKeys.size(); i += perPiece) {
+        int w = 0;
+        fDB->SetQueryParameter(q.get(), QStringLiteral("KEYS"),
+                               QVariant(FixedWidthKeys(fKeys.mid(i, perPiece), w)));
+        fDB->SetQueryParameter(q.get(), QStringLiteral("W"), QVariant(w));
+        if (!fDB->EXECQuery(q.get(), false))
+            return false;
+    }
+    return true;
+}
+
 bool FillSearchBuffer(TDBObjectRoot* fDB, QList<qint64> fKeys) {
     if (!fDB || !fDB->GetConnected())
         return false;
@@ -51,28 +73,11 @@ bool FillSearchBuffer(TDBObjectRoot* fDB, QList<qint64> fKeys) {
     fKeys.erase(std::unique(fKeys.begin(), fKeys.end()), fKeys.end());
     if (!fDB->EXECQuery(QStringLiteral("DELETE FROM SBUFFER"), true, false))
         return false;
-    auto q = fDB->CreateQuery(nullptr, false);
-    if (!fKeys.isEmpty() &&
-        !fDB->EXECQuery(
-            q.get(), KeyListBlock(QString(), QStringLiteral("INSERT INTO SBUFFER (TITLESNDX) VALUES (:K);")),
-            false, false))
-        return false;
-    // Pieces that each fit one parameter in the width of the widest key (the
-    // first or the last of the sorted keys).
-    int width = 1;
-    FixedWidthKeys({fKeys.isEmpty() ? 0 : fKeys.first(), fKeys.isEmpty() ? 0 : fKeys.last()}, width);
-    const qsizetype perPiece = kKeyListBytes / width;
-    bool ok = true;
-    for (qsizetype i = 0; i < fKeys.size() && ok; i += perPiece) {
-        int w = 0;
-        fDB->SetQueryParameter(q.get(), QStringLiteral("KEYS"),
-                               QVariant(FixedWidthKeys(fKeys.mid(i, perPiece), w)));
-        fDB->SetQueryParameter(q.get(), QStringLiteral("W"), QVariant(w));
-        ok = fDB->EXECQuery(q.get(), false);
-    }
+    const bool ok =
+        ExecuteForKeys(fDB, QStringLiteral("INSERT INTO SBUFFER (TITLESNDX) VALUES (:K);"), fKeys);
     if (!ok) // never a filter on part of the keys
         fDB->EXECQuery(QStringLiteral("DELETE FROM SBUFFER"), true, false);
-    return fDB->CommitQuery(q.get()) && ok;
+    return fDB->CommitQuery() && ok;
 }
 
 } // namespace quorvel::library

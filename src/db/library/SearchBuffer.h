@@ -13,6 +13,11 @@ namespace quorvel::library {
 // of procedural SQL cuts and inserts, instead of one statement per key.
 bool FillSearchBuffer(TDBObjectRoot* fDB, QList<qint64> fKeys);
 
+// Runs fPerKey (a statement of a KeyListBlock, the key in K) for each of
+// fKeys, a few texts of keys at a time, without committing; false when a
+// piece fails (what the pieces before it did stays in the transaction).
+bool ExecuteForKeys(TDBObjectRoot* fDB, const QString& fPerKey, const QList<qint64>& fKeys);
+
 // The most bytes one key-list parameter holds (VARCHAR(32000) CHARACTER SET
 // OCTETS: binary text is not widened to four bytes a character).
 constexpr int kKeyListBytes = 32000;
