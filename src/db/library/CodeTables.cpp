@@ -181,9 +181,9 @@ void TDBGenres::AddEmptyLabel(const QString& fLabel) {
 }
 
 void TDBGenres::DeleteStray() {
-    Exec(QStringLiteral(
-        "DELETE FROM GENRES AA WHERE AA.NDX in (SELECT A.NDX FROM GENRES A LEFT OUTER JOIN TITLES T "
-        "ON (A.GENRE = T.GENRE) WHERE T.GENRE IS NULL AND (CHAR_LENGTH(TRIM(A.CODE))>2))"));
+    // As the common statement (asked as "no title has it"), top-level genres kept.
+    Exec(QStringLiteral("DELETE FROM GENRES AA WHERE NOT EXISTS (SELECT 1 FROM TITLES T WHERE T.GENRE = "
+                        "AA.GENRE) AND (CHAR_LENGTH(TRIM(AA.CODE))>2)"));
     Exec(childlessTopLevel(QStringLiteral("GENRES"),
                            QStringLiteral("SELECT 1 FROM TITLES TT WHERE TT.GENRENDX = G2.NDX")));
 }

@@ -55,11 +55,14 @@ qint64 TCustomAudioDBObjects::Insert(const QString& fValue) {
 }
 
 void TCustomAudioDBObjects::DeleteStray() {
+    // The values no title has. Asked as "no title has it" rather than as an
+    // outer join of the titles, which would read every title of every value
+    // (a title is read whole, tens of kilobytes of columns): the first one
+    // found answers, for the same rows deleted.
     const QString& v = IndexOfField;
-    Exec(QStringLiteral("DELETE FROM ") + TableName + QStringLiteral(" AA WHERE AA.NDX in ") +
-         QStringLiteral("(SELECT A.NDX FROM ") + TableName + QStringLiteral(" A LEFT OUTER JOIN ") +
-         QStringLiteral("TITLES T ON (A.") + v + QStringLiteral(" = T.") + v + QStringLiteral(")") +
-         QStringLiteral(" WHERE T.") + v + QStringLiteral(" IS NULL)"));
+    Exec(QStringLiteral("DELETE FROM ") + TableName + QStringLiteral(" AA WHERE NOT EXISTS ") +
+         QStringLiteral("(SELECT 1 FROM TITLES T WHERE T.") + v + QStringLiteral(" = AA.") + v +
+         QStringLiteral(")"));
 }
 
 void TCustomAudioDBObjects::AddEmptyLabel(const QString& fLabel) {
