@@ -131,27 +131,25 @@ int TDBFirebirdIBDAC::CachePagesFor(qint64 fBytes) {
 }
 
 quorvel::db::TSideReader* TDBFirebirdIBDAC::SideReader() {
+    return sideAttachment(d->Side);
+}
+
+quorvel::db::TSideReader* TDBFirebirdIBDAC::SideRowReader() {
+    return sideAttachment(d->SideRows);
+}
+
+quorvel::db::TSideReader* TDBFirebirdIBDAC::sideAttachment(std::unique_ptr<quorvel::db::TSideReader>& fSide) {
     // In a write batch this connection's writes are not committed yet: another
     // attachment would not see them.
     if (!d->Conn || d->Conn->Batch())
         return nullptr;
-    if (!d->Side)
-        d->Side = std::make_unique<quorvel::db::TSideReader>(
+    // With the default page cache: one the size of this attachment's would
+    // keep the same pages in memory twice, and reads no faster.
+    if (!fSide)
+        fSide = std::make_unique<quorvel::db::TSideReader>(
             d->ConnectedPath, UserName.isEmpty() ? QStringLiteral("SYSDBA") : UserName,
             Local ? QString() : Password, UseUnicode);
-    return d->Side.get();
-}
-
-quorvel::db::TSideReader* TDBFirebirdIBDAC::SideRowReader() {
-    if (!d->Conn || d->Conn->Batch())
-        return nullptr;
-    // The default page cache: a cache the size of this attachment's would
-    // double the memory kept for the same pages, and read no faster.
-    if (!d->SideRows)
-        d->SideRows = std::make_unique<quorvel::db::TSideReader>(
-            d->ConnectedPath, UserName.isEmpty() ? QStringLiteral("SYSDBA") : UserName,
-            Local ? QString() : Password, UseUnicode);
-    return d->SideRows.get();
+    return fSide.get();
 }
 
 void TDBFirebirdIBDAC::XMLConnect() {

@@ -93,6 +93,8 @@ private:
     // trimmed, appended to fList; false (traced for fCaller) on error.
     bool catalogueNames(const QString& fSQL, const QString& fTable, const QString& fCaller,
                         QStringList& fList);
+    // fSide, attached on first use; nullptr when not connected or in a write batch.
+    quorvel::db::TSideReader* sideAttachment(std::unique_ptr<quorvel::db::TSideReader>& fSide);
     friend class TDBEventAlerter;
     struct TImpl;
     std::unique_ptr<TImpl> d;
