@@ -187,6 +187,11 @@ TTagMapping CurrentTagMapping() {
     return current();
 }
 
+QString CurrentCustomCaption(int fIndex) {
+    QMutexLocker lock(&gLock);
+    return fIndex >= 0 && fIndex < kCustomTagCount ? current().Custom.Caption[size_t(fIndex)] : QString();
+}
+
 void SetCurrentTagMapping(const TTagMapping& fMapping) {
     QMutexLocker lock(&gLock);
     current() = fMapping;

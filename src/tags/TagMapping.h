@@ -63,5 +63,8 @@ bool InitFrameTables(const QString& fIniFile, TTagMapping& fMapping);
 // Thread-safe: readers get a copy.
 TTagMapping CurrentTagMapping();
 void SetCurrentTagMapping(const TTagMapping& fMapping);
+// The caption of custom tag fIndex (0 to kCustomTagCount - 1) in that
+// mapping, without copying the rest of it.
+QString CurrentCustomCaption(int fIndex);
 
 } // namespace quorvel

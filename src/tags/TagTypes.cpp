@@ -69,7 +69,7 @@ QString TagCaption(TEnumTags fTag, int fLanguage) {
         return QString();
     if (n < kCommonTagCount)
         return QString::fromUtf8(fLanguage == 2 ? kNames[n].fr : kNames[n].en);
-    return CurrentTagMapping().Custom.Caption[n - kCommonTagCount];
+    return CurrentCustomCaption(n - kCommonTagCount);
 }
 
 std::optional<TEnumTags> TagFromCaption(const QString& fCaption, int fLanguage) {
