@@ -12,6 +12,7 @@
 #include <QHash>
 
 #include <map>
+#include <tuple>
 
 namespace quorvel::library {
 
@@ -65,6 +66,9 @@ struct TLibLookups::TImpl {
     std::map<int, std::unique_ptr<TCustomAudioDBObjects>> Objects;
     // value -> key of the flat tables, filled as Patch looks values up.
     QHash<int, QHash<QString, qint64>> Cache;
+    // Links of new titles not written yet (album artists, instruments), while
+    // removals wait: value key then title key, for each link.
+    QList<qint64> PendingAlbumArtists, PendingInstruments;
 };
 
 TLibLookups::TLibLookups(TDBObjectRoot* fDB) : d(std::make_unique<TImpl>()) {
@@ -103,7 +107,22 @@ void TLibLookups::SetScratch(TDBSQLite* fMem) {
         obj->DM_MEM = fMem;
 }
 
+bool TLibLookups::FlushLinks() {
+    bool ok = true;
+    for (auto [pending, table, key] :
+         {std::tuple{&d->PendingAlbumArtists, "ALBUMARTIST_TITLES", "ALBUMARTISTNDX"},
+          std::tuple{&d->PendingInstruments, "INSTRUMENT_TITLES", "INSTRUMENTNDX"}}) {
+        if (!pending->isEmpty() && d->DB)
+            ok =
+                quorvel::crosstable::InsertLinks(d->DB, QLatin1String(table), QLatin1String(key), *pending) &&
+                ok;
+        pending->clear();
+    }
+    return ok;
+}
+
 void TLibLookups::SetDeferStray(bool fOn) {
+    FlushLinks();
     // The keys of album artists and instruments are remembered only while
     // removals wait: start and end from nothing.
     d->Cache.remove(etAlbumArtists);
@@ -190,12 +209,14 @@ void TLibLookups::Patch(TEnumTags fTag, TDBTitles& fTitles, const QList<qint64>&
     if (fTag == etAlbumArtists) {
         // While removals wait for the end of the scan, keys found stay valid.
         static_cast<TAlbumArtists*>(obj)->RefreshColumn(fNewValue, fKeys, !oDeferStray, fNewTitles,
-                                                        oDeferStray ? &d->Cache[fTag] : nullptr);
+                                                        oDeferStray ? &d->Cache[fTag] : nullptr,
+                                                        oDeferStray ? &d->PendingAlbumArtists : nullptr);
         return;
     }
     if (fTag == etInstruments) {
         static_cast<TDBInstruments*>(obj)->RefreshColumn(fNewValue, fKeys, !oDeferStray, fNewTitles,
-                                                         oDeferStray ? &d->Cache[fTag] : nullptr);
+                                                         oDeferStray ? &d->Cache[fTag] : nullptr,
+                                                         oDeferStray ? &d->PendingInstruments : nullptr);
         return;
     }
     const qint64 key = FlatKey(fTag, fNewValue);

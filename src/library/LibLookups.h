@@ -78,7 +78,10 @@ public:
     void DeleteStray(TEnumTags fTag);
     // While on (a scan), Patch leaves the album artists and instruments that
     // lost their last title in place; DeleteStray of the tag removes them.
+    // Their links to new titles are kept meanwhile and written together by
+    // FlushLinks (before each commit of the scan, and by this switch).
     void SetDeferStray(bool fOn);
+    bool FlushLinks();
     // Adds the "( label )" entry when some title has no value for fTag.
     void AddUnassigned(TEnumTags fTag, TDBTitles& fTitles, const QString& fLabel);
 

@@ -137,6 +137,7 @@ void TLibRefresh::ProcessRecord(const TReadItem& fItem) {
     if (oFTSPending.size() >= 256)
         flushFTS();
     if (++oSinceCommit >= kFilesPerCommit) {
+        oManager->Lookups()->FlushLinks();
         titles->ReleaseScanStatements();
         oManager->DBObj()->FlushWriteBatch();
         oSinceCommit = 0;
@@ -152,6 +153,7 @@ void TLibRefresh::flushFTS() {
 }
 
 void TLibRefresh::ProcessStop() {
+    oManager->Lookups()->FlushLinks();
     oManager->Titles()->SetFolderLookup(false);
     oManager->Titles()->ReleaseScanStatements();
     if (TDBObjectRoot* db = oManager->DBObj())

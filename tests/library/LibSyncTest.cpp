@@ -174,6 +174,44 @@ TEST_F(LibSync, FullImportLinksTitlesWithoutAValueToTheUnassignedRow) {
     EXPECT_EQ(E.Ints("SELECT COUNT(*) FROM ALBUMARTIST_TITLES"), QList<qint64>{6});
 }
 
+TEST_F(LibSync, IncrementalScansLinkAsARebuildDoes) {
+    // The links of album artists and instruments, as (title, value) pairs.
+    auto links = [this] {
+        QStringList out;
+        for (const char* sql :
+             {"SELECT T.TITLE || '|' || A.ALBUMARTIST FROM ALBUMARTIST_TITLES L JOIN TITLES T ON T.NDX = "
+              "L.TITLENDX JOIN ALBUMARTISTS A ON A.NDX = L.ALBUMARTISTNDX",
+              "SELECT T.TITLE || '|' || I.INSTRUMENT FROM INSTRUMENT_TITLES L JOIN TITLES T ON T.NDX = "
+              "L.TITLENDX JOIN INSTRUMENTS I ON I.NDX = L.INSTRUMENTNDX"})
+            out << E.Strings(QString::fromLatin1(sql));
+        out.sort();
+        return out;
+    };
+    auto expectAsRebuilt = [&](const char* fWhen) {
+        const QStringList scanned = links();
+        E.Man->ReCrossIndexLibrary();
+        EXPECT_EQ(scanned, links()) << fWhen;
+    };
+    ASSERT_TRUE(E.Man->ScanFiles2(false));
+    EXPECT_TRUE(links().contains("Aria|Sony Classical"));
+    expectAsRebuilt("into an empty library");
+    // In one scan: a title's album artists and instruments change, new titles come.
+    MakeTrack(M("Bach/Goldberg/02.mp3"), {{etComposer, kBach},
+                                          {etAlbumArtists, "Glenn Gould\r\nCBS"},
+                                          {etInstruments, "Harpsichord; Piano"},
+                                          {etTitle, "Variatio 1"}});
+    for (int i = 3; i <= 5; ++i)
+        MakeTrack(M(QStringLiteral("Bach/Goldberg/0%1.flac").arg(i)),
+                  {{etComposer, kBach},
+                   {etAlbumArtists, i == 5 ? "CBS" : "Glenn Gould\r\nSony Classical"},
+                   {etInstruments, "Piano"},
+                   {etTitle, QStringLiteral("Variatio %1").arg(i - 1)}});
+    ASSERT_TRUE(E.Man->ScanFiles2(false));
+    EXPECT_EQ(E.Man->LastSummary().Inserted, 3);
+    EXPECT_TRUE(links().contains("Variatio 1|CBS"));
+    expectAsRebuilt("after changes and new titles");
+}
+
 TEST_F(LibSync, IncrementalScanWritesOnlyNewAndChangedFiles) {
     ASSERT_TRUE(E.Man->ScanFiles2(false));
     EXPECT_EQ(E.Man->LastSummary().Inserted, 4);

@@ -62,16 +62,18 @@ bool TAlbumArtists::FillData2(TDBTitles& fTitles, const QString& fSeparators,
     return quorvel::crosstable::Rebuild(oDBObj, DM_MEM, def, fSeparators, CallBack_Progress);
 }
 
-void TAlbumArtists::RefreshColumn(const QString& fNewValue, const QList<qint64>& fRecordNDXs, bool fDeleteStray,
-                                  bool fNewTitles, QHash<QString, qint64>* fKnownKeys) {
+void TAlbumArtists::RefreshColumn(const QString& fNewValue, const QList<qint64>& fRecordNDXs,
+                                  bool fDeleteStray, bool fNewTitles, QHash<QString, qint64>* fKnownKeys,
+                                  QList<qint64>* fPendingLinks) {
     quorvel::crosstable::TRelinkDef def{TableName, IndexOfField, QStringLiteral("ALBUMARTIST_TITLES"),
                                         QStringLiteral("ALBUMARTISTNDX"), QString()};
     quorvel::crosstable::Relink(
-        oDBObj, def, fNewValue, fRecordNDXs, [this](qint64 fKey, const QString& fValue) {
+        oDBObj, def, fNewValue, fRecordNDXs,
+        [this](qint64 fKey, const QString& fValue) {
             return Exec(QStringLiteral("INSERT INTO ALBUMARTISTS(NDX, ALBUMARTIST) VALUES (") +
                         QString::number(fKey) + QLatin1Char(',') + SQLQuote(fValue) + QLatin1Char(')'));
         },
-        fNewTitles, fKnownKeys);
+        fNewTitles, fKnownKeys, fPendingLinks);
     if (fDeleteStray)
         DeleteStray();
 }
@@ -125,9 +127,8 @@ QString TAlbumArtistsTitles::TitlesWhereSQL(const QString&, const QString&, bool
 namespace quorvel::crosstable {
 
 void Relink(TDBObjectRoot* fDB, const TRelinkDef& fDef, const QString& fNewValue,
-            const QList<qint64>& fRecordNDXs,
-            const std::function<bool(qint64, const QString&)>& fInsertValue, bool fNewTitles,
-            QHash<QString, qint64>* fKnownKeys) {
+            const QList<qint64>& fRecordNDXs, const std::function<bool(qint64, const QString&)>& fInsertValue,
+            bool fNewTitles, QHash<QString, qint64>* fKnownKeys, QList<qint64>* fPendingLinks) {
     if (!fDB)
         return;
     // Values travel as parameters: the statements are the same for every title
@@ -173,6 +174,17 @@ void Relink(TDBObjectRoot* fDB, const TRelinkDef& fDef, const QString& fNewValue
             if (fKnownKeys)
                 fKnownKeys->insert(value, key);
         }
+    }
+    if (fPendingLinks) {
+        if (fNewTitles) {
+            for (qint64 key : keys)
+                for (qint64 title : fRecordNDXs)
+                    *fPendingLinks << key << title;
+            return;
+        }
+        // Links kept for later are written before any is dropped.
+        InsertLinks(fDB, fDef.LinkTable, fDef.LinkKey, *fPendingLinks);
+        fPendingLinks->clear();
     }
     auto q = fDB->CreateQuery(nullptr, false);
     const QString drop =

@@ -32,8 +32,11 @@ public:
     // fDeleteStray false: values left without titles stay until DeleteStray.
     // fNewTitles: the titles have no links yet. fKnownKeys: value -> key of
     // values met before (kept up to date; only while no value is removed).
+    // fPendingLinks: the links of new titles are added there, to be written
+    // later with others (crosstable::InsertLinks), instead of one by one.
     void RefreshColumn(const QString& fNewValue, const QList<qint64>& fRecordNDXs, bool fDeleteStray = true,
-                       bool fNewTitles = false, QHash<QString, qint64>* fKnownKeys = nullptr);
+                       bool fNewTitles = false, QHash<QString, qint64>* fKnownKeys = nullptr,
+                       QList<qint64>* fPendingLinks = nullptr);
     void Scan(const std::function<void(qint64 fKey, const QString& fName)>& fCallBack);
     void FindFilesFromCode(qint64 fKey, QStringList& fFileList);
     void FindDirectoriesFromCode(qint64 fKey, QStringList& fDirList);
@@ -54,8 +57,9 @@ struct TRelinkDef {
 };
 void Relink(TDBObjectRoot* fDB, const TRelinkDef& fDef, const QString& fNewValue,
             const QList<qint64>& fRecordNDXs,
-            const std::function<bool(qint64 fKey, const QString& fValue)>& fInsertValue, bool fNewTitles = false,
-            QHash<QString, qint64>* fKnownKeys = nullptr);
+            const std::function<bool(qint64 fKey, const QString& fValue)>& fInsertValue,
+            bool fNewTitles = false, QHash<QString, qint64>* fKnownKeys = nullptr,
+            QList<qint64>* fPendingLinks = nullptr);
 // The paths (folder/name) or the folders of the titles selected by fSQL.
 void CollectPaths(TDBObjectRoot* fDB, const QString& fSQL, bool fWithName, QStringList& fList);
 } // namespace quorvel::crosstable

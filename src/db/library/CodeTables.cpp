@@ -382,14 +382,16 @@ bool TDBInstruments::FillData2(TDBTitles& fTitles, const QString& fSeparators,
     });
 }
 
-void TDBInstruments::RefreshColumn(const QString& fNewValue, const QList<qint64>& fRecordNDXs, bool fDeleteStray,
-                                   bool fNewTitles, QHash<QString, qint64>* fKnownKeys) {
+void TDBInstruments::RefreshColumn(const QString& fNewValue, const QList<qint64>& fRecordNDXs,
+                                   bool fDeleteStray, bool fNewTitles, QHash<QString, qint64>* fKnownKeys,
+                                   QList<qint64>* fPendingLinks) {
     quorvel::crosstable::TRelinkDef def{TableName, IndexOfField, QStringLiteral("INSTRUMENT_TITLES"),
                                         QStringLiteral("INSTRUMENTNDX"),
                                         QLatin1String(kInstrumentSeparators)};
     bool added = false;
     quorvel::crosstable::Relink(
-        oDBObj, def, fNewValue, fRecordNDXs, [this, &added](qint64 fKey, const QString& fValue) {
+        oDBObj, def, fNewValue, fRecordNDXs,
+        [this, &added](qint64 fKey, const QString& fValue) {
             added = true;
             const TCodes c = codesOf(fKey, fValue);
             return Exec(
@@ -399,7 +401,7 @@ void TDBInstruments::RefreshColumn(const QString& fNewValue, const QList<qint64>
                 SQLQuote(c.Code) + QLatin1Char(',') + SQLQuote(c.Parent) + QLatin1Char(',') + SQLQuote(c.IO) +
                 QLatin1Char(')'));
         },
-        fNewTitles, fKnownKeys);
+        fNewTitles, fKnownKeys, fPendingLinks);
     if (fDeleteStray)
         DeleteStray();
     // Parents go missing only when instruments come or go.

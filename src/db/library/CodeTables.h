@@ -65,8 +65,11 @@ public:
     // fDeleteStray false: values left without titles stay until DeleteStray.
     // fNewTitles: the titles have no links yet. fKnownKeys: value -> key of
     // values met before (kept up to date; only while no value is removed).
+    // fPendingLinks: the links of new titles are added there, to be written
+    // later with others (crosstable::InsertLinks), instead of one by one.
     void RefreshColumn(const QString& fNewValue, const QList<qint64>& fRecordNDXs, bool fDeleteStray = true,
-                       bool fNewTitles = false, QHash<QString, qint64>* fKnownKeys = nullptr);
+                       bool fNewTitles = false, QHash<QString, qint64>* fKnownKeys = nullptr,
+                       QList<qint64>* fPendingLinks = nullptr);
     QString CheckDuplicateCodes();
     void AddEmptyLabel(const QString& fLabel) override;
     void DeleteStray() override;

@@ -33,6 +33,10 @@ QStringList SplitMultiValue(const QString& fValue, const QString& fSeparators) {
 
 namespace {
 
+// Links written by one execution of the key-pair block: 2 keys of at most 11
+// characters each, 22,000 bytes.
+constexpr qsizetype kLinksPerBlock = 1000;
+
 // Lets the window repaint and take a click on "Cancel" between rows, at most
 // every few milliseconds: processing events for each of tens of thousands of
 // rows costs more than the rows.
@@ -216,22 +220,9 @@ bool fill(TDBObjectRoot* fLib, TDBSQLite* fMem, const TCrossTableDef& fDef, cons
     if (fAfterValues && !fAfterValues())
         return false;
 
-    // Links. They go to the engine a thousand at a time, as one text of
-    // fixed-width key pairs that one block of procedural SQL cuts and inserts:
-    // a statement per link costs several times what the engine's insert does.
+    // Links, committed a thousand at a time.
     fLib->EmptyTable(fDef.LinkTable);
     const qsizetype linkCount = ranked.Links.size() / 2;
-    auto linkInsert = fLib->CreateQuery(nullptr, false);
-    if (!fLib->EXECQuery(linkInsert.get(),
-                         quorvel::library::KeyListBlock(QString(),
-                                                        QStringLiteral("INSERT INTO ") + fDef.LinkTable +
-                                                            QStringLiteral(" (") + fDef.LinkKey +
-                                                            QStringLiteral(",TITLENDX) VALUES (:K,:K2);"),
-                                                        true),
-                         false, false))
-        return false;
-    constexpr qsizetype kLinksPerBlock = 1000; // 2 keys of at most 11 characters each: 22,000 bytes
-    static_assert(kLinksPerBlock * 2 * 11 <= quorvel::library::kKeyListBytes);
     auto shown = [&](qsizetype fDone) {
         CallText(fProgress, QLatin1Char('[') + QString::number(fDone) + QLatin1Char('/') +
                                 QString::number(linkCount) + QStringLiteral("] "));
@@ -239,20 +230,44 @@ bool fill(TDBObjectRoot* fLib, TDBSQLite* fMem, const TCrossTableDef& fDef, cons
     };
     if (linkCount > 0)
         shown(1);
-    for (qsizetype first = 0; ok && first < linkCount; first += kLinksPerBlock) {
-        const qsizetype n = std::min(kLinksPerBlock, linkCount - first);
-        int width = 0;
-        const QByteArray pairs = quorvel::library::FixedWidthKeys(ranked.Links.mid(2 * first, 2 * n), width);
-        fLib->SetQueryParameter(linkInsert.get(), QStringLiteral("KEYS"), QVariant(pairs));
-        fLib->SetQueryParameter(linkInsert.get(), QStringLiteral("W"), QVariant(width));
-        ok = linkInsert->Execute() && fLib->CommitQuery(linkInsert.get());
-        if (ok && n == kLinksPerBlock)
-            shown(first + n);
-    }
-    return ok;
+    return InsertLinks(fLib, fDef.LinkTable, fDef.LinkKey, ranked.Links, [&](qsizetype fDone) {
+        if (!fLib->CommitQuery())
+            return false;
+        if (fDone % kLinksPerBlock == 0)
+            shown(fDone);
+        return true;
+    });
 }
 
 } // namespace
+
+bool InsertLinks(TDBObjectRoot* fLibrary, const QString& fLinkTable, const QString& fLinkKey,
+                 const QList<qint64>& fPairs, const std::function<bool(qsizetype fDone)>& fEachPiece) {
+    const qsizetype linkCount = fPairs.size() / 2;
+    if (linkCount == 0)
+        return true;
+    // A statement per link costs several times what the engine's insert does.
+    auto insert = fLibrary->CreateQuery(nullptr, false);
+    if (!fLibrary->EXECQuery(insert.get(),
+                             quorvel::library::KeyListBlock(QString(),
+                                                            QStringLiteral("INSERT INTO ") + fLinkTable +
+                                                                QStringLiteral(" (") + fLinkKey +
+                                                                QStringLiteral(",TITLENDX) VALUES (:K,:K2);"),
+                                                            true),
+                             false, false))
+        return false;
+    static_assert(kLinksPerBlock * 2 * 11 <= quorvel::library::kKeyListBytes);
+    for (qsizetype first = 0; first < linkCount; first += kLinksPerBlock) {
+        const qsizetype n = std::min(kLinksPerBlock, linkCount - first);
+        int width = 0;
+        const QByteArray pairs = quorvel::library::FixedWidthKeys(fPairs.mid(2 * first, 2 * n), width);
+        fLibrary->SetQueryParameter(insert.get(), QStringLiteral("KEYS"), QVariant(pairs));
+        fLibrary->SetQueryParameter(insert.get(), QStringLiteral("W"), QVariant(width));
+        if (!insert->Execute() || (fEachPiece && !fEachPiece(first + n)))
+            return false;
+    }
+    return true;
+}
 
 bool Rebuild(TDBObjectRoot* fLibrary, TDBSQLite* fMemory, const TCrossTableDef& fDef,
              const QString& fSeparators, const TTextCallback& fProgress,

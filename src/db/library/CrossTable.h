@@ -32,6 +32,15 @@ struct TCrossTableDef {
 // character of fSeparators, trimmed, empty parts dropped, each value once.
 QStringList SplitMultiValue(const QString& fValue, const QString& fSeparators);
 
+// Writes links into fLinkTable: fPairs holds, for each link, the value's key
+// (column fLinkKey) then the title's. A thousand links go to the engine at a
+// time, as one text of fixed-width key pairs that one block of procedural SQL
+// cuts and inserts; nothing is committed unless fEachPiece, run after each
+// piece with the number of links written so far, does. False when a piece
+// fails or fEachPiece returns false.
+bool InsertLinks(TDBObjectRoot* fLibrary, const QString& fLinkTable, const QString& fLinkKey,
+                 const QList<qint64>& fPairs, const std::function<bool(qsizetype fDone)>& fEachPiece = {});
+
 // Rebuilds the value table and the link table of fDef from TITLES. Values get
 // keys 1..N in the order of their exact (case-sensitive) text; the link table
 // refers to those keys. fAfterValues runs once the values are stored and
