@@ -88,11 +88,10 @@ public:
     // --- Lookup maintenance (tag sets are cut to the selectable tags) ---
     // fLinked: single-valued tags whose tables and key columns are filled
     // already (a full import gave the keys out): only finished here.
-    // What a scan that wrote every title knows of them: how many TITLES holds,
-    // and the keys and stored texts of those with album artists or
-    // instruments, by tag (TITLES is not read again for these tables).
+    // What a scan that wrote every title knows of them, by tag: the keys and
+    // stored texts of those with album artists or instruments, and the keys
+    // of those without (TITLES is not read again for these tables).
     struct TTitleValues {
-        qsizetype Titles = 0;
         QHash<int, QList<QPair<qint64, QString>>> Values; // titles with a value, by tag
         QHash<int, QList<qint64>> Empty;                  // titles without one
     };

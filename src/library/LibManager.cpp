@@ -60,7 +60,6 @@ public:
             return;
         }
         if (oMultiKnown) {
-            ++oMulti.Titles;
             for (TEnumTags t : {etAlbumArtists, etInstruments}) {
                 const QString stored = oTitles->StoredText(t, fData.Tag(t));
                 if (!stored.trimmed().isEmpty())

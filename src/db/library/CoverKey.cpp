@@ -178,9 +178,10 @@ TCoverPicture ScalePicture(const QByteArray& fBytes, const QString& fKind, int f
 
 namespace {
 // A JPEG bigger than the cover is decoded straight at a fraction of its size
-// (libjpeg scales while decoding, by 1/2, 1/4 or 1/8 to no less than the
-// cover) and then smoothed to the cover's size: a few times cheaper than
-// decoding every pixel and scaling them all, for a picture of the same look.
+// (libjpeg scales while decoding, by the smallest M/8 that keeps it no
+// smaller than the cover) and then smoothed to the cover's size: a few times
+// cheaper than decoding every pixel and scaling them all, for a picture of
+// the same look.
 bool loadJpegScaled(const QByteArray& fBytes, int fMaxSide, QImage& fImage) {
     QBuffer buffer;
     buffer.setData(fBytes);
