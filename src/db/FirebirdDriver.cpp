@@ -165,6 +165,7 @@ public:
         IMessageMetadata* format = oIn;
         void* input = nullptr;
         if (oInMessage.Fill(fParams)) {
+            format = oInMessage.Format();
             input = const_cast<unsigned char*>(oInMessage.Data());
         } else {
             if (!buildInput(fParams, inMeta, inBuf, fError))

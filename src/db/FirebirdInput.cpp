@@ -40,31 +40,54 @@ template <typename T> void put(unsigned char* fTo, T fValue) {
 }
 } // namespace
 
+TInputMessage::~TInputMessage() {
+    if (oFormat)
+        oFormat->release();
+}
+
 void TInputMessage::Describe(IMessageMetadata* fMeta, bool fUnicode) {
     oParams.clear();
     oBuffer.clear();
+    if (oFormat)
+        oFormat->release();
+    oFormat = nullptr;
     oUnicode = fUnicode;
     if (!fMeta)
         return;
     TStatus st;
     const unsigned n = fMeta->getCount(&st);
-    for (unsigned i = 0; i < n && !st.Failed(); ++i) {
-        TParam p;
-        const unsigned type = fMeta->getType(&st, i);
-        p.Type = type & ~1u;
-        p.Nullable = (type & 1u) != 0;
-        p.Length = fMeta->getLength(&st, i);
-        p.Scale = fMeta->getScale(&st, i);
-        p.Charset = fMeta->getCharSet(&st, i);
-        p.Offset = fMeta->getOffset(&st, i);
-        p.NullOffset = fMeta->getNullOffset(&st, i);
-        oParams.push_back(p);
-    }
-    const unsigned length = st.Failed() ? 0 : fMeta->getMessageLength(&st);
+    if (st.Failed() || n == 0)
+        return;
+    IMetadataBuilder* builder = fMeta->getBuilder(&st);
+    if (st.Failed())
+        return;
+    for (unsigned i = 0; i < n && !st.Failed(); ++i)
+        builder->setType(&st, i, fMeta->getType(&st, i) | 1u);
+    IMessageMetadata* format = st.Failed() ? nullptr : builder->getMetadata(&st);
+    builder->release();
+    if (!format)
+        return;
     if (st.Failed()) {
-        oParams.clear();
+        format->release();
         return;
     }
+    for (unsigned i = 0; i < n && !st.Failed(); ++i) {
+        TParam p;
+        p.Type = format->getType(&st, i) & ~1u;
+        p.Length = format->getLength(&st, i);
+        p.Scale = format->getScale(&st, i);
+        p.Charset = format->getCharSet(&st, i);
+        p.Offset = format->getOffset(&st, i);
+        p.NullOffset = format->getNullOffset(&st, i);
+        oParams.push_back(p);
+    }
+    const unsigned length = st.Failed() ? 0 : format->getMessageLength(&st);
+    if (st.Failed()) {
+        oParams.clear();
+        format->release();
+        return;
+    }
+    oFormat = format;
     oBuffer.assign(length, 0);
 }
 
@@ -83,8 +106,6 @@ bool TInputMessage::Fill(const std::vector<TBoundValue>& fParams) {
 bool TInputMessage::fill(const TParam& fParam, const QVariant& fValue) {
     short* null = reinterpret_cast<short*>(&oBuffer[fParam.NullOffset]);
     if (!fValue.isValid() || fValue.isNull()) {
-        if (!fParam.Nullable)
-            return false;
         *null = -1;
         return true;
     }

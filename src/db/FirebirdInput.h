@@ -14,6 +14,10 @@ namespace quorvel::db::fb {
 
 class TInputMessage {
 public:
+    TInputMessage() = default;
+    TInputMessage(const TInputMessage&) = delete;
+    TInputMessage& operator=(const TInputMessage&) = delete;
+    ~TInputMessage();
     // fUnicode: the connection's character set is UTF8 (text goes as UTF-8).
     void Describe(Firebird::IMessageMetadata* fMeta, bool fUnicode);
     // False when a value does not fit its parameter as the statement
@@ -22,11 +26,14 @@ public:
     // convert them, or report what does not fit.
     bool Fill(const std::vector<TBoundValue>& fParams);
     const unsigned char* Data() const { return oBuffer.data(); }
+    // The format Data() is in: the statement's own, every parameter made
+    // nullable (the engine describes parameters of columns that allow NULL
+    // as not nullable all the same).
+    Firebird::IMessageMetadata* Format() const { return oFormat; }
 
 private:
     struct TParam {
         unsigned Type = 0;
-        bool Nullable = false;
         unsigned Length = 0;
         int Scale = 0;
         unsigned Charset = 0;
@@ -37,6 +44,7 @@ private:
     std::vector<TParam> oParams;
     std::vector<unsigned char> oBuffer;
     bool oUnicode = true;
+    Firebird::IMessageMetadata* oFormat = nullptr; // owned
 };
 
 } // namespace quorvel::db::fb

@@ -276,6 +276,10 @@ TEST(FirebirdParameters, ValuesOfAnotherKindOrSizeThanTheColumn) {
                                         "CREATED IS NULL AND PRICE IS NULL AND QTY IS NULL"))
                   .toInt(),
               1);
+    // NULL for a column that allows none is the engine's to refuse.
+    db.SetQueryParameter(q.get(), QStringLiteral("NDX"), QVariant());
+    EXPECT_FALSE(q->Execute());
+    EXPECT_EQ(Scalar(db, QStringLiteral("SELECT COUNT(*) FROM ITEMS WHERE NDX IS NULL")).toInt(), 0);
 }
 
 TEST(FirebirdParameters, RepeatedNamesAndColonsInLiterals) {
