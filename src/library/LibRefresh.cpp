@@ -117,9 +117,6 @@ void TLibRefresh::ProcessRecord(const TReadItem& fItem) {
         }
         ++oUpdated;
     } else {
-        key = titles->GetNextNDXNumber();
-        if (key < 0)
-            return;
         changed = quorvel::library::SelectableTags();
         oNewValues = fItem.Data;
         ++oInserted;
@@ -130,8 +127,11 @@ void TLibRefresh::ProcessRecord(const TReadItem& fItem) {
     // The cover's digest, worked out by the reader: the row gets it when the
     // library has that cover already (otherwise it is stored first).
     const TDBTitles::TCoverHint cover{fItem.CoverDigest, {}};
-    if (!titles->EditARecord(key, fItem.Path, fItem.Data, keyColumns,
-                             fItem.CoverDigest.isEmpty() ? nullptr : &cover))
+    const TDBTitles::TCoverHint* hint = fItem.CoverDigest.isEmpty() ? nullptr : &cover;
+    // A new title's key is the next of the titles' generator, drawn by its
+    // insert.
+    if (rows == 1 ? !titles->EditARecord(key, fItem.Path, fItem.Data, keyColumns, hint)
+                  : !titles->InsertNewRecord(fItem.Path, fItem.Data, keyColumns, hint, key))
         return;
     oFTSPending << qMakePair(key, titles->FTSText(fItem.Data));
     if (oFTSPending.size() >= 256)

@@ -67,7 +67,9 @@ private:
     // in batches, and always before the scan ends).
     QList<QPair<qint64, QString>> oFTSPending;
     void flushFTS();
-    // Files written since the last commit of the write batch.
-    static constexpr int kFilesPerCommit = 500;
+    // Files written since the last commit of the write batch. A thousand, as
+    // the full import commits: each commit writes again every index page the
+    // batch touched (500: 10 % longer scans).
+    static constexpr int kFilesPerCommit = 1000;
     int oSinceCommit = 0;
 };

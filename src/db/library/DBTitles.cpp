@@ -205,13 +205,27 @@ void TDBTitles::ImportDataFinish() {
 
 bool TDBTitles::EditARecord(qint64 fRecNdx, const QString& fFilename, const TAudioDataRead& fAudioData,
                             const TKeyColumns& fKeys, const TCoverHint* fCover) {
+    return writeRecord(&fRecNdx, fFilename, fAudioData, fKeys, fCover, nullptr);
+}
+
+bool TDBTitles::InsertNewRecord(const QString& fFilename, const TAudioDataRead& fAudioData,
+                                const TKeyColumns& fKeys, const TCoverHint* fCover, qint64& fNewKey) {
+    fNewKey = -1;
+    return writeRecord(nullptr, fFilename, fAudioData, fKeys, fCover, &fNewKey);
+}
+
+// With fRecNdx, the record is replaced or inserted under that key; without,
+// it is inserted and the table's trigger draws its key, returned in *fNewKey.
+bool TDBTitles::writeRecord(const qint64* fRecNdx, const QString& fFilename, const TAudioDataRead& fAudioData,
+                            const TKeyColumns& fKeys, const TCoverHint* fCover, qint64* fNewKey) {
     if (!oDBObj)
         return false;
     // One statement per set of key columns (a few sets come back all the time).
     QStringList keyColumns;
     for (const auto& [column, key] : fKeys)
         keyColumns << column;
-    const QString set = keyColumns.join(QLatin1Char(','));
+    const QString set =
+        (fRecNdx ? QStringLiteral("E:") : QStringLiteral("I:")) + keyColumns.join(QLatin1Char(','));
     if (oEdits.size() >= 32 && !oEdits.count(set))
         oEdits.clear();
     std::unique_ptr<TDBQuery>& edit = oEdits[set];
@@ -219,14 +233,23 @@ bool TDBTitles::EditARecord(qint64 fRecNdx, const QString& fFilename, const TAud
     if (!edit) {
         readColumnSizes();
         edit = oDBObj->CreateQuery(nullptr, false);
-        ok = oDBObj->EXECQuery(edit.get(), InsertSQl(true, keyColumns), false, false);
+        ok = oDBObj->EXECQuery(edit.get(),
+                               fRecNdx ? InsertSQl(true, keyColumns)
+                                       : InsertSQl(false, keyColumns) + QStringLiteral(" RETURNING NDX"),
+                               false, false);
     }
     TDBQuery* q = edit.get();
     if (ok) {
-        oDBObj->SetQueryParameter(q, QStringLiteral("NDX"), QVariant(fRecNdx));
+        if (fRecNdx)
+            oDBObj->SetQueryParameter(q, QStringLiteral("NDX"), QVariant(*fRecNdx));
         bindKeys(oDBObj, q, fKeys);
         bindRecord(q, fFilename, fAudioData, false, fCover);
         ok = oDBObj->EXECQuery(q, false);
+        if (ok && fNewKey) {
+            const QVariantList returned = q->OutputValues();
+            ok = !returned.isEmpty() && !returned.first().isNull();
+            *fNewKey = ok ? returned.first().toLongLong() : -1;
+        }
         ok = oDBObj->CommitQuery(q) && ok;
     }
     if (!ok)

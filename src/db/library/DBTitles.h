@@ -78,6 +78,11 @@ public:
     // the lookup keys given (and the cover worked out already, when given).
     bool EditARecord(qint64 fRecNdx, const QString& fFilename, const TAudioDataRead& fAudioData,
                      const TKeyColumns& fKeys = {}, const TCoverHint* fCover = nullptr);
+    // Writes a new record as EditARecord does, under the next key of
+    // GEN_TITLES_ID (drawn by the insert itself); the key in fNewKey. False,
+    // and no key, when the record is not written.
+    bool InsertNewRecord(const QString& fFilename, const TAudioDataRead& fAudioData, const TKeyColumns& fKeys,
+                         const TCoverHint* fCover, qint64& fNewKey);
     // The file look-up and the record write keep their prepared statements
     // from one file to the next; a scan releases them when it ends (they hold
     // TITLES in use, which index switches would be refused).
@@ -228,8 +233,11 @@ private:
     std::optional<QString> oFolderDir;    // the folder whose rows oFolderLookup holds
     QMultiHash<QString, int> oFolderRows; // file name -> row of oFolderLookup
     QSet<QString> oFolderSeen;            // names looked up since it was read
-    // EditARecord's statements (one per set of key columns), kept during a scan.
+    // EditARecord's and InsertNewRecord's statements (one per set of key
+    // columns and kind), kept during a scan.
     std::map<QString, std::unique_ptr<TDBQuery>> oEdits;
+    bool writeRecord(const qint64* fRecNdx, const QString& fFilename, const TAudioDataRead& fAudioData,
+                     const TKeyColumns& fKeys, const TCoverHint* fCover, qint64* fNewKey);
     QHash<QString, int> oColumnSizes;
     std::unordered_map<const char*, TColumnText> oColumnTexts;
 };
