@@ -1,5 +1,8 @@
 #include "CustomAudioDBObjects.h"
 
+#include "DBDriver.h"
+#include "DBQuery.h"
+
 #include <QDateTime>
 #include <QRegularExpression>
 
@@ -44,6 +47,19 @@ qint64 TCustomAudioDBObjects::IndexOf(const QString& fValue) {
 qint64 TCustomAudioDBObjects::Insert(const QString& fValue) {
     if (!oDBObj)
         return -1;
+    // The key is the generator's next value, drawn by the insert itself.
+    if (KeyFieldsName == QLatin1String("NDX") && quorvel::db::IsPlainIdentifier(GeneratorNdxName)) {
+        TDBQuery* q = oDBObj->GetQuery();
+        if (!q || !oDBObj->EXECQueryWithParameters(
+                      q,
+                      QStringLiteral("INSERT INTO ") + TableName + QStringLiteral(" (NDX,") + IndexOfField +
+                          QStringLiteral(") VALUES (NEXT VALUE FOR ") + GeneratorNdxName +
+                          QStringLiteral(", :VAL) RETURNING NDX"),
+                      {QVariant(fValue)}))
+            return -1;
+        const QVariantList returned = q->OutputValues();
+        return returned.isEmpty() || returned.first().isNull() ? -1 : returned.first().toLongLong();
+    }
     const qint64 n = GetNextNDXNumber();
     if (n < 0)
         return -1;
