@@ -134,9 +134,10 @@ void TLibRefresh::ProcessRecord(const TReadItem& fItem) {
                   : !titles->InsertNewRecord(fItem.Path, fItem.Data, keyColumns, hint, key))
         return;
     oFTSPending << qMakePair(key, titles->FTSText(fItem.Data));
-    if (oFTSPending.size() >= 256)
-        flushFTS();
+    // The full-text rows are committed with the titles (a commit of the
+    // index costs a synchronous write of its own).
     if (++oSinceCommit >= kFilesPerCommit) {
+        flushFTS();
         oManager->Lookups()->FlushLinks();
         titles->ReleaseScanStatements();
         oManager->DBObj()->FlushWriteBatch();
