@@ -216,6 +216,8 @@ TEST_F(LibSync, IncrementalScanWritesOnlyNewAndChangedFiles) {
     ASSERT_TRUE(E.Man->ScanFiles2(false));
     EXPECT_EQ(E.Man->LastSummary().Inserted, 4);
     EXPECT_EQ(E.AllTitles(), (QStringList{"Aria", "Introitus", "Kyrie", "Variatio 1"}));
+    // New titles take the generator's next keys.
+    EXPECT_EQ(E.Ints("SELECT NDX FROM TITLES ORDER BY NDX"), (QList<qint64>{1, 2, 3, 4}));
     ExpectLookupsConsistent();
     EXPECT_EQ(Found("karajan"), 2);
     const QString ariaMD5 = MD5Of("Aria");
@@ -266,6 +268,9 @@ TEST_F(LibSync, IncrementalScanWritesOnlyNewAndChangedFiles) {
     ASSERT_TRUE(E.Man->ScanFiles2(false));
     EXPECT_EQ(E.Man->LastSummary().Inserted, 1);
     EXPECT_EQ(E.AllTitles().size(), 5);
+    EXPECT_EQ(E.Ints("SELECT NDX FROM TITLES WHERE TITLE = 'Dies irae'"), QList<qint64>{5});
+    EXPECT_EQ(Found("irae"), 1);
+    EXPECT_EQ(E.Ints("SELECT TITLESNDX FROM SBUFFER"), QList<qint64>{5});
     ExpectLookupsConsistent();
     // Its empty tags point to the "( Unassigned )" rows.
     EXPECT_EQ(E.Ints("SELECT COMPOSITIONNDX FROM TITLES WHERE TITLE = 'Dies irae'"), QList<qint64>{0});

@@ -42,10 +42,16 @@ TDBTitles::TDBTitles(TDBObjectRoot* fDBobj) : TCustomAudioDBObjects(fDBobj) {
 TDBTitles::~TDBTitles() = default;
 
 QString TDBTitles::InsertSQl(bool fWithUpdate, const QStringList& fExtraColumns) {
+    return insertText(fWithUpdate, fWithUpdate ? QStringLiteral(" :NDX") : QString(), fExtraColumns);
+}
+
+// The insert statement; with fKeyValue (an expression) the key column NDX
+// gets it, otherwise it is left to the table's trigger.
+QString TDBTitles::insertText(bool fWithUpdate, const QString& fKeyValue, const QStringList& fExtraColumns) {
     QStringList columns, params;
-    if (fWithUpdate) {
+    if (!fKeyValue.isEmpty()) {
         columns << QStringLiteral(" NDX");
-        params << QStringLiteral(" :NDX");
+        params << fKeyValue;
     }
     for (const char* c : kInsertColumns) {
         columns << QLatin1String(c);
@@ -215,7 +221,7 @@ bool TDBTitles::InsertNewRecord(const QString& fFilename, const TAudioDataRead& 
 }
 
 // With fRecNdx, the record is replaced or inserted under that key; without,
-// it is inserted and the table's trigger draws its key, returned in *fNewKey.
+// it is inserted under the generator's next value, returned in *fNewKey.
 bool TDBTitles::writeRecord(const qint64* fRecNdx, const QString& fFilename, const TAudioDataRead& fAudioData,
                             const TKeyColumns& fKeys, const TCoverHint* fCover, qint64* fNewKey) {
     if (!oDBObj)
@@ -233,10 +239,12 @@ bool TDBTitles::writeRecord(const qint64* fRecNdx, const QString& fFilename, con
     if (!edit) {
         readColumnSizes();
         edit = oDBObj->CreateQuery(nullptr, false);
-        ok = oDBObj->EXECQuery(edit.get(),
-                               fRecNdx ? InsertSQl(true, keyColumns)
-                                       : InsertSQl(false, keyColumns) + QStringLiteral(" RETURNING NDX"),
-                               false, false);
+        ok = oDBObj->EXECQuery(
+            edit.get(),
+            fRecNdx ? InsertSQl(true, keyColumns)
+                    : insertText(false, QStringLiteral("NEXT VALUE FOR ") + GeneratorNdxName, keyColumns) +
+                          QStringLiteral(" RETURNING NDX"),
+            false, false);
     }
     TDBQuery* q = edit.get();
     if (ok) {

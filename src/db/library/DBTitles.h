@@ -236,6 +236,7 @@ private:
     // EditARecord's and InsertNewRecord's statements (one per set of key
     // columns and kind), kept during a scan.
     std::map<QString, std::unique_ptr<TDBQuery>> oEdits;
+    static QString insertText(bool fWithUpdate, const QString& fKeyValue, const QStringList& fExtraColumns);
     bool writeRecord(const qint64* fRecNdx, const QString& fFilename, const TAudioDataRead& fAudioData,
                      const TKeyColumns& fKeys, const TCoverHint* fCover, qint64* fNewKey);
     QHash<QString, int> oColumnSizes;
