@@ -9,7 +9,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev libqt6xml6
   firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
-  libsqlite3-dev
+  libsqlite3-dev libjpeg-dev
   libtag1-dev
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libpulse-dev libasound2-dev libjack-jackd2-dev

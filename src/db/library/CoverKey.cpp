@@ -3,6 +3,7 @@
 #include "AudioData.h"
 #include "CoverImages.h"
 #include "DBCovers.h"
+#include "JpegScaled.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -39,20 +40,12 @@ const char* QtFormatOf(const QString& fKind) {
     return nullptr;
 }
 
-QSize ScaledSize(const QSize& fSize, int fMaxSide) {
-    const int w = fSize.width();
-    const int h = fSize.height();
-    if (w >= h)
-        return {fMaxSide, std::max(1, static_cast<int>(std::lround(double(fMaxSide) * h / w)))};
-    return {std::max(1, static_cast<int>(std::lround(double(fMaxSide) * w / h))), fMaxSide};
-}
-
 TCoverPicture Encode(const QImage& fImage, const QString& fKind, int fMaxSide) {
     TCoverPicture result;
     if (fImage.isNull() || fImage.width() <= 0 || fImage.height() <= 0)
         return result;
     const QImage scaled =
-        fImage.scaled(ScaledSize(fImage.size(), fMaxSide), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        fImage.scaled(CoverSize(fImage.size(), fMaxSide), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QBuffer buffer(&result.Bytes);
     buffer.open(QIODevice::WriteOnly);
     if (!scaled.save(&buffer, QtFormatOf(fKind))) {
@@ -183,6 +176,8 @@ namespace {
 // cheaper than decoding every pixel and scaling them all, for a picture of
 // the same look.
 bool loadJpegScaled(const QByteArray& fBytes, int fMaxSide, QImage& fImage) {
+    if (DecodeJpegScaled(fBytes, fMaxSide, fImage))
+        return true;
     QBuffer buffer;
     buffer.setData(fBytes);
     buffer.open(QIODevice::ReadOnly);
@@ -190,7 +185,7 @@ bool loadJpegScaled(const QByteArray& fBytes, int fMaxSide, QImage& fImage) {
     const QSize size = reader.size();
     if (!size.isValid() || std::max(size.width(), size.height()) <= fMaxSide)
         return false;
-    reader.setScaledSize(ScaledSize(size, fMaxSide));
+    reader.setScaledSize(CoverSize(size, fMaxSide));
     fImage = reader.read();
     return !fImage.isNull();
 }

@@ -6,12 +6,15 @@
 #include "DBDataset.h"
 #include "DBSQLite.h"
 #include "DevartLiteDataModule.h"
+#include "JpegScaled.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -69,6 +72,102 @@ TEST(CoverKeyTest, ScalesTheLongerSideTo256InTheSameKind) {
     EXPECT_EQ(ScalePicture(Encoded(10, 10, "PNG"), "jpg").Kind, QStringLiteral("png"));
     EXPECT_TRUE(ScalePicture("not a picture", "png").Bytes.isEmpty());
     EXPECT_TRUE(ScalePicture(Encoded(10, 10, "PNG"), "gif").Bytes.isEmpty());
+}
+
+// A picture with detail everywhere, so that any other decoding or scaling
+// shows in the pixels.
+QImage Detailed(int fW, int fH, bool fGray = false) {
+    QImage img(fW, fH, QImage::Format_RGB32);
+    for (int y = 0; y < fH; ++y)
+        for (int x = 0; x < fW; ++x)
+            img.setPixel(x, y, qRgb((x * 7 + y * 3) % 256, (x * x + y) % 256, ((x ^ y) * 5) % 256));
+    return fGray ? img.convertToFormat(QImage::Format_Grayscale8) : img;
+}
+
+QByteArray JpegOf(const QImage& fImage, int fQuality, bool fProgressive = false) {
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buf, "JPG");
+    writer.setQuality(fQuality);
+    writer.setProgressiveScanWrite(fProgressive);
+    writer.write(fImage);
+    return bytes;
+}
+
+// A segment (marker, then its bytes) put just after the start of the picture.
+QByteArray WithSegment(QByteArray fJpeg, unsigned char fMarker, const QByteArray& fBody) {
+    QByteArray segment;
+    segment += char(0xFF);
+    segment += char(fMarker);
+    const int length = int(fBody.size()) + 2;
+    segment += char(length >> 8);
+    segment += char(length & 0xFF);
+    segment += fBody;
+    return fJpeg.insert(2, segment);
+}
+
+QByteArray EncodedJpeg(const QImage& fImage) {
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    fImage.save(&buf, "JPG");
+    return bytes;
+}
+
+TEST(CoverKeyTest, JpegDecodedStraightIsThePictureQtReads) {
+    // JFIF density unit (byte 13 of a JFIF file): 0 aspect only, 1 per inch,
+    // 2 per centimetre.
+    auto withDensityUnit = [](QByteArray fJpeg, char fUnit) {
+        fJpeg[13] = fUnit;
+        return fJpeg;
+    };
+    auto at300dpi = [](QImage fImage) {
+        fImage.setDotsPerMeterX(11811);
+        fImage.setDotsPerMeterY(11811);
+        return fImage;
+    };
+    const QByteArray exif("Exif\0\0MM\0\x2a\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06\0\0\0\0\0\0", 32);
+    struct Case {
+        const char* Name;
+        QByteArray Jpeg;
+        bool Straight; // decoded here rather than by Qt
+    };
+    const Case cases[] = {
+        {"500x500 4:2:0", JpegOf(Detailed(500, 500), 75), true},
+        {"1000x600 4:4:4", JpegOf(Detailed(1000, 600), 95), true},
+        {"333x517 progressive", JpegOf(Detailed(333, 517), 80, true), true},
+        {"2100x1400", JpegOf(Detailed(2100, 1400), 60), true},
+        {"300x260", JpegOf(Detailed(300, 260), 85), true},
+        {"300 dpi", JpegOf(at300dpi(Detailed(640, 480)), 75), true},
+        {"density unit 0", withDensityUnit(JpegOf(Detailed(640, 480), 75), 0), true},
+        {"density unit 2", withDensityUnit(JpegOf(Detailed(640, 480), 75), 2), true},
+        {"exif orientation", WithSegment(JpegOf(Detailed(700, 400), 75), 0xE1, exif), true},
+        {"comment", WithSegment(JpegOf(Detailed(700, 400), 75), 0xFE, "Artist: someone"), false},
+        {"gray", JpegOf(Detailed(600, 600, true), 75), false},
+        {"smaller than the cover", JpegOf(Detailed(200, 150), 75), false},
+        {"cut short", JpegOf(Detailed(800, 800), 75).left(3000), true},
+    };
+    for (const Case& c : cases) {
+        QBuffer buf;
+        buf.setData(c.Jpeg);
+        buf.open(QIODevice::ReadOnly);
+        QImageReader reader(&buf, "JPG");
+        const QSize size = reader.size();
+        ASSERT_TRUE(size.isValid()) << c.Name;
+        reader.setScaledSize(CoverSize(size, kCoverSide));
+        const QImage byQt = reader.read();
+        QImage straight;
+        EXPECT_EQ(DecodeJpegScaled(c.Jpeg, kCoverSide, straight), c.Straight) << c.Name;
+        if (!c.Straight)
+            continue;
+        ASSERT_FALSE(byQt.isNull()) << c.Name;
+        EXPECT_EQ(straight.size(), byQt.size()) << c.Name;
+        EXPECT_TRUE(straight == byQt) << c.Name;
+        EXPECT_EQ(straight.dotsPerMeterX(), byQt.dotsPerMeterX()) << c.Name;
+        EXPECT_EQ(EncodedJpeg(straight), EncodedJpeg(byQt)) << c.Name;
+    }
+    EXPECT_FALSE(DecodeJpegScaled("not a picture", kCoverSide, *std::make_unique<QImage>()));
 }
 
 TEST(CoverKeyTest, FolderSearchPicksTheOnlyOrTheFirstPreferredPicture) {
