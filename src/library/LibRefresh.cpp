@@ -25,6 +25,10 @@ QString coverDigest(const TAudioDataRead& fData) {
 TLibRefresh::TLibRefresh(TLibCoreManager* fManager, const QString& fLibraryFile)
     : oManager(fManager), oLibraryFile(fLibraryFile) {}
 
+TLibRefresh::~TLibRefresh() {
+    waitFTS();
+}
+
 bool TLibRefresh::IsConnected() const {
     return oManager && oManager->Connected();
 }
@@ -149,8 +153,21 @@ void TLibRefresh::ProcessRecord(const TReadItem& fItem) {
 }
 
 void TLibRefresh::flushFTS() {
-    oManager->UpDateFTSRecords(oFTSPending);
+    waitFTS();
+    if (oFTSPending.isEmpty())
+        return;
+    // The full-text index is used by nothing else while a scan writes titles
+    // (as in the full import): its rows are written by a thread of their own
+    // while the next titles are written.
+    oFTSWriting = std::async(std::launch::async, [manager = oManager, rows = std::move(oFTSPending)] {
+        return manager->UpDateFTSRecords(rows);
+    });
     oFTSPending.clear();
+}
+
+void TLibRefresh::waitFTS() {
+    if (oFTSWriting.valid())
+        oFTSWriting.get();
 }
 
 void TLibRefresh::ProcessStop() {
@@ -162,6 +179,7 @@ void TLibRefresh::ProcessStop() {
     if (TDBCovers* covers = oManager->Titles()->DBCovers)
         covers->SetBatchMode(false);
     flushFTS();
+    waitFTS();
     oManager->DeleteStray(oTagChangedOverall);
     oManager->Lookups()->SetDeferStray(false);
     oManager->UnassignedLabel(oTagChangedOverall);

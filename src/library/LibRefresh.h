@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <future>
 
 class TLibCoreManager;
 
@@ -20,6 +21,9 @@ struct TReadItem;
 class TLibRefresh {
 public:
     TLibRefresh(TLibCoreManager* fManager, const QString& fLibraryFile);
+    ~TLibRefresh();
+    TLibRefresh(const TLibRefresh&) = delete;
+    TLibRefresh& operator=(const TLibRefresh&) = delete;
 
     QString LibraryFile() const { return oLibraryFile; }
     bool IsConnected() const;
@@ -66,7 +70,9 @@ private:
     // Titles written whose full-text entries are still to be replaced (done
     // in batches, and always before the scan ends).
     QList<QPair<qint64, QString>> oFTSPending;
+    std::future<bool> oFTSWriting; // the rows handed to the writing thread last
     void flushFTS();
+    void waitFTS();
     // Files written since the last commit of the write batch. A thousand, as
     // the full import commits: each commit writes again every index page the
     // batch touched (500: 10 % longer scans).
