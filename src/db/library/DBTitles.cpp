@@ -253,6 +253,8 @@ bool TDBTitles::writeRecord(const qint64* fRecNdx, const QString& fFilename, con
         bindKeys(oDBObj, q, fKeys);
         bindRecord(q, fFilename, fAudioData, false, fCover);
         ok = oDBObj->EXECQuery(q, false);
+        if (ok && oFolderLookupOn)
+            oFoldersWritten.insert(QFileInfo(fFilename).path());
         if (ok && fNewKey) {
             const QVariantList returned = q->OutputValues();
             ok = !returned.isEmpty() && !returned.first().isNull();

@@ -233,6 +233,10 @@ private:
     std::optional<QString> oFolderDir;    // the folder whose rows oFolderLookup holds
     QMultiHash<QString, int> oFolderRows; // file name -> row of oFolderLookup
     QSet<QString> oFolderSeen;            // names looked up since it was read
+    // While the folder look-up is on: TITLES had no row when it began, so
+    // only the folders written to since (their paths as looked up) have rows.
+    bool oFoldersOnlyWritten = false;
+    QSet<QString> oFoldersWritten;
     // EditARecord's and InsertNewRecord's statements (one per set of key
     // columns and kind), kept during a scan.
     std::map<QString, std::unique_ptr<TDBQuery>> oEdits;

@@ -306,6 +306,15 @@ QString TDBTitles::ComparableText(const QString& fText) {
 void TDBTitles::SetFolderLookup(bool fOn) {
     oFolderLookupOn = fOn;
     forgetFolder();
+    oFoldersWritten.clear();
+    // A library that has no title yet has rows only in the folders the scan
+    // writes to: the others need no look-up.
+    oFoldersOnlyWritten = false;
+    if (fOn && oDBObj) {
+        auto any = oDBObj->CreateDataset();
+        any->SetSQL(QStringLiteral("SELECT FIRST 1 T.NDX FROM TITLES T"));
+        oFoldersOnlyWritten = any->Open() && any->IsEmpty();
+    }
 }
 
 void TDBTitles::forgetFolder() {
@@ -324,6 +333,13 @@ int TDBTitles::getFromFolder(const QString& fDir, const QString& fFile, TAudioDa
     // The rows of a folder are read once, when its first file is looked up: a
     // scan writes only the rows of the files it looks up. A file looked up
     // again (listed twice) may have been written since: read again.
+    if (oFoldersOnlyWritten && !oFoldersWritten.contains(fDir)) {
+        if (!oFolderDir || *oFolderDir != fDir)
+            forgetFolder();
+        oFolderDir = fDir;
+        oFolderSeen.insert(name);
+        return 0;
+    }
     if (!oFolderDir || *oFolderDir != fDir || oFolderSeen.contains(name)) {
         forgetFolder();
         oFolderLookup->SetKeepPrepared(true);
