@@ -233,13 +233,19 @@ void TLibCoreManager::DeleteStray(TSetEnumTags fTags) {
     }
 }
 
-void TLibCoreManager::UnassignedLabel(TSetEnumTags fTags) {
+void TLibCoreManager::UnassignedLabel(TSetEnumTags fTags, const TTitleValues* fValues) {
     if (!Connected() || !UseNoDataLabel())
         return;
     const QString label = UnassignedText();
+    const QList<qint64> none;
     for (TEnumTags t : TagsOf(fTags)) {
         progress(quorvel::TagCaption(t, quorvel::Language()));
-        oLookups->AddUnassigned(t, *oTitles, label);
+        const QList<qint64>* empty = nullptr;
+        if (fValues && (t == etAlbumArtists || t == etInstruments)) {
+            const auto it = fValues->Empty.constFind(int(t));
+            empty = it != fValues->Empty.constEnd() ? &*it : &none;
+        }
+        oLookups->AddUnassigned(t, *oTitles, label, empty);
     }
 }
 

@@ -101,7 +101,9 @@ public:
     void RefreshSelectablesPartial(const QList<qint64>& fKeys, TSetEnumTags fTags,
                                    const TAudioDataRead& fNewValues, bool fNewTitles = false);
     void DeleteStray(TSetEnumTags fTags);
-    void UnassignedLabel(TSetEnumTags fTags);
+    // fValues: what a scan that wrote every title knows of them (the titles
+    // without album artists or instruments are then not searched for).
+    void UnassignedLabel(TSetEnumTags fTags, const TTitleValues* fValues = nullptr);
     void RefreshSelectablePanels(TSetEnumTags fTags);
     void RefreshSelectables(const QList<qint64>& fKeys, TSetEnumTags fTags, const TAudioDataRead& fNewValues);
     // Replaces the full-text entry of one title.

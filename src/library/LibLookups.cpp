@@ -266,13 +266,14 @@ void TLibLookups::DeleteStray(TEnumTags fTag) {
         obj->DeleteStray();
 }
 
-void TLibLookups::AddUnassigned(TEnumTags fTag, TDBTitles& fTitles, const QString& fLabel) {
+void TLibLookups::AddUnassigned(TEnumTags fTag, TDBTitles& fTitles, const QString& fLabel,
+                                const QList<qint64>* fEmptyKeys) {
     if (fTag == etAlbumArtists) {
-        fTitles.HaveEmptyAlbumArtists(fLabel);
+        fTitles.HaveEmptyAlbumArtists(fLabel, fEmptyKeys);
         return;
     }
     if (fTag == etInstruments) {
-        fTitles.HaveEmptyInstruments(fLabel);
+        fTitles.HaveEmptyInstruments(fLabel, fEmptyKeys);
         return;
     }
     if (TCustomAudioDBObjects* obj = Object(fTag))

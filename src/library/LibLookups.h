@@ -82,8 +82,11 @@ public:
     // FlushLinks (before each commit of the scan, and by this switch).
     void SetDeferStray(bool fOn);
     bool FlushLinks();
-    // Adds the "( label )" entry when some title has no value for fTag.
-    void AddUnassigned(TEnumTags fTag, TDBTitles& fTitles, const QString& fLabel);
+    // Adds the "( label )" entry when some title has no value for fTag. For
+    // the album artists and instruments, fEmptyKeys (when given) are the
+    // titles without a value, known to the caller: TITLES is not searched.
+    void AddUnassigned(TEnumTags fTag, TDBTitles& fTitles, const QString& fLabel,
+                       const QList<qint64>* fEmptyKeys = nullptr);
 
 private:
     struct TImpl;

@@ -10,6 +10,9 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <optional>
+
 using quorvel::library::TReadItem;
 
 namespace {
@@ -137,6 +140,12 @@ void TLibRefresh::ProcessRecord(const TReadItem& fItem) {
     if (rows == 1 ? !titles->EditARecord(key, fItem.Path, fItem.Data, keyColumns, hint)
                   : !titles->InsertNewRecord(fItem.Path, fItem.Data, keyColumns, hint, key))
         return;
+    if (titles->WroteEveryTitle())
+        oWithoutValues.insert(
+            key,
+            (titles->StoredText(etAlbumArtists, fItem.Data.Tag(etAlbumArtists)).trimmed().isEmpty() ? 1 : 0) |
+                (titles->StoredText(etInstruments, fItem.Data.Tag(etInstruments)).trimmed().isEmpty() ? 2
+                                                                                                      : 0));
     oFTSPending << qMakePair(key, titles->FTSText(fItem.Data));
     // The full-text rows are committed with the titles (a commit of the
     // index costs a synchronous write of its own).
@@ -171,6 +180,21 @@ void TLibRefresh::waitFTS() {
 }
 
 void TLibRefresh::ProcessStop() {
+    // A scan that wrote every title knows those without album artists or
+    // instruments.
+    std::optional<TLibCoreManager::TTitleValues> known;
+    if (oManager->Titles()->WroteEveryTitle()) {
+        known.emplace();
+        for (auto it = oWithoutValues.cbegin(); it != oWithoutValues.cend(); ++it) {
+            if (it.value() & 1)
+                known->Empty[int(etAlbumArtists)] << it.key();
+            if (it.value() & 2)
+                known->Empty[int(etInstruments)] << it.key();
+        }
+        for (QList<qint64>& keys : known->Empty)
+            std::sort(keys.begin(), keys.end());
+    }
+    oWithoutValues.clear();
     oManager->Lookups()->FlushLinks();
     oManager->Titles()->SetFolderLookup(false);
     oManager->Titles()->ReleaseScanStatements();
@@ -182,6 +206,6 @@ void TLibRefresh::ProcessStop() {
     waitFTS();
     oManager->DeleteStray(oTagChangedOverall);
     oManager->Lookups()->SetDeferStray(false);
-    oManager->UnassignedLabel(oTagChangedOverall);
+    oManager->UnassignedLabel(oTagChangedOverall, known ? &*known : nullptr);
     oManager->SaveCoverKeys();
 }

@@ -6,6 +6,7 @@
 #include "TagTypes.h"
 #include "TextCallback.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -71,6 +72,9 @@ private:
     // in batches, and always before the scan ends).
     QList<QPair<qint64, QString>> oFTSPending;
     std::future<bool> oFTSWriting; // the rows handed to the writing thread last
+    // When the scan writes every title of the library: by title written, bit
+    // 1 no album artists, bit 2 no instruments (as stored).
+    QHash<qint64, int> oWithoutValues;
     void flushFTS();
     void waitFTS();
     // Files written since the last commit of the write batch. A thousand, as

@@ -192,8 +192,24 @@ TEST_F(LibSync, IncrementalScansLinkAsARebuildDoes) {
         E.Man->ReCrossIndexLibrary();
         EXPECT_EQ(scanned, links()) << fWhen;
     };
+    // Into an empty library, with a title whose album artists and instruments
+    // are blank: it goes to the rows of none, as the titles without any.
+    MakeTrack(M("Mozart/Requiem/03.flac"),
+              {{etComposer, "Mozart"}, {etAlbumArtists, "   "}, {etInstruments, " "}, {etTitle, "Dies"}});
     ASSERT_TRUE(E.Man->ScanFiles2(false));
     EXPECT_TRUE(links().contains("Aria|Sony Classical"));
+    for (const auto& [link, key, column, count] :
+         {std::tuple{"ALBUMARTIST_TITLES", "ALBUMARTISTNDX", "ALBUMARTIST", 3},
+          std::tuple{"INSTRUMENT_TITLES", "INSTRUMENTNDX", "INSTRUMENTS", 4}}) {
+        const QList<qint64> linked =
+            E.Ints(QStringLiteral("SELECT TITLENDX FROM %1 WHERE %2 = 0 ORDER BY 1").arg(link, key));
+        EXPECT_EQ(linked.size(), count) << link;
+        EXPECT_EQ(
+            linked,
+            E.Ints(
+                QStringLiteral("SELECT NDX FROM TITLES WHERE %1 IS NULL OR %1 = '' ORDER BY 1").arg(column)))
+            << link;
+    }
     expectAsRebuilt("into an empty library");
     // In one scan: a title's album artists and instruments change, new titles come.
     MakeTrack(M("Bach/Goldberg/02.mp3"), {{etComposer, kBach},

@@ -137,6 +137,9 @@ public:
     // rows are read together at the look-up of its first file. Only for
     // callers that write no other rows of the folder in the meantime.
     void SetFolderLookup(bool fOn);
+    // While the folder look-up is on: TITLES had no row when it began, so
+    // every row it holds was written since (by this object).
+    bool WroteEveryTitle() const { return oFolderLookupOn && oFoldersOnlyWritten; }
     // Fills a track record from the current row of a result set on TITLES.
     static void RecordFromRow(TDBDataset* fDataset, TAudioDataRead& fdata);
     void DumpToTextFile(QTextStream& fstr, const TTextCallback& fProg);
