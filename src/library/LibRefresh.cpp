@@ -140,7 +140,7 @@ void TLibRefresh::ProcessRecord(const TReadItem& fItem) {
     if (rows == 1 ? !titles->EditARecord(key, fItem.Path, fItem.Data, keyColumns, hint)
                   : !titles->InsertNewRecord(fItem.Path, fItem.Data, keyColumns, hint, key))
         return;
-    if (titles->WroteEveryTitle())
+    if (titles->EmptyAtScanStart())
         oWithoutValues.insert(
             key,
             (titles->StoredText(etAlbumArtists, fItem.Data.Tag(etAlbumArtists)).trimmed().isEmpty() ? 1 : 0) |

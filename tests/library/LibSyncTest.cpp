@@ -3,6 +3,7 @@
 // moving and deleting files, duplicates, cancel, and the folder list of
 // "Refresh folders from the library".
 #include "AppFolders.h"
+#include "DBQuery.h"
 #include "FTSLite.h"
 #include "LibTestEnv.h"
 #include "UserMessages.h"
@@ -226,6 +227,35 @@ TEST_F(LibSync, IncrementalScansLinkAsARebuildDoes) {
     EXPECT_EQ(E.Man->LastSummary().Inserted, 3);
     EXPECT_TRUE(links().contains("Variatio 1|CBS"));
     expectAsRebuilt("after changes and new titles");
+}
+
+TEST_F(LibSync, ATitleWrittenByAnotherProgramDuringAScanIsLinkedToo) {
+    // Another connection writes a title without album artists while the scan
+    // runs in a library that had none: the scan cannot take the titles it
+    // wrote for all of them.
+    TDBFirebirdIBDAC other;
+    other.UserName = QStringLiteral("SYSDBA");
+    other.UseUnicode = true;
+    other.DBFileName = E.LibFile;
+    ASSERT_TRUE(other.Connect());
+    bool written = false;
+    E.Man->CB_ProcessEvents = [&] {
+        if (written)
+            return;
+        written = true;
+        auto q = other.CreateQuery(nullptr, true);
+        q->SetSQL(QStringLiteral(
+            "INSERT INTO TITLES (FILENAME, FILEDIR, TITLE) VALUES ('x.flac', '/else', 'Other')"));
+        EXPECT_TRUE(q->Execute());
+    };
+    ASSERT_TRUE(E.Man->ScanFiles2(false));
+    E.Man->CB_ProcessEvents = nullptr;
+    other.DisConnect();
+    ASSERT_TRUE(written);
+    EXPECT_EQ(E.Ints("SELECT COUNT(*) FROM ALBUMARTIST_TITLES L JOIN TITLES T ON T.NDX = L.TITLENDX "
+                     "WHERE L.ALBUMARTISTNDX = 0 AND T.TITLE = 'Other'"),
+              QList<qint64>{1});
+    EXPECT_EQ(E.Ints("SELECT COUNT(*) FROM ALBUMARTIST_TITLES WHERE ALBUMARTISTNDX = 0"), QList<qint64>{3});
 }
 
 TEST_F(LibSync, IncrementalScanWritesOnlyNewAndChangedFiles) {

@@ -259,6 +259,12 @@ bool TDBTitles::writeRecord(const qint64* fRecNdx, const QString& fFilename, con
             const QVariantList returned = q->OutputValues();
             ok = !returned.isEmpty() && !returned.first().isNull();
             *fNewKey = ok ? returned.first().toLongLong() : -1;
+            if (ok && oFolderLookupOn) {
+                if (oFirstNewKey < 0)
+                    oFirstNewKey = *fNewKey;
+                oLastNewKey = *fNewKey;
+                ++oNewKeys;
+            }
         }
         ok = oDBObj->CommitQuery(q) && ok;
     }

@@ -137,9 +137,11 @@ public:
     // rows are read together at the look-up of its first file. Only for
     // callers that write no other rows of the folder in the meantime.
     void SetFolderLookup(bool fOn);
-    // While the folder look-up is on: TITLES had no row when it began, so
-    // every row it holds was written since (by this object).
-    bool WroteEveryTitle() const { return oFolderLookupOn && oFoldersOnlyWritten; }
+    // While the folder look-up is on: TITLES had no row when it began.
+    bool EmptyAtScanStart() const { return oFolderLookupOn && oFoldersOnlyWritten; }
+    // EmptyAtScanStart, and every row of TITLES was written since by this
+    // object: the titles' generator gave no key but those of its inserts.
+    bool WroteEveryTitle();
     // Fills a track record from the current row of a result set on TITLES.
     static void RecordFromRow(TDBDataset* fDataset, TAudioDataRead& fdata);
     void DumpToTextFile(QTextStream& fstr, const TTextCallback& fProg);
@@ -231,6 +233,7 @@ private:
     int getFromFolder(const QString& fDir, const QString& fFile, TAudioDataRead& fdata, qint64& fRefcordNDX,
                       QString& fMD5);
     void forgetFolder();
+    qint64 currentKey(); // the titles' generator, without drawing; -1 when unknown
     bool oFolderLookupOn = false;
     std::unique_ptr<TDBDataset> oFolderLookup;
     std::optional<QString> oFolderDir;    // the folder whose rows oFolderLookup holds
@@ -240,6 +243,9 @@ private:
     // only the folders written to since (their paths as looked up) have rows.
     bool oFoldersOnlyWritten = false;
     QSet<QString> oFoldersWritten;
+    // The titles' generator when the look-up began, and the keys drawn by the
+    // inserts since: first, last and how many.
+    qint64 oKeyAtStart = -1, oFirstNewKey = -1, oLastNewKey = -1, oNewKeys = 0;
     // EditARecord's and InsertNewRecord's statements (one per set of key
     // columns and kind), kept during a scan.
     std::map<QString, std::unique_ptr<TDBQuery>> oEdits;

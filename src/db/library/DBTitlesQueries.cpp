@@ -310,11 +310,32 @@ void TDBTitles::SetFolderLookup(bool fOn) {
     // A library that has no title yet has rows only in the folders the scan
     // writes to: the others need no look-up.
     oFoldersOnlyWritten = false;
+    oKeyAtStart = oFirstNewKey = oLastNewKey = -1;
+    oNewKeys = 0;
     if (fOn && oDBObj) {
         auto any = oDBObj->CreateDataset();
         any->SetSQL(QStringLiteral("SELECT FIRST 1 T.NDX FROM TITLES T"));
         oFoldersOnlyWritten = any->Open() && any->IsEmpty();
+        if (oFoldersOnlyWritten)
+            oKeyAtStart = currentKey();
     }
+}
+
+qint64 TDBTitles::currentKey() {
+    const QVariant v = FirstValue(QStringLiteral("SELECT GEN_ID(") + GeneratorNdxName +
+                                  QStringLiteral(", 0) FROM RDB$DATABASE"));
+    return v.isValid() && !v.isNull() ? v.toLongLong() : -1;
+}
+
+bool TDBTitles::WroteEveryTitle() {
+    if (!EmptyAtScanStart() || oKeyAtStart < 0)
+        return false;
+    // Another program writing to the library meanwhile drew keys too.
+    const qint64 now = currentKey();
+    if (oNewKeys == 0)
+        return now == oKeyAtStart;
+    return oFirstNewKey == oKeyAtStart + 1 && oLastNewKey == now &&
+           oLastNewKey - oFirstNewKey + 1 == oNewKeys;
 }
 
 void TDBTitles::forgetFolder() {
