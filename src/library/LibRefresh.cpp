@@ -140,14 +140,14 @@ void TLibRefresh::ProcessRecord(const TReadItem& fItem) {
     if (rows == 1 ? !titles->EditARecord(key, fItem.Path, fItem.Data, keyColumns, hint)
                   : !titles->InsertNewRecord(fItem.Path, fItem.Data, keyColumns, hint, key))
         return;
-    if (titles->EmptyAtScanStart())
-        oWithoutValues.insert(
-            key,
-            (titles->StoredText(etAlbumArtists, fItem.Data.Tag(etAlbumArtists)).trimmed().isEmpty() ? 1 : 0) |
-                (titles->StoredText(etInstruments, fItem.Data.Tag(etInstruments)).trimmed().isEmpty() ? 2
-                                                                                                      : 0));
+    if (titles->EmptyAtScanStart()) {
+        auto blank = [&](TEnumTags fTag) {
+            return titles->StoredText(fTag, fItem.Data.Tag(fTag)).trimmed().isEmpty();
+        };
+        oWithoutValues.insert(key, (blank(etAlbumArtists) ? 1 : 0) | (blank(etInstruments) ? 2 : 0));
+    }
     oFTSPending << qMakePair(key, titles->FTSText(fItem.Data));
-    // The full-text rows are committed with the titles (a commit of the
+    // The full-text rows go with each commit of the titles (a commit of the
     // index costs a synchronous write of its own).
     if (++oSinceCommit >= kFilesPerCommit) {
         flushFTS();
