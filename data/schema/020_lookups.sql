@@ -80,6 +80,9 @@ CREATE TABLE ALBUMARTISTS (
 );
 CREATE SEQUENCE GEN_ALBUMARTISTS_ID;
 CREATE INDEX ALBUMARTISTS_ALBUMARTIST ON ALBUMARTISTS (ALBUMARTIST);
+/* A new album artist of an edit or a scan takes MAX(NDX) + 1: read from
+   this index instead of every row. */
+CREATE DESCENDING INDEX ALBUMARTISTS_NDX_DESC ON ALBUMARTISTS (NDX);
 
 /* Links between album artists and titles (a title may have several). */
 CREATE TABLE ALBUMARTIST_TITLES (
