@@ -45,29 +45,20 @@ qint64 TCustomAudioDBObjects::IndexOf(const QString& fValue) {
 }
 
 qint64 TCustomAudioDBObjects::Insert(const QString& fValue) {
-    if (!oDBObj)
+    using quorvel::db::IsPlainIdentifier;
+    if (!oDBObj || !IsPlainIdentifier(KeyFieldsName) || !IsPlainIdentifier(GeneratorNdxName))
         return -1;
     // The key is the generator's next value, drawn by the insert itself.
-    if (KeyFieldsName == QLatin1String("NDX") && quorvel::db::IsPlainIdentifier(GeneratorNdxName)) {
-        TDBQuery* q = oDBObj->GetQuery();
-        if (!q || !oDBObj->EXECQueryWithParameters(
-                      q,
-                      QStringLiteral("INSERT INTO ") + TableName + QStringLiteral(" (NDX,") + IndexOfField +
-                          QStringLiteral(") VALUES (NEXT VALUE FOR ") + GeneratorNdxName +
-                          QStringLiteral(", :VAL) RETURNING NDX"),
-                      {QVariant(fValue)}))
-            return -1;
-        const QVariantList returned = q->OutputValues();
-        return returned.isEmpty() || returned.first().isNull() ? -1 : returned.first().toLongLong();
-    }
-    const qint64 n = GetNextNDXNumber();
-    if (n < 0)
+    TDBQuery* q = oDBObj->GetQuery();
+    if (!q || !oDBObj->EXECQueryWithParameters(
+                  q,
+                  QStringLiteral("INSERT INTO ") + TableName + QLatin1String(" (") + KeyFieldsName +
+                      QLatin1Char(',') + IndexOfField + QStringLiteral(") VALUES (NEXT VALUE FOR ") +
+                      GeneratorNdxName + QStringLiteral(", :VAL) RETURNING ") + KeyFieldsName,
+                  {QVariant(fValue)}))
         return -1;
-    const bool ok = oDBObj->EXECQueryWithParameters(QStringLiteral("INSERT INTO ") + TableName + QLatin1Char('(') +
-                                                        KeyFieldsName + QLatin1Char(',') + IndexOfField +
-                                                        QStringLiteral(") VALUES (:NDX, :VAL)"),
-                                                    {QVariant(n), QVariant(fValue)});
-    return ok ? n : -1;
+    const QVariantList returned = q->OutputValues();
+    return returned.isEmpty() || returned.first().isNull() ? -1 : returned.first().toLongLong();
 }
 
 void TCustomAudioDBObjects::DeleteStray() {

@@ -138,7 +138,7 @@ public:
     // callers that write no other rows of the folder in the meantime.
     void SetFolderLookup(bool fOn);
     // While the folder look-up is on: TITLES had no row when it began.
-    bool EmptyAtScanStart() const { return oFolderLookupOn && oFoldersOnlyWritten; }
+    bool EmptyAtScanStart() const { return oFolderLookupOn && oEmptyAtStart; }
     // EmptyAtScanStart, and every row of TITLES was written since by this
     // object: the titles' generator gave no key but those of its inserts.
     bool WroteEveryTitle();
@@ -241,7 +241,7 @@ private:
     QSet<QString> oFolderSeen;            // names looked up since it was read
     // While the folder look-up is on: TITLES had no row when it began, so
     // only the folders written to since (their paths as looked up) have rows.
-    bool oFoldersOnlyWritten = false;
+    bool oEmptyAtStart = false;
     QSet<QString> oFoldersWritten;
     // The titles' generator when the look-up began, and the keys drawn by the
     // inserts since: first, last and how many.

@@ -309,14 +309,14 @@ void TDBTitles::SetFolderLookup(bool fOn) {
     oFoldersWritten.clear();
     // A library that has no title yet has rows only in the folders the scan
     // writes to: the others need no look-up.
-    oFoldersOnlyWritten = false;
+    oEmptyAtStart = false;
     oKeyAtStart = oFirstNewKey = oLastNewKey = -1;
     oNewKeys = 0;
     if (fOn && oDBObj) {
         auto any = oDBObj->CreateDataset();
         any->SetSQL(QStringLiteral("SELECT FIRST 1 T.NDX FROM TITLES T"));
-        oFoldersOnlyWritten = any->Open() && any->IsEmpty();
-        if (oFoldersOnlyWritten)
+        oEmptyAtStart = any->Open() && any->IsEmpty();
+        if (oEmptyAtStart)
             oKeyAtStart = currentKey();
     }
 }
@@ -354,7 +354,7 @@ int TDBTitles::getFromFolder(const QString& fDir, const QString& fFile, TAudioDa
     // The rows of a folder are read once, when its first file is looked up: a
     // scan writes only the rows of the files it looks up. A file looked up
     // again (listed twice) may have been written since: read again.
-    if (oFoldersOnlyWritten && !oFoldersWritten.contains(fDir)) {
+    if (oEmptyAtStart && !oFoldersWritten.contains(fDir)) {
         if (!oFolderDir || *oFolderDir != fDir)
             forgetFolder();
         oFolderDir = fDir;
