@@ -9,7 +9,8 @@
 // a shared machine single runs vary by a quarter.
 // Files are generated once under DIR (default: a temporary folder) and kept
 // there when DIR is given. Each measurement runs in a child process so that
-// its peak memory is its own; the cache is warmed by a first TagLib pass.
+// its peak memory and its CPU time (all its threads) are its own; the cache is
+// warmed by a first TagLib pass.
 #include "AppFolders.h"
 #include "AudioLibraryGenerator.h"
 #include "CustomAudioDBObjects.h"
@@ -48,6 +49,13 @@ long maxRssKb() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss;
+}
+
+// CPU time of every thread of this process so far (user and system), in ms.
+double cpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
 QStringList audioFiles(const QString& fFolder) {
@@ -171,6 +179,7 @@ int runFilter(const QString& fLibrary, int fTitles) {
     man->ReloadLibraryData();
     const QStringList words = synthetic.SearchWords();
     rows = 0;
+    const double textCpuStart = cpuMs();
     for (int i = 0; i < 20 && !words.isEmpty(); ++i) {
         const QString w = words.at(i % words.size());
         t.restart();
@@ -178,8 +187,9 @@ int runFilter(const QString& fLibrary, int fTitles) {
         text << t.nsecsElapsed() / 1e6;
         rows += int(man->TitleKeys().size());
     }
-    std::printf("  free-text filter of one word, median of %lld: %.1f ms (avg %d titles)\n", text.size(),
-                median(text), text.isEmpty() ? 0 : rows / int(text.size()));
+    const double textCpu = text.isEmpty() ? 0 : (cpuMs() - textCpuStart) / text.size();
+    std::printf("  free-text filter of one word, median of %lld: %.1f ms (avg %d titles, cpu %.0f ms each)\n",
+                text.size(), median(text), text.isEmpty() ? 0 : rows / int(text.size()), textCpu);
     // Where the time of the filter goes: the key buffer, then the titles and panels.
     QList<double> keys, requery;
     for (int i = 0; i < 20 && !words.isEmpty(); ++i) {
@@ -224,6 +234,7 @@ struct TResult {
     double Ms = 0;
     long RssKb = 0;
     QString Out;
+    double CpuMs = 0; // CPU time of all its threads
 };
 
 // The run of median time among fTimes runs of fRun.
@@ -247,6 +258,7 @@ TResult child(const QStringList& fArgs) {
             r.Ms = f.value(1).toDouble();
             r.RssKb = f.value(2).toLong();
             r.Out = f.value(3);
+            r.CpuMs = f.value(4).toDouble();
         } else if (!line.isEmpty()) {
             std::printf("%s\n", qUtf8Printable(line));
         }
@@ -270,6 +282,7 @@ int main(int argc, char** argv) {
         const QString mode = opt("--run", "");
         QElapsedTimer t;
         t.start();
+        const double cpuStart = cpuMs();
         int n = 0;
         if (mode == "taglib")
             n = runTagLib(opt("--music", ""));
@@ -277,7 +290,7 @@ int main(int argc, char** argv) {
             return runFilter(opt("--library", ""), opt("--titles", "100000").toInt());
         else
             n = runScan(mode, opt("--music", ""), opt("--library", ""), threads);
-        std::printf("RESULT %.1f %ld %d\n", t.nsecsElapsed() / 1e6, maxRssKb(), n);
+        std::printf("RESULT %.1f %ld %d %.1f\n", t.nsecsElapsed() / 1e6, maxRssKb(), n, cpuMs() - cpuStart);
         return 0;
     }
     if (args.contains("--help")) {
@@ -311,15 +324,23 @@ int main(int argc, char** argv) {
             const TResult floor = medianOf(repeat, [&] {
                 return child({"--run", "taglib", "--music", gen.Folder});
             });
-            std::printf("  TagLib alone, one thread:        %8.0f ms\n", floor.Ms);
+            std::printf("  TagLib alone, one thread:        %8.0f ms  cpu %5.0f ms\n", floor.Ms, floor.CpuMs);
+            // CPU time and its ratio to the floor's: steadier than the wall
+            // time on a shared machine, and the wall time's lower bound is
+            // that CPU time over the cores.
+            const auto cpu = [&](const TResult& fRun) {
+                return QStringLiteral("cpu %1 ms x%2")
+                    .arg(fRun.CpuMs, 5, 'f', 0)
+                    .arg(fRun.CpuMs / floor.CpuMs, 0, 'f', 2);
+            };
             const QString full = home.path() + QStringLiteral("/FULL%1.FDB").arg(n);
             const TResult f = medianOf(repeat, [&] {
                 newLibrary(full, async);
                 QFile::remove(home.path() + QStringLiteral("/FULL%1.db3").arg(n));
                 return child({"--run", "full", "--music", gen.Folder, "--library", full, "--threads", t});
             });
-            std::printf("  full import (ScanFiles):         %8.0f ms  x%.2f  peak %ld MB  (%s titles)\n",
-                        f.Ms, f.Ms / floor.Ms, f.RssKb / 1024, qUtf8Printable(f.Out));
+            std::printf("  full import (ScanFiles):         %8.0f ms  x%.2f  peak %ld MB  %s  (%s titles)\n",
+                        f.Ms, f.Ms / floor.Ms, f.RssKb / 1024, qUtf8Printable(cpu(f)), qUtf8Printable(f.Out));
             const QString inc = home.path() + QStringLiteral("/INC%1.FDB").arg(n);
             const TResult a = medianOf(repeat, [&] {
                 newLibrary(inc, async);
@@ -327,14 +348,14 @@ int main(int argc, char** argv) {
                 return child(
                     {"--run", "incremental", "--music", gen.Folder, "--library", inc, "--threads", t});
             });
-            std::printf("  incremental into empty library:  %8.0f ms  x%.2f  peak %ld MB  (%s files)\n", a.Ms,
-                        a.Ms / floor.Ms, a.RssKb / 1024, qUtf8Printable(a.Out));
+            std::printf("  incremental into empty library:  %8.0f ms  x%.2f  peak %ld MB  %s  (%s files)\n",
+                        a.Ms, a.Ms / floor.Ms, a.RssKb / 1024, qUtf8Printable(cpu(a)), qUtf8Printable(a.Out));
             const TResult r = medianOf(repeat, [&] {
                 return child(
                     {"--run", "incremental", "--music", gen.Folder, "--library", inc, "--threads", t});
             });
-            std::printf("  rescan, nothing changed:         %8.0f ms  x%.2f  peak %ld MB  (%s files)\n", r.Ms,
-                        r.Ms / floor.Ms, r.RssKb / 1024, qUtf8Printable(r.Out));
+            std::printf("  rescan, nothing changed:         %8.0f ms  x%.2f  peak %ld MB  %s  (%s files)\n",
+                        r.Ms, r.Ms / floor.Ms, r.RssKb / 1024, qUtf8Printable(cpu(r)), qUtf8Printable(r.Out));
             std::fflush(stdout);
         }
     }
