@@ -156,6 +156,12 @@ void TDBDataset::SetSQL(const QString& fSQL) {
 void TDBDataset::SetSplitRead(const QString& fColumn, qint64 fMiddle) {
     oSplitColumn = fColumn;
     oSplitMiddle = fMiddle;
+    oSplitHeadStarted = false;
+}
+
+void TDBDataset::SetSplitHeadStarted(const QString& fColumn, qint64 fMiddle) {
+    SetSplitRead(fColumn, fMiddle);
+    oSplitHeadStarted = true;
 }
 
 QStringList TDBDataset::ParamNames() const {
@@ -181,7 +187,9 @@ QVariant TDBDataset::Param(const QString& fName) const {
 bool TDBDataset::Open(QString* fError) {
     Close();
     QString err;
-    quorvel::db::TSideReader* side = nullptr; // reading the second half of a split read
+    quorvel::db::TSideReader* side = nullptr; // reading the other part of a split read
+    // The side's rows go first (started by the caller), not after.
+    const bool headStarted = std::exchange(oSplitHeadStarted, false);
     // A split read that fails is done again in one piece.
     auto readWhole = [&] {
         if (side)
@@ -230,9 +238,16 @@ bool TDBDataset::Open(QString* fError) {
     };
     if (!oSplitColumn.isEmpty() && !oMaster && splittable() && (side = oDB->SideRowReader())) {
         const QString middle = QString::number(oSplitMiddle);
-        side->StartRows(
-            quorvel::db::RewriteSelect(sql, oSplitColumn + QStringLiteral(" > ") + middle, false, {}));
-        sql = quorvel::db::RewriteSelect(sql, oSplitColumn + QStringLiteral(" <= ") + middle, false, {});
+        if (!headStarted)
+            side->StartRows(
+                quorvel::db::RewriteSelect(sql, oSplitColumn + QStringLiteral(" > ") + middle, false, {}));
+        sql = quorvel::db::RewriteSelect(
+            sql, oSplitColumn + (headStarted ? QStringLiteral(" > ") : QStringLiteral(" <= ")) + middle,
+            false, {});
+    } else if (headStarted) {
+        // Not split after all: the rows read on the side are not wanted.
+        if (quorvel::db::TSideReader* started = oDB ? oDB->SideRowReader() : nullptr)
+            started->DropRows();
     }
 
     const quorvel::db::TParsedSQL parsed = quorvel::db::ParseNamedParameters(sql);
@@ -275,12 +290,16 @@ bool TDBDataset::Open(QString* fError) {
     if (!err.isEmpty())
         return fail(err);
     if (side) {
-        std::unique_ptr<TColumnStore> rest = side->WaitRows();
-        if (!rest || !store->Append(std::move(*rest))) {
+        std::unique_ptr<TColumnStore> other = side->WaitRows();
+        const bool joined =
+            other && (headStarted ? other->Append(std::move(*store)) : store->Append(std::move(*other)));
+        if (!joined) {
             oDB->keepStatement(false, parsed.Positional, std::move(st));
             side = nullptr; // waited for already
             return readWhole();
         }
+        if (headStarted)
+            store = std::move(other);
     }
     if (oKeepPrepared) {
         oKept = std::move(st);

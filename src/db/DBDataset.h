@@ -147,6 +147,12 @@ public:
     // GROUP BY, parameters or master; kept until the SQL text changes.
     // Otherwise, or without a second attachment, the rows are read as usual.
     void SetSplitRead(const QString& fColumn, qint64 fMiddle);
+    // For the next Open only: the rows whose fColumn is at most fMiddle are
+    // being read already by the second attachment (the caller started that
+    // read with StartRows, with this SQL's columns, in whatever way it
+    // chose); Open reads the others (as SetSplitRead) and puts them after
+    // those. When the head read fails, every row is read here.
+    void SetSplitHeadStarted(const QString& fColumn, qint64 fMiddle);
     // The UTF-8 bytes of a text cell (empty for other cells and NULLs).
     QByteArrayView TextBytes(int fRow, int fColumn) const;
     void ReleasePrepared();
@@ -203,6 +209,7 @@ private:
     bool oKeepPrepared = false;
     QString oSplitColumn;
     qint64 oSplitMiddle = 0;
+    bool oSplitHeadStarted = false; // next Open: the rows up to oSplitMiddle come from the side
     std::unique_ptr<quorvel::db::IStatement> oKept;
     QString oKeptSQL;
     TDBDataset* oMaster = nullptr;

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <memory>
 #include <optional>
@@ -25,18 +26,24 @@ public:
     TSideReader& operator=(const TSideReader&) = delete;
 
     // Runs fSQL, each a SELECT of one integer column, in order, in the
-    // worker thread; a Start before Wait waits for the former statements.
+    // worker thread. Work started runs in the order started, each piece after
+    // the one before; the caller does not wait.
     void Start(const QStringList& fSQL);
     // The distinct non-NULL values of each statement of the last Start, in
     // its order; nullopt for a statement that failed (or when the attachment
     // could not be made).
     QList<std::optional<QSet<qint64>>> Wait();
 
-    // Runs one SELECT (without parameters) in the worker thread and keeps
-    // all its rows; like Start, it first waits for the work started before.
-    void StartRows(const QString& fSQL);
+    // Runs one SELECT in the worker thread and keeps all its rows, after the
+    // work started before. With fRuns the statement runs once per entry, its
+    // named parameters (":NAME") taking the entry's values (names compared
+    // without regard to case), and the rows of every run are kept in run
+    // order.
+    void StartRows(const QString& fSQL, const QList<QVariantMap>& fRuns = {});
     // The rows of the last StartRows; nullptr when it failed.
     std::unique_ptr<TColumnStore> WaitRows();
+    // Waits for the rows of the last StartRows and drops them.
+    void DropRows();
 
 private:
     struct TState;

@@ -362,29 +362,35 @@ void TLibCoreManager::SetFilteringMode(bool fOn) {
 
 int TLibCoreManager::SetSearchParametersNew2(const QString& fText) {
     SetFilteringMode(true);
-    if (!Connected())
+    const QList<qint64> keys = FullTextKeys(fText);
+    if (keys.isEmpty() || !WriteSearchBuffer(keys))
         return 0;
+    return int(keys.size());
+}
+
+QList<qint64> TLibCoreManager::FullTextKeys(const QString& fText) {
+    if (!Connected())
+        return {};
     if (!oFTS->IsFTSConnected())
         OpenFullTextIndex();
-    QList<int> keys;
-    if (!oFTS->Search(fText, keys) || keys.isEmpty())
-        return 0;
-    QList<qint64> wide;
-    wide.reserve(keys.size());
-    for (int k : std::as_const(keys))
-        wide << k;
-    if (!quorvel::library::FillSearchBuffer(oDBObj, wide))
-        return 0;
-    // Below a few thousand titles a second reader costs more than it saves.
+    QList<int> found;
+    if (!oFTS->Search(fText, found))
+        return {};
+    QList<qint64> keys(found.begin(), found.end());
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
+}
+
+bool TLibCoreManager::WriteSearchBuffer(const QList<qint64>& fKeys) {
+    oBufferMiddle.reset();
+    if (!Connected() || !quorvel::library::FillSearchBuffer(oDBObj, fKeys))
+        return false;
     // This connection reads the first three fifths: the other threads also
     // read the links of the album artists and instruments meanwhile.
-    constexpr qsizetype kSplitFrom = 2000;
-    if (wide.size() >= kSplitFrom) {
-        const qsizetype at = wide.size() * 3 / 5;
-        std::nth_element(wide.begin(), wide.begin() + at, wide.end());
-        oBufferMiddle = wide.at(at);
-    }
-    return int(keys.size());
+    if (fKeys.size() >= kSplitReadFrom)
+        oBufferMiddle = fKeys.at(fKeys.size() * 3 / 5);
+    return true;
 }
 
 void TLibCoreManager::RedoSbuffer() {

@@ -131,6 +131,11 @@ public:
     // Fills SBUFFER with the titles the full-text index finds for fText.
     // Returns the number of titles found.
     int SetSearchParametersNew2(const QString& fText);
+    // Its two steps: the keys the full-text index finds for fText (sorted,
+    // each once; the index is opened when closed), and SBUFFER replaced by
+    // fKeys (false when it could not be written: it is left empty).
+    QList<qint64> FullTextKeys(const QString& fText);
+    bool WriteSearchBuffer(const QList<qint64>& fKeys);
     void RedoSbuffer();
 
     // "Unassigned" in the active language.
@@ -155,6 +160,8 @@ protected:
     // The middle key of what the last search wrote to SBUFFER, when it wrote
     // enough keys for the titles to be read in two halves side by side.
     std::optional<qint64> oBufferMiddle;
+    // Below this many titles found a second reader costs more than it saves.
+    static constexpr qsizetype kSplitReadFrom = 2000;
     std::unique_ptr<TDevartLiteDataModule> oOwnFTSModule;
     TDevartLiteDataModule* oFTSModule = nullptr;
     std::unique_ptr<TDBCovers> oCovers;

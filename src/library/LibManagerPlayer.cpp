@@ -5,11 +5,14 @@
 #include "DBObjectRoot.h"
 #include "DBTitles.h"
 #include "FlatLookups.h"
+#include "KeyedTitles.h"
 #include "LibLookups.h"
 #include "LogDebug.h"
+#include "SearchBuffer.h"
 #include "SideReader.h"
 
 #include <optional>
+#include <utility>
 
 namespace {
 const QString kBufferJoin = QStringLiteral("INNER JOIN SBUFFER ON (T.NDX = SBUFFER.TITLESNDX)");
@@ -84,14 +87,18 @@ TDBDataset* TLibManagerPlayer::PanelDataset(TEnumTags fTag) const {
     return o ? o->MasterDataset() : nullptr;
 }
 
-void TLibManagerPlayer::openTitles(const QString& fSQL, bool fWithExtra, std::optional<qint64> fSplitMiddle) {
+void TLibManagerPlayer::openTitles(const QString& fSQL, bool fWithExtra, std::optional<qint64> fSplitMiddle,
+                                   std::optional<qint64> fHeadMiddle) {
     if (!Connected())
         return;
     if (!oTitles->MasterDataset())
         oTitles->CreateMasterDataset(nullptr, true);
-    if (fSplitMiddle) {
+    if (fSplitMiddle || fHeadMiddle) {
         oTitles->PrepareMasterDataset(fSQL, false);
-        oTitles->MasterDataset()->SetSplitRead(QStringLiteral("SBUFFER.TITLESNDX"), *fSplitMiddle);
+        if (fHeadMiddle)
+            oTitles->MasterDataset()->SetSplitHeadStarted(QStringLiteral("SBUFFER.TITLESNDX"), *fHeadMiddle);
+        else
+            oTitles->MasterDataset()->SetSplitRead(QStringLiteral("SBUFFER.TITLESNDX"), *fSplitMiddle);
         QString err;
         if (!oTitles->MasterDataset()->Open(&err))
             quorvel::DebugTrace(QStringLiteral("openTitles: ") + err);
@@ -187,10 +194,36 @@ void TLibManagerPlayer::RequeryAllData() {
     requeryPanelsFrom(selected < 0 ? 0 : selected + 1, PanelConditions());
 }
 
+QString TLibManagerPlayer::searchTitlesSelect(QList<TEnumTags>* fFlat) const {
+    const TSetEnumTags selectable = quorvel::library::SelectableTags();
+    QList<TEnumTags> flat;
+    for (TEnumTags t : std::as_const(Panels))
+        if (selectable.Contains(t) && dynamic_cast<TDBFlatLookup*>(LookupObject(t)))
+            flat << t;
+    if (fFlat)
+        *fFlat = flat;
+    return quorvel::library::WithKeyColumns(TDBTitles::ColumnList(), flat);
+}
+
+std::optional<qint64> TLibManagerPlayer::startTitlesHead(const QList<qint64>& fKeys) {
+    if (fKeys.size() < kSplitReadFrom || !Connected())
+        return std::nullopt;
+    quorvel::db::TSideReader* side = oDBObj->SideRowReader();
+    const QString sql = quorvel::library::TitlesByKeySQL(searchTitlesSelect());
+    if (!side || sql.isEmpty())
+        return std::nullopt;
+    // Two thirds: this connection writes the buffer meanwhile, then reads
+    // the rest through it.
+    const QList<qint64> head = fKeys.first(fKeys.size() * 2 / 3);
+    side->StartRows(sql, quorvel::library::KeyListRuns(head));
+    return head.last();
+}
+
 void TLibManagerPlayer::RequeryFromSearch2() {
     oOTHERConditions = false;
     oOtherConditionsSQL.clear();
     TitleSQL = QStringList{TDBTitles::ColumnList(), kBufferJoin};
+    const std::optional<qint64> head = std::exchange(oTitlesHead, std::nullopt);
     if (!Connected())
         return;
     // The single-valued panels come from the key columns of the titles found,
@@ -198,12 +231,11 @@ void TLibManagerPlayer::RequeryFromSearch2() {
     const TSetEnumTags selectable = quorvel::library::SelectableTags();
     QList<TEnumTags> flat, multi;
     QStringList multiSQL;
+    const QString select = searchTitlesSelect(&flat);
     for (TEnumTags t : std::as_const(Panels)) {
-        if (!selectable.Contains(t))
+        if (!selectable.Contains(t) || flat.contains(t))
             continue;
-        if (dynamic_cast<TDBFlatLookup*>(LookupObject(t))) {
-            flat << t;
-        } else if (const QString sql = quorvel::library::BufferedLinkKeysSQL(t); !sql.isEmpty()) {
+        if (const QString sql = quorvel::library::BufferedLinkKeysSQL(t); !sql.isEmpty()) {
             multi << t;
             multiSQL << sql;
         }
@@ -212,8 +244,7 @@ void TLibManagerPlayer::RequeryFromSearch2() {
     quorvel::db::TSideReader* side = multi.isEmpty() ? nullptr : oDBObj->SideReader();
     if (side)
         side->Start(multiSQL);
-    openTitles(quorvel::library::WithKeyColumns(TDBTitles::ColumnList(), flat) + kCRLF + kBufferJoin, false,
-               oBufferMiddle);
+    openTitles(select + kCRLF + kBufferJoin, false, oBufferMiddle, head);
     QHash<int, QSet<qint64>> keys;
     const bool haveKeys = !flat.isEmpty() && quorvel::library::TitleKeysOf(TitlesDataset(), flat, keys);
     QHash<int, std::optional<QSet<qint64>>> sideKeys;
@@ -294,7 +325,19 @@ void TLibManagerPlayer::FilterLibrary(const QString& fText) {
         ReloadLibraryData();
         return;
     }
-    SetSearchParametersNew2(fText);
+    // As SetSearchParametersNew2, but when many titles are found the first
+    // ones are read by key through the second attachment while this
+    // connection writes the buffer.
+    const QList<qint64> keys = FullTextKeys(fText);
+    std::optional<qint64> head = startTitlesHead(keys);
+    SetFilteringMode(true);
+    if (!keys.isEmpty() && !WriteSearchBuffer(keys) && head) {
+        // The buffer could not be written (it is left empty, and so is the
+        // filter): the titles read meanwhile are dropped.
+        oDBObj->SideRowReader()->DropRows();
+        head.reset();
+    }
+    oTitlesHead = head;
     // The panels drop their selections and list everything again.
     for (QString& v : SelectedValues)
         v.clear();

@@ -67,14 +67,26 @@ public:
 
 private:
     // With fSplitMiddle (a search buffer's middle key) the titles are read
-    // in two halves side by side (TDBDataset::SetSplitRead).
-    void openTitles(const QString& fSQL, bool fWithExtra, std::optional<qint64> fSplitMiddle = {});
+    // in two halves side by side (TDBDataset::SetSplitRead); with fHeadMiddle
+    // those up to that key are being read by the second attachment already
+    // (startTitlesHead).
+    void openTitles(const QString& fSQL, bool fWithExtra, std::optional<qint64> fSplitMiddle = {},
+                    std::optional<qint64> fHeadMiddle = {});
+    // The titles query of a free-text filter: the titles with the key
+    // columns of the single-valued panels (fFlat receives those panels).
+    QString searchTitlesSelect(QList<TEnumTags>* fFlat = nullptr) const;
+    // Starts reading the first titles of fKeys (sorted) by key through the
+    // second attachment, while this connection writes the search buffer.
+    // Their last key; nothing when not worth it (few keys) or not possible.
+    std::optional<qint64> startTitlesHead(const QList<qint64>& fKeys);
     bool openPanel(TEnumTags fTag, const QString& fConditions);
     bool openPanelSQL(TEnumTags fTag, const QString& fSQL);
     void requeryPanelsFrom(int fFirst, const QString& fConditions);
 
     bool oIsSelected = false;
     TEnumTags oSelectedPanelTag = etTrackNumber;
+    // Set by the free-text filter for its next titles read (startTitlesHead).
+    std::optional<qint64> oTitlesHead;
     QStringList oWhereConditions;
     QStringList oTITLESTableJoints;
     QList<bool> oUseTableJoint;

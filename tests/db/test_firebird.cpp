@@ -1,8 +1,10 @@
 // The Firebird back end against real embedded libraries made by the tests.
+#include "DBColumnStore.h"
 #include "DBEventAlerter.h"
 #include "DBFirebirdIBDAC.h"
 #include "DbTestEnv.h"
 #include "FirebirdRoot.h"
+#include "SideReader.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -705,4 +707,70 @@ TEST(FirebirdResultSets, SplitReadGivesTheRowsOfOneRead) {
     QStringList again = rows(*wrong);
     again.sort();
     EXPECT_EQ(again, expected);
+}
+
+TEST(FirebirdResultSets, HeadReadStartedOnTheSideComesFirst) {
+    TFixtureLibrary lib;
+    TDBFirebirdIBDAC& db = *lib.DB;
+    auto q = db.CreateQuery(nullptr, false);
+    ASSERT_TRUE(db.EXECQuery(
+        q.get(), QStringLiteral("INSERT INTO ITEMS (NAME, PRICE) VALUES (:NAME, :PRICE)"), false, false));
+    for (int i = 1; i <= 30; ++i) {
+        db.SetQueryParameter(q.get(), QStringLiteral("NAME"), QStringLiteral("n%1").arg(i));
+        db.SetQueryParameter(q.get(), QStringLiteral("PRICE"), i * 2.5);
+        ASSERT_TRUE(db.EXECQuery(q.get(), false));
+    }
+    ASSERT_TRUE(db.CommitQuery(q.get()));
+    const QString sql = QStringLiteral("SELECT NDX, NAME, PRICE FROM ITEMS");
+    quorvel::db::TSideReader* side = db.SideRowReader();
+    ASSERT_NE(side, nullptr);
+    auto keysOf = [](TDBDataset& fDs) {
+        QList<qint64> out;
+        for (int r = 0; r < fDs.RecordCount(); ++r)
+            out << fDs.Value(r, 0).toLongLong();
+        return out;
+    };
+    QList<qint64> all;
+    for (qint64 k = 1; k <= 30; ++k)
+        all << k;
+    // The side's rows (keys up to 12, read here in reverse) first, then the
+    // others as this connection reads them; a head that fails, or whose
+    // columns are not the dataset's, gives way to one read of every row.
+    struct Case {
+        const char* Head;
+        bool Taken;
+    } cases[] = {
+        {"SELECT NDX, NAME, PRICE FROM ITEMS WHERE NDX <= :LAST ORDER BY NDX DESC", true},
+        {"SELECT NDX, NAME, PRICE FROM NO_SUCH_TABLE", false},
+        {"SELECT NDX, NAME FROM ITEMS WHERE NDX <= :LAST", false},
+    };
+    for (const Case& c : cases) {
+        auto ds = db.CreateDataset();
+        db.PrepareDataset(ds.get(), sql, false);
+        side->StartRows(QString::fromLatin1(c.Head), {QVariantMap{{QStringLiteral("last"), 12}}});
+        ds->SetSplitHeadStarted(QStringLiteral("NDX"), 12);
+        ASSERT_TRUE(ds->Open()) << c.Head;
+        QList<qint64> keys = keysOf(*ds);
+        if (c.Taken) {
+            EXPECT_EQ(keys.mid(0, 12), (QList<qint64>{12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}));
+            EXPECT_EQ(ds->Value(0, 1).toString(), QStringLiteral("n12"));
+            EXPECT_DOUBLE_EQ(ds->Value(0, 2).toDouble(), 30.0);
+        }
+        std::sort(keys.begin(), keys.end());
+        EXPECT_EQ(keys, all) << c.Head;
+        // Only the next read: a refresh reads both halves itself.
+        ASSERT_TRUE(ds->Refresh());
+        keys = keysOf(*ds);
+        std::sort(keys.begin(), keys.end());
+        EXPECT_EQ(keys, all) << c.Head;
+    }
+    // Several runs of one statement: their rows in run order.
+    side->StartRows(QStringLiteral("SELECT NDX FROM ITEMS WHERE NDX BETWEEN :A AND :B ORDER BY NDX"),
+                    {QVariantMap{{QStringLiteral("A"), 5}, {QStringLiteral("B"), 6}},
+                     QVariantMap{{QStringLiteral("A"), 1}, {QStringLiteral("B"), 2}}});
+    std::unique_ptr<quorvel::db::TColumnStore> runs = side->WaitRows();
+    ASSERT_TRUE(runs);
+    ASSERT_EQ(runs->Rows, 4);
+    EXPECT_EQ(runs->Get(0, 0).toLongLong(), 5);
+    EXPECT_EQ(runs->Get(2, 0).toLongLong(), 1);
 }

@@ -7,7 +7,9 @@
 #include "DBObjectRoot.h"
 #include "DBTitles.h"
 #include "FTSLite.h"
+#include "KeyedTitles.h"
 #include "LibTestEnv.h"
+#include "SearchBuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -205,6 +207,100 @@ TEST_F(LibFilter, FreeTextPanelsMatchEachPanelsOwnQuery) {
     for (int r = 0; r < genres->RecordCount(); ++r)
         codes << genres->Value(r, genres->FieldIndex("CODE")).toString().trimmed();
     EXPECT_TRUE(codes.contains("01.02") && codes.contains("01")) << codes.join(',').toStdString();
+}
+
+TEST_F(LibFilter, FreeTextOverThousandsOfTitlesGivesTheRowsOfTheBuffer) {
+    // Enough titles found for the first of them to be read by key on a second
+    // attachment while the buffer is written; keys wide enough to take two
+    // key lists; NULLs, accents and long comments among the values; every
+    // tenth title not found.
+    E.Exec("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 6000) DO BEGIN "
+           "INSERT INTO TITLES (NDX, FILENAME, FILEDIR, TITLE, COMPOSER, ALBUM, ARTIST, ALBUMARTIST, "
+           "COMMENT, TRACKNUMBER) VALUES (1000000000 + :I * 3, :I || '.flac', '/n', "
+           "IIF(MOD(:I, 10) = 0, 'Prélude ', 'Nocturne ') || :I, "
+           "DECODE(MOD(:I, 3), 0, 'Chopin', 1, 'Fauré'), 'Album ' || (:I / 12), "
+           "IIF(MOD(:I, 4) = 0, NULL, 'Pollini'), IIF(MOD(:I, 5) = 0, 'Pollini' || ASCII_CHAR(13) || "
+           "ASCII_CHAR(10) || 'DG', NULL), IIF(MOD(:I, 7) = 0, LPAD('', 2500, 'é'), NULL), MOD(:I, 12)); "
+           "I = I + 1; END END");
+    E.Man->ReCrossIndexLibrary();
+    ASSERT_TRUE(E.Man->FTS()->InsertReplaceFTSTable(TDBTitles::SqlDumpToFTS(), true, false));
+    E.Man->Panels = {etComposer, etAlbum, etArtist, etAlbumArtists};
+    E.Man->SelectedValues = QStringList(4, QString());
+    E.Man->SelectedKeyValues = QStringList(4, QString());
+    auto rows = [](TDBDataset* fDs, const QStringList& fColumns) {
+        QStringList out;
+        for (int r = 0; fDs && r < fDs->RecordCount(); ++r) {
+            QStringList cells;
+            for (const QString& column : fColumns) {
+                const QVariant v = fDs->Value(r, fDs->FieldIndex(column));
+                cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+            }
+            out << cells.join('|');
+        }
+        out.sort();
+        return out;
+    };
+    E.Man->FilterLibrary("nocturne");
+    EXPECT_EQ(E.Ints("SELECT COUNT(*) FROM SBUFFER"), Keys{5400});
+    // Every title of the buffer, once, with every value, as one read gives them.
+    auto own = E.Man->DBObj()->CreateDataset();
+    own->SetSQL(TDBTitles::ColumnList() +
+                QStringLiteral(" INNER JOIN SBUFFER ON (T.NDX = SBUFFER.TITLESNDX)"));
+    ASSERT_TRUE(own->Open());
+    const QStringList columns = own->FieldNames();
+    const QStringList expected = rows(own.get(), columns);
+    ASSERT_EQ(expected.size(), 5400);
+    EXPECT_EQ(rows(E.Man->TitlesDataset(), columns), expected);
+    for (TEnumTags t : E.Man->Panels) {
+        auto panel = E.Man->DBObj()->CreateDataset();
+        panel->SetSQL(E.Man->LookupObject(t)->SelectPanelSQL(
+            QStringLiteral("INNER JOIN SBUFFER ON (T.NDX = SBUFFER.TITLESNDX)")));
+        ASSERT_TRUE(panel->Open());
+        EXPECT_EQ(E.Man->PanelDataset(t)->RecordCount(), panel->RecordCount())
+            << quorvel::TagIdentifier(t).toStdString();
+    }
+    // A selection narrows within the buffer; a new word replaces it all.
+    Select(etComposer, "Fauré");
+    EXPECT_EQ(Titles().size(), 1800);
+    E.Man->FilterLibrary("prélude");
+    EXPECT_EQ(Titles().size(), 600);
+}
+
+TEST_F(LibFilter, KeyedReadOfPlainTitleSelects) {
+    // Only a plain column list of TITLES becomes a read by key.
+    const QString select = quorvel::library::WithKeyColumns(TDBTitles::ColumnList(), {etComposer, etAlbum});
+    struct Case {
+        QString Select;
+        bool Keyed;
+    } cases[] = {
+        {select, true},
+        {"select t.NDX, T.title\nfrom titles t", true},
+        {TDBTitles::ColumnList() + " WHERE T.NDX > 1", false},
+        {TDBTitles::ColumnList() + " INNER JOIN SBUFFER ON (T.NDX = SBUFFER.TITLESNDX)", false},
+        {"SELECT T.NDX, UPPER(T.TITLE) FROM TITLES T", false},
+        {"SELECT A.NDX FROM TITLES A", false},
+        {"SELECT T.NDX, T.NDX FROM TITLES T", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(!quorvel::library::TitlesByKeySQL(c.Select).isEmpty(), c.Keyed) << c.Select.toStdString();
+    // The rows of the keys given, in their order, with the select's columns;
+    // keys without a title give nothing.
+    auto keyed = E.Man->DBObj()->CreateDataset();
+    keyed->SetSQL(quorvel::library::TitlesByKeySQL(select));
+    const QList<QVariantMap> runs = quorvel::library::KeyListRuns({5, 2, 77, 6});
+    ASSERT_EQ(runs.size(), 1);
+    keyed->SetParam("KEYS", runs[0].value("KEYS"));
+    keyed->SetParam("W", runs[0].value("W"));
+    ASSERT_TRUE(keyed->Open());
+    auto plain = E.Man->DBObj()->CreateDataset();
+    plain->SetSQL(select + " WHERE T.NDX IN (5, 2, 6) ORDER BY T.NDX");
+    ASSERT_TRUE(plain->Open());
+    ASSERT_EQ(keyed->FieldNames(), plain->FieldNames());
+    ASSERT_EQ(keyed->RecordCount(), 3);
+    const int plainRow[] = {1, 0, 2}; // keys 5, 2, 6 among 2, 5, 6
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < plain->FieldCount(); ++c)
+            EXPECT_EQ(keyed->Value(r, c), plain->Value(plainRow[r], c)) << r << " " << c;
 }
 
 TEST_F(LibFilter, RatingCodesSelectTheirTitles) {

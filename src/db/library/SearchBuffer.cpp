@@ -44,22 +44,31 @@ QByteArray FixedWidthKeys(const QList<qint64>& fKeys, int& fWidth) {
     return out;
 }
 
+QList<QVariantMap> KeyListRuns(const QList<qint64>& fKeys) {
+    QList<QVariantMap> runs;
+    if (fKeys.isEmpty())
+        return runs;
+    int width = 1;
+    const auto [least, most] = std::minmax_element(fKeys.begin(), fKeys.end());
+    FixedWidthKeys({*least, *most}, width);
+    const qsizetype perRun = kKeyListBytes / width;
+    for (qsizetype i = 0; i < fKeys.size(); i += perRun) {
+        int w = 0;
+        const QByteArray text = FixedWidthKeys(fKeys.mid(i, perRun), w);
+        runs << QVariantMap{{QStringLiteral("KEYS"), text}, {QStringLiteral("W"), w}};
+    }
+    return runs;
+}
+
 bool ExecuteForKeys(TDBObjectRoot* fDB, const QString& fPerKey, const QList<qint64>& fKeys) {
     if (fKeys.isEmpty())
         return true;
     auto q = fDB->CreateQuery(nullptr, false);
     if (!fDB->EXECQuery(q.get(), KeyListBlock(QString(), fPerKey), false, false))
         return false;
-    // Pieces that each fit one parameter in the width of the widest key.
-    int width = 1;
-    const auto [least, most] = std::minmax_element(fKeys.begin(), fKeys.end());
-    FixedWidthKeys({*least, *most}, width);
-    const qsizetype perPiece = kKeyListBytes / width;
-    for (qsizetype i = 0; i < fKeys.size(); i += perPiece) {
-        int w = 0;
-        fDB->SetQueryParameter(q.get(), QStringLiteral("KEYS"),
-                               QVariant(FixedWidthKeys(fKeys.mid(i, perPiece), w)));
-        fDB->SetQueryParameter(q.get(), QStringLiteral("W"), QVariant(w));
+    for (const QVariantMap& run : KeyListRuns(fKeys)) {
+        for (auto it = run.begin(); it != run.end(); ++it)
+            fDB->SetQueryParameter(q.get(), it.key(), it.value());
         if (!fDB->EXECQuery(q.get(), false))
             return false;
     }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QVariantMap>
 
 class TDBObjectRoot;
 
@@ -25,6 +26,9 @@ constexpr int kKeyListBytes = 32000;
 // a block of procedural SQL to cut without searching for separators; fWidth
 // receives the width of a field.
 QByteArray FixedWidthKeys(const QList<qint64>& fKeys, int& fWidth);
+// fKeys as the values of the :KEYS and :W of a KeyListBlock: as few runs as
+// one parameter allows, in order, every one in the width of the widest key.
+QList<QVariantMap> KeyListRuns(const QList<qint64>& fKeys);
 // A block of procedural SQL that runs fPerKey for each key of such a text,
 // given as its parameters :KEYS and :W (the width), the key in the variable
 // K. fReturns, when not empty, is its RETURNS list (a block that gives rows).
