@@ -7,11 +7,11 @@
 
 namespace quorvel::library {
 
-// The block (a KeyListBlock: parameters :KEYS and :W, see KeyListRuns) giving, for each key of
-// its list in list order, the row of fSelect for the title of that key, with
-// the columns of fSelect under the same names. fSelect must be a plain
-// "SELECT T.<column>, ... FROM TITLES T", nothing after; otherwise the result
-// is empty.
+// The block (a KeyListBlock: parameters :KEYS and :W, see KeyListRuns)
+// giving, for each key of its list in list order, the row of fSelect for the
+// title of that key, with the columns of fSelect under the same names.
+// fSelect must be a plain "SELECT T.<column>, ... FROM TITLES T", nothing
+// after; otherwise the result is empty.
 QString TitlesByKeySQL(const QString& fSelect);
 
 } // namespace quorvel::library
