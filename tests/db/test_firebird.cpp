@@ -640,24 +640,30 @@ TEST(FirebirdBackup, BackupThenRestoreRoundTrip) {
     EXPECT_FALSE(db.BackUpFrom(fbk, copy, true)); // create refuses an existing file
 }
 
+// Items 1 to fCount (keys from the generator): every seventh without a
+// name, the others "Étude <key>"; notes of <key> letters; price <key> * 1.5.
+static void AddItems(TDBFirebirdIBDAC& fDB, int fCount) {
+    auto q = fDB.CreateQuery(nullptr, false);
+    ASSERT_TRUE(fDB.EXECQuery(q.get(),
+                              QStringLiteral("INSERT INTO ITEMS (NAME, NOTE, PRICE, CREATED) VALUES "
+                                             "(:NAME, :NOTE, :PRICE, :CREATED)"),
+                              false, false));
+    for (int i = 1; i <= fCount; ++i) {
+        fDB.SetQueryParameter(q.get(), QStringLiteral("NAME"),
+                              i % 7 == 0 ? QVariant() : QVariant(QStringLiteral("Étude %1").arg(i)));
+        fDB.SetQueryParameter(q.get(), QStringLiteral("NOTE"), QString(i, QLatin1Char('n')));
+        fDB.SetQueryParameter(q.get(), QStringLiteral("PRICE"), i * 1.5);
+        fDB.SetQueryParameter(q.get(), QStringLiteral("CREATED"),
+                              QDateTime(QDate(2020, 1, i % 28 + 1), QTime(12, 0)));
+        ASSERT_TRUE(fDB.EXECQuery(q.get(), false));
+    }
+    ASSERT_TRUE(fDB.CommitQuery(q.get()));
+}
+
 TEST(FirebirdResultSets, SplitReadGivesTheRowsOfOneRead) {
     TFixtureLibrary lib;
     TDBFirebirdIBDAC& db = *lib.DB;
-    auto q = db.CreateQuery(nullptr, false);
-    ASSERT_TRUE(db.EXECQuery(q.get(),
-                             QStringLiteral("INSERT INTO ITEMS (NAME, NOTE, PRICE, CREATED) VALUES "
-                                            "(:NAME, :NOTE, :PRICE, :CREATED)"),
-                             false, false));
-    for (int i = 1; i <= 40; ++i) {
-        db.SetQueryParameter(q.get(), QStringLiteral("NAME"),
-                             i % 7 == 0 ? QVariant() : QVariant(QStringLiteral("Étude %1").arg(i)));
-        db.SetQueryParameter(q.get(), QStringLiteral("NOTE"), QString(i, QLatin1Char('n')));
-        db.SetQueryParameter(q.get(), QStringLiteral("PRICE"), i * 1.5);
-        db.SetQueryParameter(q.get(), QStringLiteral("CREATED"),
-                             QDateTime(QDate(2020, 1, i % 28 + 1), QTime(12, 0)));
-        ASSERT_TRUE(db.EXECQuery(q.get(), false));
-    }
-    ASSERT_TRUE(db.CommitQuery(q.get()));
+    AddItems(db, 40);
     const QString sql = QStringLiteral("SELECT NDX, NAME, NOTE, PRICE, CREATED, QTY FROM ITEMS");
     auto rows = [](TDBDataset& fDs) {
         QStringList out;
@@ -712,15 +718,7 @@ TEST(FirebirdResultSets, SplitReadGivesTheRowsOfOneRead) {
 TEST(FirebirdResultSets, HeadReadStartedOnTheSideComesFirst) {
     TFixtureLibrary lib;
     TDBFirebirdIBDAC& db = *lib.DB;
-    auto q = db.CreateQuery(nullptr, false);
-    ASSERT_TRUE(db.EXECQuery(
-        q.get(), QStringLiteral("INSERT INTO ITEMS (NAME, PRICE) VALUES (:NAME, :PRICE)"), false, false));
-    for (int i = 1; i <= 30; ++i) {
-        db.SetQueryParameter(q.get(), QStringLiteral("NAME"), QStringLiteral("n%1").arg(i));
-        db.SetQueryParameter(q.get(), QStringLiteral("PRICE"), i * 2.5);
-        ASSERT_TRUE(db.EXECQuery(q.get(), false));
-    }
-    ASSERT_TRUE(db.CommitQuery(q.get()));
+    AddItems(db, 30);
     const QString sql = QStringLiteral("SELECT NDX, NAME, PRICE FROM ITEMS");
     quorvel::db::TSideReader* side = db.SideRowReader();
     ASSERT_NE(side, nullptr);
@@ -753,8 +751,8 @@ TEST(FirebirdResultSets, HeadReadStartedOnTheSideComesFirst) {
         QList<qint64> keys = keysOf(*ds);
         if (c.Taken) {
             EXPECT_EQ(keys.mid(0, 12), (QList<qint64>{12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}));
-            EXPECT_EQ(ds->Value(0, 1).toString(), QStringLiteral("n12"));
-            EXPECT_DOUBLE_EQ(ds->Value(0, 2).toDouble(), 30.0);
+            EXPECT_EQ(ds->Value(0, 1).toString(), QStringLiteral("Étude 12"));
+            EXPECT_DOUBLE_EQ(ds->Value(0, 2).toDouble(), 18.0);
         }
         std::sort(keys.begin(), keys.end());
         EXPECT_EQ(keys, all) << c.Head;
