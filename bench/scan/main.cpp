@@ -18,6 +18,7 @@
 #include "DBFirebirdIBDAC.h"
 #include "DBTitles.h"
 #include "FTSLite.h"
+#include "FillLibrary.h"
 #include "FirebirdRoot.h"
 #include "LibrarySession.h"
 #include "LocalTime.h"
@@ -135,26 +136,9 @@ int runFilter(const QString& fLibrary, int fTitles) {
     TSyntheticLibrary synthetic;
     QElapsedTimer t;
     t.start();
-    TDBTitles* titles = man->Titles();
-    const bool reuse = titles->CountRecords() >= fTitles; // a library kept from an earlier run
-    if (!reuse) {
-        titles->ActivateStringIndexes(false);
-        titles->ImportDataStart(false);
-        for (int i = 0; i < fTitles; ++i) {
-            const TAudioDataRead r = synthetic.Title(i);
-            titles->CB_InsertaRecord(r.FilePath, r);
-        }
-        titles->ImportDataFinish();
-        titles->ActivateStringIndexes(true);
-        man->ReCrossIndexLibrary();
-        man->FTS()->InsertReplaceFTSTable(TDBTitles::SqlDumpToFTS(), true, false);
-        std::printf("  library of %lld titles filled in %.1f s\n", titles->CountRecords(),
+    if (quorvel::bench::FillSyntheticLibrary(*man, fTitles))
+        std::printf("  library of %lld titles filled in %.1f s\n", man->Titles()->CountRecords(),
                     t.elapsed() / 1000.0);
-    } else {
-        session.DB()->UpdateIndexStatistics(); // as the lookup rebuild ends
-        // The full-text index lives in the data folder, new for each run.
-        man->FTS()->InsertReplaceFTSTable(TDBTitles::SqlDumpToFTS(), true, false);
-    }
 
     man->Panels = {etComposer, etComposition, etAlbum, etArtist, etAlbumArtists, etGenre, etInstruments};
     man->SelectedValues = QStringList(man->Panels.size(), QString());

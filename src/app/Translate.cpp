@@ -20,6 +20,9 @@ const QHash<QString, QString>& french() {
          QStringLiteral("Désolé !\rVous devez être connecté à la librairie pour continuer.")},
         {QStringLiteral("Audio files format not supported"), QStringLiteral("Format de fichiers audio non supporté")},
         {QStringLiteral("Cannot Connect to %s"), QStringLiteral("Impossible de se connecter à %s")},
+        {QStringLiteral("Patience"), QStringLiteral("Patience")},
+        {QStringLiteral("scanning the directories"), QStringLiteral("analyse des répertoires")},
+        {QStringLiteral("Cancel"), QStringLiteral("Annuler")},
     };
     return t;
 }

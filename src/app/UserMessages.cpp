@@ -10,10 +10,13 @@ namespace quorvel {
 namespace {
 QMutex gLock;
 TMessageHandler gHandler;
+thread_local const TMessageHandler* tHandler = nullptr;
 
 bool dispatch(TMessageKind kind, const QString& text, bool fallback) {
     TMessageHandler h;
-    {
+    if (tHandler) {
+        h = *tHandler;
+    } else {
         QMutexLocker l(&gLock);
         h = gHandler;
     }
@@ -30,6 +33,18 @@ void SetMessageHandler(TMessageHandler fHandler) {
     QMutexLocker l(&gLock);
     gHandler = std::move(fHandler);
 }
+TMessageScope::TMessageScope(TMessageHandler fHandler) : oHandler(std::move(fHandler)), oPrevious(tHandler) {
+    tHandler = &oHandler;
+}
+
+TMessageScope::~TMessageScope() {
+    tHandler = oPrevious;
+}
+
+bool ShowMessage(TMessageKind fKind, const QString& fText, bool fDefault) {
+    return dispatch(fKind, fText, fDefault);
+}
+
 void ShowError(const QString& fText) { dispatch(TMessageKind::Error, fText, false); }
 void ShowWarning(const QString& fText) { dispatch(TMessageKind::Warning, fText, false); }
 void ShowInformation(const QString& fText) { dispatch(TMessageKind::Information, fText, false); }

@@ -6,6 +6,10 @@
 
 #include <functional>
 
+namespace quorvel::context {
+class TAppContext;
+}
+
 struct TCliCommand {
     using Run = std::function<int(const QStringList& fArgs)>;
     TCliCommand(const char* fName, const char* fUsage, Run fRun);
@@ -15,4 +19,7 @@ namespace cli {
 // Standard output and error, UTF-8.
 void Out(const QString& fText);
 void Err(const QString& fText);
+// The application context of this run (settings, library, queue), made by
+// main at the first call and closed when the command returns.
+quorvel::context::TAppContext& Context();
 } // namespace cli

@@ -3,6 +3,8 @@
 // afresh (--full), printing the progress lines and a summary.
 #include "CliCommand.h"
 
+#include "AppContext.h"
+#include "LibraryRequests.h"
 #include "LibrarySession.h"
 #include "Tagger.h"
 #include "UserMessages.h"
@@ -50,7 +52,7 @@ int runImport(const QStringList& fArgs) {
         cli::Err(QString(fText).replace(QLatin1Char('\r'), QLatin1Char('\n')));
         return false;
     });
-    TLibrarySession session;
+    TLibrarySession& session = cli::Context().Library();
     QString error;
     if (!session.Open(library, &error)) {
         cli::Err(error);
@@ -63,7 +65,7 @@ int runImport(const QStringList& fArgs) {
     if (xml.LoadFile())
         formats = xml.GetUserAudioFormats();
     if (formats.isEmpty())
-        formats = {"flac", "mp3", "m4a", "mp4", "wma", "ape", "wav", "aif", "aiff"};
+        formats = quorvel::context::TScanRequest::AllFormats();
     man->Tagger()->OverrideScanFolders = folders;
     man->Tagger()->OverrideFormats = formats;
     man->CB_Progress = [](const QString& fText) {

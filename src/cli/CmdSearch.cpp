@@ -2,6 +2,7 @@
 // finds (every word a word prefix, all words required).
 #include "CliCommand.h"
 
+#include "AppContext.h"
 #include "LibrarySession.h"
 #include "TitlePrinter.h"
 
@@ -21,7 +22,7 @@ static TCliCommand gSearch("search", "search [--library FILE] TEXT...  titles ma
                                        QStringLiteral("usage: quorvelctl search [--library FILE] TEXT..."));
                                    return 2;
                                }
-                               TLibrarySession session;
+                               TLibrarySession& session = cli::Context().Library();
                                QString error;
                                if (!session.Open(library, &error)) {
                                    cli::Err(error);

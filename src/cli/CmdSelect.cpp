@@ -4,6 +4,7 @@
 // filter.
 #include "CliCommand.h"
 
+#include "AppContext.h"
 #include "LibrarySession.h"
 #include "TitlePrinter.h"
 
@@ -39,7 +40,7 @@ static TCliCommand gSelect(
                 QStringLiteral("quorvelctl select: rating is one of %1").arg(codes.join(QLatin1Char(' '))));
             return 2;
         }
-        TLibrarySession session;
+        TLibrarySession& session = cli::Context().Library();
         QString error;
         if (!session.Open(library, &error)) {
             cli::Err(error);

@@ -2,6 +2,7 @@
 #include "CliCommand.h"
 #include "LocalTime.h"
 
+#include "AppContext.h"
 #include "AppFolders.h"
 #include "LogDebug.h"
 
@@ -9,12 +10,15 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 
 namespace {
 struct Entry {
     QString usage;
     TCliCommand::Run run;
 };
+std::unique_ptr<quorvel::context::TAppContext> gContext;
+
 std::map<QString, Entry>& registry() {
     static std::map<QString, Entry> r;
     return r;
@@ -42,6 +46,11 @@ void Err(const QString& fText) {
     std::fputs(fText.toUtf8().constData(), stderr);
     std::fputc('\n', stderr);
 }
+quorvel::context::TAppContext& Context() {
+    if (!gContext)
+        gContext = std::make_unique<quorvel::context::TAppContext>(quorvel::context::TAppContext::TKind::Tool);
+    return *gContext;
+}
 } // namespace cli
 
 int main(int argc, char** argv) {
@@ -59,5 +68,7 @@ int main(int argc, char** argv) {
     }
     TMyLogDebug trace(quorvel::StateFolder() + QStringLiteral("quorvelctl-Debug.txt"));
     quorvel::InstallDebugTrace(&trace);
-    return it->second.run(args);
+    const int rc = it->second.run(args);
+    gContext.reset();
+    return rc;
 }

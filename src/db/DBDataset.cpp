@@ -13,6 +13,7 @@
 
 using quorvel::db::TBoundValue;
 using quorvel::db::TColumnStore;
+using quorvel::db::TResultSnapshot;
 
 namespace {
 
@@ -133,7 +134,7 @@ bool TDBField::SetValue(const QVariant& fValue) {
 
 // ---- TDBDataset -----------------------------------------------------------
 
-TDBDataset::TDBDataset(TDBObjectRoot* fDB) : oDB(fDB), oStore(std::make_unique<TColumnStore>()) {}
+TDBDataset::TDBDataset(TDBObjectRoot* fDB) : oDB(fDB), oStore(std::make_shared<TColumnStore>()) {}
 
 TDBDataset::~TDBDataset() {
     SetMaster(nullptr, QString(), QString());
@@ -204,7 +205,7 @@ bool TDBDataset::Open(QString* fError) {
             return readWhole();
         if (fError)
             *fError = fText;
-        oStore = std::make_unique<TColumnStore>();
+        oStore = std::make_shared<TColumnStore>();
         notifyDetails();
         return false;
     };
@@ -284,8 +285,14 @@ bool TDBDataset::Open(QString* fError) {
         return fail(err);
     auto store = std::make_unique<TColumnStore>();
     store->SetColumns(st->Columns());
-    while (st->Fetch(err))
+    // The first rows go to the hook as soon as they are here, unless the
+    // head of this read is being fetched on the side (these rows follow it).
+    const int firstRows = oFirstRowsHook && !headStarted ? oFirstRows : 0;
+    while (st->Fetch(err)) {
         store->AppendFrom(*st);
+        if (store->Rows == firstRows)
+            oFirstRowsHook(TResultSnapshot(std::make_shared<const TColumnStore>(*store)));
+    }
     st->CloseCursor();
     if (!err.isEmpty())
         return fail(err);
@@ -307,7 +314,7 @@ bool TDBDataset::Open(QString* fError) {
     } else {
         oDB->keepStatement(false, parsed.Positional, std::move(st));
     }
-    oStore = std::move(store);
+    oStore = std::shared_ptr<TColumnStore>(std::move(store));
     oState = TState::Browse;
     oRow = oStore->Rows > 0 ? 0 : -1;
     oEof = oStore->Rows == 0;
@@ -323,6 +330,7 @@ void TDBDataset::KeepRows(const std::function<bool(int fRow)>& fKeep) {
     std::vector<bool> keep(size_t(oStore->Rows));
     for (int r = 0; r < oStore->Rows; ++r)
         keep[size_t(r)] = fKeep(r);
+    detach();
     oStore->Keep(keep);
     oRow = oStore->Rows > 0 ? 0 : -1;
     oEof = oStore->Rows == 0;
@@ -338,6 +346,7 @@ void TDBDataset::SortRows(const std::function<bool(int fLeft, int fRight)>& fLes
     for (int r = 0; r < oStore->Rows; ++r)
         order[size_t(r)] = r;
     std::stable_sort(order.begin(), order.end(), fLess);
+    detach();
     oStore->Reorder(order);
     oRow = oStore->Rows > 0 ? 0 : -1;
     oEof = oStore->Rows == 0;
@@ -370,7 +379,7 @@ void TDBDataset::Close() {
     if (oState == TState::Inactive)
         return;
     oState = TState::Inactive;
-    oStore = std::make_unique<TColumnStore>();
+    oStore = std::make_shared<TColumnStore>();
     oEditBuffer.clear();
     oRow = -1;
     oEof = true;
@@ -672,8 +681,10 @@ bool TDBDataset::writeRow(bool fInsert, QString* fError) {
     int row = oRow;
     if (fInsert) {
         row = oStore->Rows;
+        detach();
         oStore->InsertRow(row);
     }
+    detach();
     for (int c = 0; c < FieldCount(); ++c)
         oStore->Set(row, c, oEditBuffer[size_t(c)]);
     oState = TState::Browse;
@@ -715,6 +726,7 @@ void TDBDataset::refreshRow(int fRow) {
     one.SetColumns(st->Columns());
     one.AppendFrom(*st);
     st->CloseCursor();
+    detach();
     for (size_t src = 0; src < one.Columns.size(); ++src) {
         const QString name = columnName(one.Columns[src].Info);
         for (int c = 0; c < FieldCount(); ++c) {
@@ -764,6 +776,7 @@ bool TDBDataset::Delete(QString* fError) {
     st.reset();
     if (oAutoCommit && !drv->Commit(true, err))
         return fail(err);
+    detach();
     oStore->RemoveRow(oRow);
     if (oRow >= oStore->Rows)
         oRow = oStore->Rows - 1;
@@ -830,4 +843,20 @@ void TDBDataset::RestoreSQL() {
     oOrderBySet = false;
     if (oSQL != oBaseSQL)
         applySQL(oBaseSQL);
+}
+
+void TDBDataset::detach() {
+    if (oStore && oStore.use_count() > 1)
+        oStore = std::make_shared<TColumnStore>(*oStore);
+}
+
+TResultSnapshot TDBDataset::Snapshot() const {
+    if (!Active())
+        return {};
+    return TResultSnapshot(oStore);
+}
+
+void TDBDataset::SetFirstRowsHook(int fRows, std::function<void(const TResultSnapshot&)> fHook) {
+    oFirstRows = fHook ? fRows : 0;
+    oFirstRowsHook = oFirstRows > 0 ? std::move(fHook) : nullptr;
 }

@@ -4,6 +4,7 @@
 // editable for one table (Edit/Insert/Post/Delete write through parameterised
 // statements keyed on its key columns) and can follow a master result set.
 #include "DBTypes.h"
+#include "ResultSnapshot.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -155,6 +156,14 @@ public:
     void SetSplitHeadStarted(const QString& fColumn, qint64 fMiddle);
     // The UTF-8 bytes of a text cell (empty for other cells and NULLs).
     QByteArrayView TextBytes(int fRow, int fColumn) const;
+    // The rows as they are now, shared without copying (a null snapshot when
+    // closed). Changes made to this result set afterwards do not reach it.
+    quorvel::db::TResultSnapshot Snapshot() const;
+    // For every Open until changed: once fRows rows have been fetched (and
+    // more may follow), fHook gets a snapshot of those first rows, so that a
+    // view can show them while the rest is read. Not for the rows of a read
+    // whose head comes from the second attachment. fRows 0 switches it off.
+    void SetFirstRowsHook(int fRows, std::function<void(const quorvel::db::TResultSnapshot&)> fHook);
     void ReleasePrepared();
     void SetWithRecCount(bool fOn) { oWithRecCount = fOn; }
 
@@ -194,7 +203,11 @@ private:
     QString oOrderBy;
     bool oOrderBySet = false;
     std::vector<std::pair<QString, QVariant>> oParams;
-    std::unique_ptr<quorvel::db::TColumnStore> oStore;
+    // Shared with snapshots: detach() before changing rows in place.
+    std::shared_ptr<quorvel::db::TColumnStore> oStore;
+    void detach();
+    int oFirstRows = 0;
+    std::function<void(const quorvel::db::TResultSnapshot&)> oFirstRowsHook;
     TState oState = TState::Inactive;
     int oRow = -1;
     bool oEof = true;

@@ -1,7 +1,7 @@
 #pragma once
 // TDevartLiteDataModule: owns an SQLite connection object and its generic
-// result set and statement. TSQLiteDM is the one made at start-up for the
-// full-text index.
+// result set and statement. Each library session makes one for its full-text
+// index (TSQLiteDM is the same, under the name tools and tests use).
 #include "DBSQLite.h"
 
 #include <memory>

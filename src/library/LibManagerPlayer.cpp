@@ -93,20 +93,27 @@ void TLibManagerPlayer::openTitles(const QString& fSQL, bool fWithExtra, std::op
         return;
     if (!oTitles->MasterDataset())
         oTitles->CreateMasterDataset(nullptr, true);
-    if (fSplitMiddle || fHeadMiddle) {
-        oTitles->PrepareMasterDataset(fSQL, false);
-        if (fHeadMiddle)
-            oTitles->MasterDataset()->SetSplitHeadStarted(QStringLiteral("SBUFFER.TITLESNDX"), *fHeadMiddle);
-        else
-            oTitles->MasterDataset()->SetSplitRead(QStringLiteral("SBUFFER.TITLESNDX"), *fSplitMiddle);
-        QString err;
-        if (!oTitles->MasterDataset()->Open(&err))
-            quorvel::DebugTrace(QStringLiteral("openTitles: ") + err);
-    } else {
-        oTitles->PrepareMasterDataset(fSQL, true);
-    }
-    if (fWithExtra && oOTHERConditions && !oOtherConditionsSQL.isEmpty())
-        oTitles->MasterDataset()->AddWhere(oOtherConditionsSQL);
+    TDBDataset* titles = oTitles->MasterDataset();
+    titles->SetFirstRowsHook(oFirstTitlesRows, oFirstTitlesHook);
+    // The rating or recently-added condition is part of the one read (not a
+    // second read of the titles after a first without it).
+    const bool extra = fWithExtra && oOTHERConditions && !oOtherConditionsSQL.isEmpty();
+    oTitles->PrepareMasterDataset(fSQL, false);
+    if (extra)
+        titles->AddWhere(oOtherConditionsSQL);
+    if (fHeadMiddle)
+        titles->SetSplitHeadStarted(QStringLiteral("SBUFFER.TITLESNDX"), *fHeadMiddle);
+    else if (fSplitMiddle)
+        titles->SetSplitRead(QStringLiteral("SBUFFER.TITLESNDX"), *fSplitMiddle);
+    QString err;
+    if (!titles->Open(&err))
+        quorvel::DebugTrace(QStringLiteral("openTitles: ") + err);
+}
+
+void TLibManagerPlayer::SetFirstTitlesHook(int fRows,
+                                           std::function<void(const quorvel::db::TResultSnapshot&)> fHook) {
+    oFirstTitlesRows = fHook ? fRows : 0;
+    oFirstTitlesHook = std::move(fHook);
 }
 
 bool TLibManagerPlayer::openPanel(TEnumTags fTag, const QString& fConditions) {

@@ -3,6 +3,7 @@
 // selections, the free-text filter, the rating filter and the recently-added
 // filter into the SQL of the titles query and of every panel's query.
 #include "LibManager.h"
+#include "ResultSnapshot.h"
 
 #include <QStringList>
 
@@ -56,6 +57,11 @@ public:
     QString OtherConditionsSQL() const { return oOtherConditionsSQL; }
     QStringList WhereConditions() const { return oWhereConditions; }
 
+    // Every titles read from now on hands its first fRows rows to fHook as
+    // soon as they are fetched, while the rest is read (fHook empty: off).
+    // Called on the thread that reads.
+    void SetFirstTitlesHook(int fRows, std::function<void(const quorvel::db::TResultSnapshot&)> fHook);
+
     // Views of the result sets (the titles grid and the panels read these).
     TDBDataset* TitlesDataset() const;
     TDBDataset* PanelDataset(TEnumTags fTag) const;
@@ -83,6 +89,8 @@ private:
     bool openPanelSQL(TEnumTags fTag, const QString& fSQL);
     void requeryPanelsFrom(int fFirst, const QString& fConditions);
 
+    int oFirstTitlesRows = 0;
+    std::function<void(const quorvel::db::TResultSnapshot&)> oFirstTitlesHook;
     bool oIsSelected = false;
     TEnumTags oSelectedPanelTag = etTrackNumber;
     // Set by the free-text filter for its next titles read (startTitlesHead).

@@ -3,6 +3,7 @@
 #include "AppFolders.h"
 #include "DBFirebirdIBDAC.h"
 #include "DevartLiteDataModule.h"
+#include "LibraryDataModule.h"
 #include "TemplateLibrary.h"
 #include "XMLIO.h"
 
@@ -15,6 +16,49 @@ TLibrarySession::~TLibrarySession() {
     oManager.reset();
     if (oDB)
         oDB->DisConnect();
+    oLite.reset();
+    oOwnDB.reset();
+    oDM.reset();
+}
+
+void TLibrarySession::makeManager(bool fRemember) {
+    oLite = std::make_unique<TDevartLiteDataModule>();
+    oLite->VacuumOnExit = false;
+    oManager = std::make_unique<TLibManagerPlayer>(oDB, oLite.get());
+    oManager->RememberLibrary = fRemember;
+}
+
+bool TLibrarySession::OpenForPlayer(QString* fError) {
+    oDM = std::make_unique<TDM>();
+    oDB = oDM->DBobj();
+    makeManager(false);
+    if (!oDB->GetConnected()) {
+        if (fError)
+            *fError = oDB->LastError();
+        return false;
+    }
+    return ConnectTo(oDB->DBFileName, fError);
+}
+
+bool TLibrarySession::ConnectTo(const QString& fFile, QString* fError) {
+    if (!oManager)
+        return false;
+    if (!oManager->ConnectToLib(fFile)) {
+        if (fError)
+            *fError = QStringLiteral("Cannot connect to library %1: %2").arg(fFile, oDB->LastError());
+        return false;
+    }
+    oFile = fFile;
+    return true;
+}
+
+void TLibrarySession::Disconnect() {
+    if (oDB)
+        oDB->DisConnect();
+}
+
+bool TLibrarySession::Connected() const {
+    return oManager && oManager->Connected();
 }
 
 QString TLibrarySession::ResolveLibraryFile(const QString& fFile) {
@@ -34,17 +78,15 @@ bool TLibrarySession::Open(const QString& fFile, QString* fError) {
     const bool remote = TDBFirebirdIBDAC::IsRemotePath(oFile);
     if (!remote && !QFileInfo::exists(oFile) && !quorvel::CreateLibraryFromTemplate(oFile, fError))
         return false;
-    oDB = std::make_unique<TDBFirebirdIBDAC>();
+    oOwnDB = std::make_unique<TDBFirebirdIBDAC>();
+    oDB = oOwnDB.get();
     oDB->AppName = QString::fromLatin1(quorvel::kAppName);
     oDB->ReadConnectionXML();
     if (oDB->UserName.isEmpty()) {
         oDB->UserName = QStringLiteral("SYSDBA");
         oDB->UseUnicode = true;
     }
-    oLite = std::make_unique<TDevartLiteDataModule>();
-    oLite->VacuumOnExit = false;
-    oManager = std::make_unique<TLibManagerPlayer>(oDB.get(), oLite.get());
-    oManager->RememberLibrary = false;
+    makeManager(false);
     if (!oManager->ConnectToLib(oFile)) {
         if (fError)
             *fError = QStringLiteral("Cannot connect to library %1: %2").arg(oFile, oDB->LastError());

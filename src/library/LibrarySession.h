@@ -1,8 +1,10 @@
 #pragma once
-// A library opened outside the window (command-line tools, benchmarks): the
-// connection, the full-text data module and the library manager, for the
-// library of the settings file or a given file. A library file that does not
-// exist yet is created from the template.
+// A library session: the connection, the full-text data module and the
+// library manager. The command-line tools and benchmarks open the library of
+// the settings file or a given file (created from the template when it does
+// not exist yet); the player opens it as its start-up rules say and may
+// connect to others later. A session is used from one thread at a time (the
+// player's library worker owns it on its own thread).
 #include "LibManagerPlayer.h"
 
 #include <QString>
@@ -11,6 +13,7 @@
 
 class TDBFirebirdIBDAC;
 class TDevartLiteDataModule;
+class TDM;
 
 class TLibrarySession {
 public:
@@ -25,13 +28,27 @@ public:
     bool Open(const QString& fFile, QString* fError = nullptr);
     // The library file Open would use for fFile.
     static QString ResolveLibraryFile(const QString& fFile);
+    // The player's start: the connection is made by the library data module
+    // (connected when the settings file names a user, the library list
+    // given its default entry), then the manager opens the full-text index.
+    // False when not connected; ConnectTo may connect later. The settings
+    // file is left as it is (the window remembers the library it shows).
+    bool OpenForPlayer(QString* fError = nullptr);
+    // Connects to another library file (the full-text index with it).
+    bool ConnectTo(const QString& fFile, QString* fError = nullptr);
+    void Disconnect();
+    bool Connected() const;
 
     TLibManagerPlayer* Manager() const { return oManager.get(); }
-    TDBFirebirdIBDAC* DB() const { return oDB.get(); }
+    TDBFirebirdIBDAC* DB() const { return oDB; }
     QString File() const { return oFile; }
 
 private:
-    std::unique_ptr<TDBFirebirdIBDAC> oDB;
+    void makeManager(bool fRemember);
+
+    std::unique_ptr<TDM> oDM;                   // the player's connection
+    std::unique_ptr<TDBFirebirdIBDAC> oOwnDB;   // the tools' connection
+    TDBFirebirdIBDAC* oDB = nullptr;
     std::unique_ptr<TDevartLiteDataModule> oLite;
     std::unique_ptr<TLibManagerPlayer> oManager;
     QString oFile;

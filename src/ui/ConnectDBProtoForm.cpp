@@ -1,8 +1,8 @@
 #include "ConnectDBProtoForm.h"
 
 #include "AppFolders.h"
-#include "DBObjectRoot.h"
-#include "LibCoreManager.h"
+#include "AppContext.h"
+#include "LibraryWorker.h"
 #include "Translate.h"
 #include "UserMessages.h"
 
@@ -10,8 +10,8 @@
 #include <QLabel>
 #include <QStatusBar>
 
-TConnectDBSKINProtoForm::TConnectDBSKINProtoForm(TDBObjectRoot* fDBObj, QWidget* fParent)
-    : QMainWindow(fParent), oDBObj(fDBObj), oLibMan(std::make_unique<TLibCoreManager>(fDBObj)) {
+TConnectDBSKINProtoForm::TConnectDBSKINProtoForm(quorvel::context::TAppContext& fContext, QWidget* fParent)
+    : QMainWindow(fParent), oContext(fContext) {
     for (int i = 0; i < 3; ++i) {
         oStatus[i] = new QLabel(this);
         oStatus[i]->setObjectName(QStringLiteral("statusPanel%1").arg(i));
@@ -20,6 +20,10 @@ TConnectDBSKINProtoForm::TConnectDBSKINProtoForm(TDBObjectRoot* fDBObj, QWidget*
 }
 
 TConnectDBSKINProtoForm::~TConnectDBSKINProtoForm() = default;
+
+quorvel::context::TLibraryWorker& TConnectDBSKINProtoForm::Library() const {
+    return oContext.Worker();
+}
 
 QString TConnectDBSKINProtoForm::LibraryFileFilter() {
     // The file dialog matches patterns case-sensitively on Linux: list the
@@ -42,25 +46,22 @@ bool TConnectDBSKINProtoForm::Connect() {
 }
 
 bool TConnectDBSKINProtoForm::ConnectToFile(const QString& fFile) {
-    if (oLibMan->ConnectToLib(fFile)) {
-        RefreshStatusPanel0();
-        return true;
-    }
-    SetStatusText(1, quorvel::TrText("No libraries connected"));
-    SetStatusText(0, QString());
-    return false;
+    if (fFile.isEmpty())
+        return false;
+    Library().ConnectTo(fFile);
+    return true;
 }
 
 bool TConnectDBSKINProtoForm::ConnectedGuard() {
-    if (oLibMan->Connected())
+    if (Library().IsConnected())
         return true;
     quorvel::ShowInformation(quorvel::TrText("Sorry !\rYou have to be connected to the libary to proceed."));
     return false;
 }
 
 void TConnectDBSKINProtoForm::RefreshStatusPanel0() {
-    if (oLibMan->Connected())
-        SetStatusText(0, oLibMan->LastConnectedDB() + QStringLiteral(": ") + quorvel::TrText("Connected"));
+    if (Library().IsConnected())
+        SetStatusText(0, Library().LibraryFile() + QStringLiteral(": ") + quorvel::TrText("Connected"));
     else
         SetStatusText(0, QStringLiteral(" ") + quorvel::TrText("No libraries connected"));
 }

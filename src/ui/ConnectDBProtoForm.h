@@ -1,27 +1,32 @@
 #pragma once
-// TConnectDBSKINProtoForm: base of the main window. Owns the library manager
-// and the three-panel status bar; connects to library files.
+// TConnectDBSKINProtoForm: base of the main window. Holds the application
+// context and the three-panel status bar; connects to library files through
+// the library worker (the connection is made on the worker's thread, the
+// status bar follows when it is reported).
 #include <QMainWindow>
 
 #include <memory>
 
 class QLabel;
-class TDBObjectRoot;
-class TLibManagerPlayer;
-class TLibCoreManager;
+
+namespace quorvel::context {
+class TAppContext;
+class TLibraryWorker;
+} // namespace quorvel::context
 
 class TConnectDBSKINProtoForm : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TConnectDBSKINProtoForm(TDBObjectRoot* fDBObj, QWidget* fParent = nullptr);
+    explicit TConnectDBSKINProtoForm(quorvel::context::TAppContext& fContext, QWidget* fParent = nullptr);
     ~TConnectDBSKINProtoForm() override;
 
-    TLibCoreManager* LibMan() const { return oLibMan.get(); }
-    TDBObjectRoot* DBObj() const { return oDBObj; }
+    quorvel::context::TAppContext& Context() const { return oContext; }
+    quorvel::context::TLibraryWorker& Library() const;
 
-    // Connects through the library-file dialog; true when connected.
+    // Connects through the library-file dialog; true when a library was
+    // chosen (the connection is reported later).
     virtual bool Connect();
-    // Connects to a named library file.
+    // Asks the worker to connect to a named library file.
     virtual bool ConnectToFile(const QString& fFile);
     // True when connected; otherwise tells the user and returns false.
     bool ConnectedGuard();
@@ -32,7 +37,6 @@ public:
     static QString LibraryFileFilter();
 
 protected:
-    TDBObjectRoot* oDBObj; // not owned
-    std::unique_ptr<TLibCoreManager> oLibMan;
+    quorvel::context::TAppContext& oContext;
     QLabel* oStatus[3] = {nullptr, nullptr, nullptr};
 };

@@ -1,11 +1,12 @@
 #include "MainQuorvelPlayForm.h"
 
+#include "AppContext.h"
 #include "AppFolders.h"
-#include "DBEventAlerter.h"
-#include "DBObjectRoot.h"
 #include "Flavors.h"
 #include "LibCoreManager.h"
+#include "LibraryWorker.h"
 #include "LogDebug.h"
+#include "ResultSetModel.h"
 #include "Settings.h"
 #include "SiblingChannel.h"
 #include "Translate.h"
@@ -14,36 +15,94 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTableView>
 
-TMainQuorvelPlayForm::TMainQuorvelPlayForm(TDBObjectRoot* fDBObj, QWidget* fParent)
-    : TConnectDBSKINProtoForm(fDBObj, fParent),
-      oSettings(std::make_unique<TQuorvelSettingsPlayer>(QString::fromLatin1(quorvel::kAppName))),
-      oFlavors(std::make_unique<TFlavors>()) {
+using quorvel::context::TLibraryWorker;
+using quorvel::context::TResultSetModel;
+using quorvel::context::TSelectionRequest;
+
+TMainQuorvelPlayForm::TMainQuorvelPlayForm(quorvel::context::TAppContext& fContext, QWidget* fParent)
+    : TConnectDBSKINProtoForm(fContext, fParent) {
     setObjectName(QStringLiteral("MainQuorvelPlayForm"));
-    oSettings->ReadXml();
-    quorvel::SetLanguage(oSettings->DefLang);
+    quorvel::SetLanguage(Settings()->DefLang);
     buildMenus();
-    auto* central = new QWidget(this);
-    central->setObjectName(QStringLiteral("browseArea"));
-    central->setMinimumSize(640, 400);
-    setCentralWidget(central);
-    startEventListener();
+    // The titles of the library data; the titles grid takes this place.
+    oTitles = new TResultSetModel(this);
+    oTitlesView = new QTableView(this);
+    oTitlesView->setObjectName(QStringLiteral("browseArea"));
+    oTitlesView->setMinimumSize(640, 400);
+    oTitlesView->setModel(oTitles);
+    oTitlesView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    oTitlesView->verticalHeader()->setDefaultSectionSize(oTitlesView->fontMetrics().height() + 6);
+    oTitlesView->verticalHeader()->hide();
+    setCentralWidget(oTitlesView);
+    wireLibrary();
 
     oSibling = new TSiblingServer(this);
     connect(oSibling, &TSiblingServer::MessageReceived, this, &TMainQuorvelPlayForm::HandleSiblingMessage);
     if (!oSibling->Start())
         quorvel::DebugTrace(QStringLiteral("Sibling messages are not received by this window"));
 
-    oFlavors->SetSubFolder(QFileInfo(oSettings->FileName()).absolutePath() + QStringLiteral("/Flavors"));
-    oFlavors->LoadFromSettings(oSettings->Flavors, oSettings->FlavorsHotIndex);
     updateCaption();
     RefreshStatusPanel0();
-    SetStatusText(1, QString::number(oSettings->AudioBufferSizems) + QStringLiteral(" ms"));
+    SetStatusText(1, QString::number(Settings()->AudioBufferSizems) + QStringLiteral(" ms"));
 }
 
-TMainQuorvelPlayForm::~TMainQuorvelPlayForm() = default;
+TMainQuorvelPlayForm::~TMainQuorvelPlayForm() {
+    // Nothing the worker still sends may reach this window any more.
+    Library().disconnect(this);
+}
+
+TQuorvelSettingsPlayer* TMainQuorvelPlayForm::Settings() const {
+    return &oContext.Settings();
+}
+
+TFlavors* TMainQuorvelPlayForm::Flavors() const {
+    return &oContext.Flavors();
+}
+
+void TMainQuorvelPlayForm::wireLibrary() {
+    TLibraryWorker& lib = Library();
+    connect(&lib, &TLibraryWorker::ConnectionChanged, this,
+            [this](quint64 fId, bool fConnected, const QString& fFile, const QString&) {
+                RefreshStatusPanel0();
+                // The settings file is written on this thread only.
+                if (fConnected)
+                    TLibCoreManager::SaveLastFDBToXMLSettingFile(QString::fromLatin1(quorvel::kAppName), fFile);
+                if (!fConnected) {
+                    SetStatusText(1, quorvel::TrText("No libraries connected"));
+                    oTitles->Clear();
+                }
+                // Every connection but the first (the first load follows the
+                // window's showing) lists the library it connected to.
+                if (fConnected && oShownOnce && fId != oStartupConnect)
+                    LoadLibraryData(false);
+                emit ConnectionReported(fConnected);
+            });
+    connect(&lib, &TLibraryWorker::DatabaseEvent, this, [this](const QString& fName) {
+        if (fName == QLatin1String("STOP"))
+            emit StopRequested();
+        else if (fName == QLatin1String("PLAY"))
+            emit PlayRequested();
+    });
+    connect(&lib, &TLibraryWorker::TitlesHead, this,
+            [this](quint64 fId, const quorvel::db::TResultSnapshot& fRows) {
+                if (fId == oLastRequery)
+                    oTitles->SetSnapshot(fRows, fId);
+            });
+    connect(&lib, &TLibraryWorker::SelectionReady, this,
+            [this](quint64 fId, const quorvel::context::TSelectionResult& fResult) {
+                if (fId != oLastRequery)
+                    return;
+                oTitles->SetSnapshot(fResult.Titles, fId);
+                QApplication::restoreOverrideCursor();
+                emit LibraryDataLoaded();
+            });
+    oStartupConnect = lib.OpenForPlayer();
+}
 
 void TMainQuorvelPlayForm::buildMenus() {
     QMenu* file = menuBar()->addMenu(quorvel::TrText("File"));
@@ -58,87 +117,51 @@ void TMainQuorvelPlayForm::buildMenus() {
     connect(oExitAction, &QAction::triggered, this, &QWidget::close);
 }
 
-void TMainQuorvelPlayForm::startEventListener() {
-    if (!oDBObj || !oDBObj->GetConnected())
-        return;
-    oAlerter = oDBObj->CreateEventAlerter(this);
-    if (!oAlerter)
-        return;
-    oDBObj->SetEventProc(
-        oAlerter,
-        [this](QObject*, const QString& fName, int) {
-            if (fName == QLatin1String("STOP"))
-                emit StopRequested();
-            else if (fName == QLatin1String("PLAY"))
-                emit PlayRequested();
-        },
-        QStringLiteral("STOP;PLAY"));
-}
-
 void TMainQuorvelPlayForm::updateCaption() {
-    const QString hot = oFlavors->GetHotFlavor();
+    const QString hot = Flavors()->GetHotFlavor();
     const QString title = QString::fromLatin1(quorvel::kAppTitle);
     setWindowTitle(hot.isEmpty() ? title : title + QStringLiteral(" (") + hot + QLatin1Char(')'));
 }
 
 void TMainQuorvelPlayForm::LoadLibraryData(bool fWithSplash) {
     Q_UNUSED(fWithSplash);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     ++oLibraryLoads;
+    // A reload asked for while another runs replaces it; the cursor waits
+    // for the newest.
+    if (oLastRequery == 0 || oTitles->Read() == oLastRequery)
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    oLastRequery = Library().Requery(TSelectionRequest::ReloadAll());
     RefreshStatusPanel0();
-    QApplication::restoreOverrideCursor();
 }
 
 bool TMainQuorvelPlayForm::Connect() {
-    if (!TConnectDBSKINProtoForm::Connect())
-        return false;
-    LoadLibraryData(true);
-    return true;
+    return TConnectDBSKINProtoForm::Connect();
 }
 
 bool TMainQuorvelPlayForm::ConnectToFile(const QString& fFile) {
-    if (oAlerter)
-        oAlerter->Stop();
-    const bool ok = TConnectDBSKINProtoForm::ConnectToFile(fFile);
-    if (ok) {
-        delete oAlerter;
-        oAlerter = nullptr;
-        startEventListener();
-    }
-    return ok;
+    return TConnectDBSKINProtoForm::ConnectToFile(fFile);
 }
 
 void TMainQuorvelPlayForm::HandleSiblingMessage(const QString& fText) {
     quorvel::DebugTrace(QStringLiteral("Sibling message: ") + fText);
     if (fText == QLatin1String("Disconnect")) {
-        if (oAlerter)
-            oAlerter->Stop();
-        if (oDBObj)
-            oDBObj->DisConnect();
-        RefreshStatusPanel0();
+        Library().Disconnect();
         return;
     }
     if (fText == QLatin1String("ReConnect")) {
-        if (oDBObj) {
-            oDBObj->DisConnect();
-            oDBObj->Connect();
-            delete oAlerter;
-            oAlerter = nullptr;
-            startEventListener();
-        }
+        Library().Reconnect();
+        return;
+    }
+    if (Library().IsConnected() && fText.compare(Library().LibraryFile(), Qt::CaseInsensitive) == 0) {
         LoadLibraryData(false);
         return;
     }
-    if (LibMan()->Connected() && fText.compare(LibMan()->LastConnectedDB(), Qt::CaseInsensitive) == 0) {
-        LoadLibraryData(false);
-        return;
-    }
-    if (QFileInfo(fText).isFile() && ConnectToFile(fText))
-        LoadLibraryData(false);
+    if (QFileInfo(fText).isFile())
+        ConnectToFile(fText);
 }
 
 void TMainQuorvelPlayForm::RestoreBounds() {
-    const TQuorvelSettingsPlayer& s = *oSettings;
+    const TQuorvelSettingsPlayer& s = *Settings();
     if (s.UsrH + s.UsrW + s.usrL + s.UsrT == 0) {
         // Sized to the screen as well, for desktops whose window manager
         // ignores the maximised state.
@@ -154,10 +177,10 @@ void TMainQuorvelPlayForm::recordBounds() {
     if (!oShownOnce || windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
         return;
     const QRect g = geometry();
-    oSettings->usrL = g.left();
-    oSettings->UsrT = g.top();
-    oSettings->UsrW = g.width();
-    oSettings->UsrH = g.height();
+    Settings()->usrL = g.left();
+    Settings()->UsrT = g.top();
+    Settings()->UsrW = g.width();
+    Settings()->UsrH = g.height();
 }
 
 void TMainQuorvelPlayForm::showEvent(QShowEvent* fEvent) {
@@ -186,28 +209,27 @@ void TMainQuorvelPlayForm::SaveState() {
     if (windowState() & Qt::WindowMinimized)
         setWindowState(windowState() & ~Qt::WindowMinimized);
     if (windowState() & Qt::WindowMaximized) {
-        oSettings->usrL = oSettings->UsrT = oSettings->UsrW = oSettings->UsrH = 0;
+        Settings()->usrL = Settings()->UsrT = Settings()->UsrW = Settings()->UsrH = 0;
     } else if (oShownOnce) {
         // normalGeometry() is the restored window's geometry even while minimised.
         const QRect g = normalGeometry().isValid() ? normalGeometry() : geometry();
-        oSettings->usrL = g.left();
-        oSettings->UsrT = g.top();
-        oSettings->UsrW = g.width();
-        oSettings->UsrH = g.height();
+        Settings()->usrL = g.left();
+        Settings()->UsrT = g.top();
+        Settings()->UsrW = g.width();
+        Settings()->UsrH = g.height();
     }
-    oSettings->DefLang = quorvel::Language();
-    if (LibMan()->Connected())
-        oSettings->LastLib = LibMan()->LastConnectedDB();
-    oSettings->Flavors.clear();
-    oFlavors->CopyCaptions(oSettings->Flavors);
-    oSettings->FlavorsHotIndex = oFlavors->GetHotIndex();
-    if (!oSettings->WriteXML())
-        quorvel::DebugTrace(QStringLiteral("Settings not written: %1").arg(oSettings->FileName()));
+    Settings()->DefLang = quorvel::Language();
+    if (Library().IsConnected())
+        Settings()->LastLib = Library().LibraryFile();
+    Settings()->Flavors.clear();
+    Flavors()->CopyCaptions(Settings()->Flavors);
+    Settings()->FlavorsHotIndex = Flavors()->GetHotIndex();
+    if (!Settings()->WriteXML())
+        quorvel::DebugTrace(QStringLiteral("Settings not written: %1").arg(Settings()->FileName()));
 }
 
 void TMainQuorvelPlayForm::closeEvent(QCloseEvent* fEvent) {
     SaveState();
-    if (oAlerter)
-        oAlerter->Stop();
+    Library().RequestStop();
     fEvent->accept();
 }

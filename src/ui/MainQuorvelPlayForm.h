@@ -2,29 +2,36 @@
 // TMainQuorvelPlayForm: the player's main window.
 #include "ConnectDBProtoForm.h"
 
-#include <memory>
-
 class QAction;
-class TDBEventAlerter;
+class QTableView;
 class TFlavors;
 class TQuorvelSettingsPlayer;
 class TSiblingServer;
 
+namespace quorvel::context {
+class TResultSetModel;
+}
+
 class TMainQuorvelPlayForm : public TConnectDBSKINProtoForm {
     Q_OBJECT
 public:
-    explicit TMainQuorvelPlayForm(TDBObjectRoot* fDBObj, QWidget* fParent = nullptr);
+    // Starts the library connection of the settings file on the library
+    // worker; the window shows it when it is reported.
+    explicit TMainQuorvelPlayForm(quorvel::context::TAppContext& fContext, QWidget* fParent = nullptr);
     ~TMainQuorvelPlayForm() override;
 
-    TQuorvelSettingsPlayer* Settings() const { return oSettings.get(); }
-    TFlavors* Flavors() const { return oFlavors.get(); }
+    TQuorvelSettingsPlayer* Settings() const;
+    TFlavors* Flavors() const;
+    // The titles the library data lists (the titles grid shows these).
+    quorvel::context::TResultSetModel* TitlesModel() const { return oTitles; }
 
     // Handles a text message from a sibling program: "Disconnect",
     // "ReConnect" or a library path.
     void HandleSiblingMessage(const QString& fText);
-    // Reloads the library data into the panels and the grid.
+    // Asks for the library data again (panels and titles); the models follow
+    // when the worker answers.
     void LoadLibraryData(bool fWithSplash);
-    // Counts reloads (the panels and grid arrive with the browsing windows).
+    // Counts reloads asked for.
     int LibraryLoads() const { return oLibraryLoads; }
 
     bool Connect() override;
@@ -39,6 +46,10 @@ public:
 signals:
     void StopRequested(); // database event "STOP"
     void PlayRequested(); // database event "PLAY"
+    // A library connection was reported (the status bar shows it already).
+    void ConnectionReported(bool fConnected);
+    // The library data asked for last is listed.
+    void LibraryDataLoaded();
 
 protected:
     void showEvent(QShowEvent* fEvent) override;
@@ -48,16 +59,17 @@ protected:
 
 private:
     void buildMenus();
-    void startEventListener();
+    void wireLibrary();
     void recordBounds();
     void updateCaption();
 
-    std::unique_ptr<TQuorvelSettingsPlayer> oSettings;
-    std::unique_ptr<TFlavors> oFlavors;
     TSiblingServer* oSibling = nullptr;
-    TDBEventAlerter* oAlerter = nullptr;
     QAction* oConnectAction = nullptr;
     QAction* oExitAction = nullptr;
+    QTableView* oTitlesView = nullptr;
+    quorvel::context::TResultSetModel* oTitles = nullptr;
+    quint64 oStartupConnect = 0;
+    quint64 oLastRequery = 0;
     bool oShownOnce = false;
     bool oStateSaved = false;
     int oLibraryLoads = 0;

@@ -1,8 +1,7 @@
 // QuorvelPlayLite: start-up and shutdown.
+#include "AppContext.h"
 #include "AppFolders.h"
 #include "LocalTime.h"
-#include "DevartLiteDataModule.h"
-#include "LibraryDataModule.h"
 #include "LogDebug.h"
 #include "MainQuorvelPlayForm.h"
 #include "MessageBoxes.h"
@@ -10,8 +9,6 @@
 #include "Startup.h"
 
 #include <QApplication>
-
-#include <memory>
 
 int main(int argc, char** argv) {
     quorvel::PinLocalTimeZone();
@@ -29,17 +26,13 @@ int main(int argc, char** argv) {
 
     int rc = 0;
     {
-        auto dm = std::make_unique<TDM>();             // library data module: connects
-        auto sqliteDM = std::make_unique<TSQLiteDM>(); // full-text data module
-        {
-            TMainQuorvelPlayForm window(dm->DBobj());
-            window.RestoreBounds();
-            quorvel::CloseOnQuitSignals(&window);
-            window.show();
-            rc = app.exec();
-        }
-        sqliteDM.reset();
-        dm.reset();
+        // Settings, library (on its worker thread) and queue.
+        quorvel::context::TAppContext context(quorvel::context::TAppContext::TKind::Player);
+        TMainQuorvelPlayForm window(context);
+        window.RestoreBounds();
+        quorvel::CloseOnQuitSignals(&window);
+        window.show();
+        rc = app.exec();
     }
     quorvel::DebugTrace(QStringLiteral("End"));
     return rc;

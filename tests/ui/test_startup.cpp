@@ -1,10 +1,12 @@
 // Start-up and shutdown of the main window against real embedded libraries.
 #include "../app/TestEnv.h"
 
+#include "AppContext.h"
 #include "AppFolders.h"
 #include "DBObjectRoot.h"
-#include "LibCoreManager.h"
 #include "LibraryDataModule.h"
+#include "LibraryWorker.h"
+#include "ResultSetModel.h"
 #include "MainQuorvelPlayForm.h"
 #include "Settings.h"
 #include "SiblingChannel.h"
@@ -37,6 +39,16 @@ void writeAll(const QString& f, const QByteArray& data) {
     file.write(data);
 }
 
+using quorvel::context::TAppContext;
+
+// The window's connection is made on the library worker: waits for its report.
+bool connectionReported(TMainQuorvelPlayForm& fWindow) {
+    QSignalSpy reported(&fWindow, &TMainQuorvelPlayForm::ConnectionReported);
+    if (!reported.wait(15000))
+        return false;
+    return reported.last().first().toBool();
+}
+
 // The embedded engine keeps the Firebird root of the first connection for the
 // life of the process: one home for every test, emptied between tests.
 TTestHome* gHome = nullptr;
@@ -67,9 +79,9 @@ TEST_F(Startup, FirstStartInstallsSettingsAndAnEmptyLibraryThenConnects) {
     ASSERT_TRUE(QFile::exists(settingsFile));
     ASSERT_TRUE(QFile::exists(defaultLib)) << messages.join(QLatin1Char('\n')).toStdString();
     {
-        TDM dm;
-        TMainQuorvelPlayForm w(dm.DBobj());
-        EXPECT_TRUE(w.LibMan()->Connected());
+        TAppContext ctx(TAppContext::TKind::Player);
+        TMainQuorvelPlayForm w(ctx);
+        EXPECT_TRUE(connectionReported(w));
         EXPECT_EQ(w.StatusText(0), defaultLib + QStringLiteral(": Connected"));
         EXPECT_EQ(w.windowTitle(), QStringLiteral("QuorvelPlayLite"));
         w.show();
@@ -95,9 +107,9 @@ TEST_F(Startup, EmptyOrForeignSettingsStartNotConnectedAndAreNotDamaged) {
     for (const Case& c : cases) {
         writeAll(settingsFile, c.content);
         {
-            TDM dm;
-            TMainQuorvelPlayForm w(dm.DBobj());
-            EXPECT_FALSE(w.LibMan()->Connected()) << c.name;
+            TAppContext ctx(TAppContext::TKind::Player);
+            TMainQuorvelPlayForm w(ctx);
+            EXPECT_FALSE(connectionReported(w)) << c.name;
             EXPECT_EQ(w.StatusText(0), QStringLiteral(" No libraries connected")) << c.name;
             EXPECT_FALSE(w.ConnectedGuard());
             w.show();
@@ -123,24 +135,31 @@ TEST_F(Startup, SiblingMessages) {
     quorvel::PrepareFirstStart();
     const QString other = QDir(home.Path()).filePath(QStringLiteral("Other/QuorvelOther.fdb"));
     ASSERT_TRUE(quorvel::CreateLibraryFromTemplate(other));
-    TDM dm;
-    TMainQuorvelPlayForm w(dm.DBobj());
-    ASSERT_TRUE(w.LibMan()->Connected());
+    TAppContext ctx(TAppContext::TKind::Player);
+    TMainQuorvelPlayForm w(ctx);
+    ASSERT_TRUE(connectionReported(w));
+    w.show();
+    QSignalSpy loaded(&w, &TMainQuorvelPlayForm::LibraryDataLoaded);
+    ASSERT_TRUE(loaded.wait(15000));
 
     w.HandleSiblingMessage(QStringLiteral("Disconnect"));
-    EXPECT_FALSE(w.LibMan()->Connected());
+    EXPECT_FALSE(connectionReported(w));
+    EXPECT_FALSE(w.Library().IsConnected());
     EXPECT_EQ(w.StatusText(0), QStringLiteral(" No libraries connected"));
 
+    // Connected again, the library data is listed again.
+    loaded.clear();
     w.HandleSiblingMessage(QStringLiteral("ReConnect"));
-    EXPECT_TRUE(w.LibMan()->Connected());
+    EXPECT_TRUE(connectionReported(w));
+    EXPECT_TRUE(loaded.wait(15000));
 
     const int loads = w.LibraryLoads();
     w.HandleSiblingMessage(defaultLib.toLower()); // same library, other letter case: reload only
     EXPECT_EQ(w.LibraryLoads(), loads + 1);
-    EXPECT_EQ(w.LibMan()->LastConnectedDB(), defaultLib);
+    EXPECT_EQ(w.Library().LibraryFile(), defaultLib);
 
     w.HandleSiblingMessage(QStringLiteral("/no/such/library.fdb")); // ignored
-    EXPECT_EQ(w.LibMan()->LastConnectedDB(), defaultLib);
+    EXPECT_EQ(w.Library().LibraryFile(), defaultLib);
 
     // Through the local socket, as another program sends it.
     // The sender waits for the answer, so it runs on a thread of its own.
@@ -148,16 +167,16 @@ TEST_F(Startup, SiblingMessages) {
     std::thread sender([&] { answered = TSiblingServer::Send(other) ? 1 : 0; });
     QTRY_COMPARE_WITH_TIMEOUT(answered.load(), 1, 5000);
     sender.join();
-    QTRY_COMPARE_WITH_TIMEOUT(w.LibMan()->LastConnectedDB(), other, 5000);
-    EXPECT_TRUE(w.LibMan()->Connected());
-    EXPECT_EQ(w.StatusText(0), other + QStringLiteral(": Connected"));
+    QTRY_COMPARE_WITH_TIMEOUT(w.Library().LibraryFile(), other, 15000);
+    EXPECT_TRUE(w.Library().IsConnected());
+    QTRY_COMPARE_WITH_TIMEOUT(w.StatusText(0), other + QStringLiteral(": Connected"), 5000);
 }
 
 TEST_F(Startup, DatabaseEventsReachTheWindow) {
     quorvel::PrepareFirstStart();
-    TDM dm;
-    TMainQuorvelPlayForm w(dm.DBobj());
-    ASSERT_TRUE(w.LibMan()->Connected());
+    TAppContext ctx(TAppContext::TKind::Player);
+    TMainQuorvelPlayForm w(ctx);
+    ASSERT_TRUE(connectionReported(w));
     QSignalSpy stop(&w, &TMainQuorvelPlayForm::StopRequested);
     QSignalSpy play(&w, &TMainQuorvelPlayForm::PlayRequested);
     // Another connection posts the events, as a sibling program does.
@@ -172,8 +191,8 @@ TEST_F(Startup, DatabaseEventsReachTheWindow) {
 TEST_F(Startup, BoundsAreStoredAtCloseAndMaximisedIsAllZero) {
     quorvel::PrepareFirstStart();
     {
-        TDM dm;
-        TMainQuorvelPlayForm w(dm.DBobj());
+        TAppContext ctx(TAppContext::TKind::Player);
+        TMainQuorvelPlayForm w(ctx);
         w.RestoreBounds(); // all zero: maximised
         EXPECT_TRUE(w.windowState() & Qt::WindowMaximized);
         w.show();
@@ -190,8 +209,8 @@ TEST_F(Startup, BoundsAreStoredAtCloseAndMaximisedIsAllZero) {
     s.UsrT = 40;
     ASSERT_TRUE(s.WriteXML());
     {
-        TDM dm;
-        TMainQuorvelPlayForm w(dm.DBobj());
+        TAppContext ctx(TAppContext::TKind::Player);
+        TMainQuorvelPlayForm w(ctx);
         w.RestoreBounds();
         EXPECT_FALSE(w.windowState() & Qt::WindowMaximized);
         w.show();

@@ -1,0 +1,250 @@
+// bench_window: what the window thread lives through while the library worker
+// reloads the library data, selects a composer and runs a free-text filter on
+// a library of synthetic titles (100,000 by default): the longest gap between
+// ticks of a 10 ms timer on the window thread (a stall), the time to the first
+// rows and to the filled titles model, against the same queries run on the
+// calling thread as quorvelctl runs them; and the peak memory of the window
+// side.
+//
+// bench_window [--library FILE] [--titles N] [--repeat N]
+#include "AppFolders.h"
+#include "DBDataset.h"
+#include "DBFirebirdIBDAC.h"
+#include "FillLibrary.h"
+#include "LibManagerPlayer.h"
+#include "LibraryWorker.h"
+#include "LibrarySession.h"
+#include "LocalTime.h"
+#include "ResultSetModel.h"
+#include "SyntheticLibrary.h"
+#include "TemplateLibrary.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHeaderView>
+#include <QProcess>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace quorvel::context;
+
+namespace {
+
+long maxRssKb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+double median(QList<double> fValues) {
+    std::sort(fValues.begin(), fValues.end());
+    return fValues.isEmpty() ? 0 : fValues.at(fValues.size() / 2);
+}
+
+const QList<TEnumTags> kPanels = {etComposer, etComposition, etAlbum,      etArtist,
+                                  etAlbumArtists, etGenre,   etInstruments};
+
+struct TScenario {
+    const char* Name;
+    TSelectionRequest Request;
+};
+
+// The scenarios: reload, one composer (the first with titles), one word.
+QList<TScenario> scenarios(TLibrarySession& fSession) {
+    auto ds = fSession.DB()->CreateDataset();
+    ds->SetSQL(QStringLiteral("SELECT FIRST 1 NDX, COMPOSER FROM COMPOSERS WHERE NDX > 0 ORDER BY NDX"));
+    ds->Open();
+    TSelectionRequest reload = TSelectionRequest::ReloadAll();
+    reload.Panels = kPanels;
+    TSelectionRequest composer;
+    composer.Panels = kPanels;
+    composer.Choices = {TPanelChoice{etComposer, ds->Fields(0).AsString(), ds->Fields(1).AsString()}};
+    TSelectionRequest text;
+    text.Panels = kPanels;
+    text.Text = TSyntheticLibrary().SearchWords().value(0);
+    return {{"reload library data", reload}, {"one composer", composer}, {"free text", text}};
+}
+
+// The same request on the calling thread, as quorvelctl runs it.
+double runInline(TLibManagerPlayer& fMan, const TSelectionRequest& fRequest, int* fRows) {
+    fMan.SetFilteringMode(false);
+    fMan.ClearInputs();
+    fMan.Panels = fRequest.Panels;
+    fMan.SelectedValues = QStringList(fRequest.Panels.size(), QString());
+    fMan.SelectedKeyValues = QStringList(fRequest.Panels.size(), QString());
+    QElapsedTimer t;
+    t.start();
+    if (fRequest.Reload) {
+        fMan.ReloadLibraryData();
+    } else if (!fRequest.Text.isEmpty()) {
+        fMan.FilterLibrary(fRequest.Text);
+    } else {
+        for (const TPanelChoice& c : fRequest.Choices)
+            fMan.SelectInPanel(c.Tag, c.Key, c.Caption);
+        fMan.PanelSelected(true, fRequest.Choices.last().Tag);
+        fMan.RequeryAllData();
+    }
+    const double ms = t.nsecsElapsed() / 1e6;
+    *fRows = fMan.TitlesDataset() ? fMan.TitlesDataset()->RecordCount() : 0;
+    return ms;
+}
+
+int fill(const QString& fLibrary, int fTitles) {
+    TLibrarySession session;
+    QString error;
+    if (!session.Open(fLibrary, &error)) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(error));
+        return 1;
+    }
+    QElapsedTimer t;
+    t.start();
+    if (quorvel::bench::FillSyntheticLibrary(*session.Manager(), fTitles))
+        std::printf("  library of %d titles filled in %.1f s\n", fTitles, t.elapsed() / 1000.0);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    quorvel::PinLocalTimeZone();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    auto opt = [&](const char* fName, const QString& fDefault) {
+        const qsizetype i = args.indexOf(QLatin1String(fName));
+        return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : fDefault;
+    };
+    if (args.contains(QStringLiteral("--help"))) {
+        std::printf("bench_window [--library FILE] [--titles 100000] [--repeat 5]\n");
+        return 0;
+    }
+    const int titles = opt("--titles", QStringLiteral("100000")).toInt();
+    const int repeat = std::max(1, opt("--repeat", QStringLiteral("5")).toInt());
+    if (args.contains(QStringLiteral("--fill")))
+        return fill(opt("--library", {}), titles);
+
+    QTemporaryDir home;
+    for (const char* var : {"HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CONFIG_HOME"})
+        qputenv(var, (home.path() + QLatin1Char('/') + QLatin1String(var)).toUtf8());
+    // --library FILE keeps the filled library for later runs (bench_scan's
+    // --filter-library makes the same library).
+    const QString library = opt("--library", home.path() + QStringLiteral("/WINDOW.FDB"));
+    if (!QFile::exists(library) && !quorvel::CreateLibraryFromTemplate(library))
+        return 1;
+    // Filled (or its full-text index made) in a process of its own, so that
+    // the figures below are this process's alone.
+    if (QProcess::execute(app.applicationFilePath(),
+                          {"--fill", "--library", library, "--titles", QString::number(titles)}) != 0)
+        return 1;
+
+    // The window side: a worker, a model and a view over it.
+    TLibraryWorker worker;
+    TResultSetModel model;
+    QTableView view;
+    view.verticalHeader()->setDefaultSectionSize(20);
+    view.setModel(&model);
+    view.resize(1200, 700);
+    view.show();
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastTick = 0, longest = 0;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - lastTick);
+        lastTick = now;
+    });
+    qint64 firstRows = -1, filled = -1, started = 0;
+    quint64 waiting = 0;
+    int rows = 0;
+    QObject::connect(&worker, &TLibraryWorker::TitlesHead, &model, [&](quint64 fId, const auto& fRows) {
+        if (fId != waiting)
+            return;
+        model.SetSnapshot(fRows, fId);
+        firstRows = clock.nsecsElapsed() - started;
+    });
+    QObject::connect(&worker, &TLibraryWorker::SelectionReady, &model,
+                     [&](quint64 fId, const TSelectionResult& fResult) {
+                         if (fId != waiting)
+                             return;
+                         model.SetSnapshot(fResult.Titles, fId);
+                         view.viewport()->repaint(); // the first screen of the filled model
+                         filled = clock.nsecsElapsed() - started;
+                         rows = model.rowCount();
+                     });
+    {
+        QEventLoop loop;
+        QObject::connect(&worker, &TLibraryWorker::ConnectionChanged, &loop, &QEventLoop::quit);
+        worker.Open(library);
+        loop.exec();
+        if (!worker.IsConnected())
+            return 1;
+    }
+    std::printf("bench_window: %d titles, medians of %d\n", titles, repeat);
+    TLibrarySession inlineSession;
+    QString error;
+    QList<TScenario> all;
+    {
+        TLibrarySession probe;
+        if (!probe.Open(library, &error))
+            return 1;
+        all = scenarios(probe);
+    }
+    struct TFigures {
+        QList<double> First, Filled, Stall, Inline;
+        int Rows = 0;
+    };
+    QList<TFigures> figures(all.size());
+    for (int round = 0; round < repeat; ++round)
+        for (int s = 0; s < all.size(); ++s) {
+            firstRows = filled = -1;
+            started = clock.nsecsElapsed();
+            lastTick = started;
+            longest = 0;
+            ticker.start();
+            waiting = worker.Requery(all[s].Request);
+            while (filled < 0)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            // One more tick after the model is filled counts its last gap.
+            QEventLoop settle;
+            QTimer::singleShot(20, &settle, &QEventLoop::quit);
+            settle.exec();
+            ticker.stop();
+            figures[s].First << (firstRows < 0 ? filled : firstRows) / 1e6;
+            figures[s].Filled << filled / 1e6;
+            figures[s].Stall << longest / 1e6;
+            figures[s].Rows = rows;
+        }
+    const long windowPeakMb = maxRssKb() / 1024;
+    if (!inlineSession.Open(library, &error))
+        return 1;
+    for (int round = 0; round < repeat; ++round)
+        for (int s = 0; s < all.size(); ++s) {
+            int n = 0;
+            figures[s].Inline << runInline(*inlineSession.Manager(), all[s].Request, &n);
+        }
+    std::printf("  %-22s %9s %9s %11s %12s %7s %9s\n", "", "titles", "first ms", "filled ms", "quorvelctl ms",
+                "ratio", "stall ms");
+    bool ok = true;
+    for (int s = 0; s < all.size(); ++s) {
+        const TFigures& f = figures[s];
+        const double ratio = median(f.Filled) / std::max(0.001, median(f.Inline));
+        const double stall = *std::max_element(f.Stall.begin(), f.Stall.end());
+        ok = ok && stall < 16.0;
+        std::printf("  %-22s %9d %9.1f %11.1f %12.1f %6.2fx %9.1f\n", all[s].Name, f.Rows, median(f.First),
+                    median(f.Filled), median(f.Inline), ratio, stall);
+    }
+    std::printf("  longest stall of the window thread (worst run): %s 16 ms\n", ok ? "under" : "NOT under");
+    std::printf("  peak memory of the window side (worker, model, view; every title listed): %ld MB\n",
+                windowPeakMb);
+    return 0;
+}

@@ -1,0 +1,338 @@
+#include "LibraryWorker.h"
+
+#include "DBDataset.h"
+#include "DBEventAlerter.h"
+#include "DBFirebirdIBDAC.h"
+#include "LibManagerPlayer.h"
+#include "LibrarySession.h"
+#include "Tagger.h"
+#include "UserMessages.h"
+
+#include <QMutex>
+#include <QThread>
+
+#include <future>
+
+namespace quorvel::context {
+
+namespace {
+void registerTypes() {
+    static const bool once = [] {
+        qRegisterMetaType<quorvel::db::TResultSnapshot>();
+        qRegisterMetaType<TSelectionResult>();
+        qRegisterMetaType<TScanSummary>();
+        return true;
+    }();
+    (void)once;
+}
+
+// Puts the whole selection of a request into the filter engine and runs it.
+void applySelection(TLibManagerPlayer& fMan, const TSelectionRequest& fRequest) {
+    fMan.SetFilteringMode(false);
+    if (!fRequest.Panels.isEmpty()) {
+        fMan.ClearInputs();
+        fMan.Panels = fRequest.Panels;
+        for (qsizetype i = 0; i < fRequest.Panels.size(); ++i) {
+            fMan.SelectedValues << QString();
+            fMan.SelectedKeyValues << QString();
+        }
+    }
+    const bool noChoice = fRequest.Choices.isEmpty() && fRequest.Rating.isEmpty() && fRequest.Recent <= 0;
+    if (fRequest.Reload || (noChoice && fRequest.Text.trimmed().isEmpty())) {
+        fMan.ReloadLibraryData();
+        return;
+    }
+    if (noChoice) {
+        fMan.FilterLibrary(fRequest.Text);
+        return;
+    }
+    if (fRequest.Panels.isEmpty())
+        fMan.ClearInputs();
+    for (const TPanelChoice& c : fRequest.Choices)
+        fMan.SelectInPanel(c.Tag, c.Key, c.Caption);
+    if (fRequest.Recent > 0)
+        fMan.RequeryLastEntries(fRequest.Recent);
+    else if (!fRequest.Rating.isEmpty())
+        fMan.RequeryFromSearchFavorite(fRequest.Rating);
+    if (!fRequest.Text.trimmed().isEmpty())
+        fMan.SetSearchParametersNew2(fRequest.Text);
+    fMan.PanelSelected(!fRequest.Choices.isEmpty(),
+                       fRequest.Choices.isEmpty() ? etTrackNumber : fRequest.Choices.last().Tag);
+    fMan.RequeryAllData();
+}
+} // namespace
+
+struct TLibraryWorker::TCore {
+    QObject* Target = nullptr; // lives on the worker's thread
+    // Made, replaced and closed on the worker's thread, under SessionLock
+    // when the manager may change (connections); other threads only reach
+    // its stop flag, under that lock.
+    std::unique_ptr<TLibrarySession> Session;
+    std::unique_ptr<TDBEventAlerter> Alerter;
+    std::unique_ptr<quorvel::TMessageScope> Messages;
+    QMutex SessionLock;
+    // The connection as last reported.
+    mutable QMutex StateLock;
+    bool Connected = false;
+    QString File;
+
+    TLibrarySession& session() {
+        if (!Session)
+            Session = std::make_unique<TLibrarySession>();
+        return *Session;
+    }
+    // With SessionLock held.
+    void closeSession() { Session.reset(); }
+    void stopAlerter() {
+        if (Alerter)
+            Alerter->Stop();
+        Alerter.reset();
+    }
+};
+
+TLibraryWorker::TLibraryWorker(QObject* fParent) : QObject(fParent), d(std::make_unique<TCore>()) {
+    registerTypes();
+    oThread = new QThread();
+    oThread->setObjectName(QStringLiteral("library worker"));
+    d->Target = new QObject();
+    d->Target->moveToThread(oThread);
+    QObject::connect(oThread, &QThread::finished, d->Target, &QObject::deleteLater);
+    oThread->start();
+    // Messages raised on the worker are shown on this object's thread.
+    post([this] {
+        d->Messages = std::make_unique<quorvel::TMessageScope>(
+            [this](quorvel::TMessageKind fKind, const QString& fText) { return ask(int(fKind), fText); });
+    });
+}
+
+TLibraryWorker::~TLibraryWorker() {
+    oClosing = true;
+    RequestStop();
+    // The session is closed on the thread that made it.
+    QMetaObject::invokeMethod(
+        d->Target,
+        [this] {
+            d->stopAlerter();
+            QMutexLocker l(&d->SessionLock);
+            d->closeSession();
+            d->Messages.reset();
+        },
+        Qt::QueuedConnection);
+    oThread->quit();
+    oThread->wait();
+    delete oThread;
+}
+
+bool TLibraryWorker::show(int fKind, const QString& fText) const {
+    if (oMessages)
+        return oMessages(quorvel::TMessageKind(fKind), fText);
+    return quorvel::ShowMessage(quorvel::TMessageKind(fKind), fText);
+}
+
+bool TLibraryWorker::ask(int fKind, const QString& fText) {
+    if (quorvel::TMessageKind(fKind) != quorvel::TMessageKind::Question) {
+        QMetaObject::invokeMethod(
+            this, [this, fKind, fText] { show(fKind, fText); }, Qt::QueuedConnection);
+        return false;
+    }
+    auto answer = std::make_shared<std::promise<bool>>();
+    std::future<bool> reply = answer->get_future();
+    QMetaObject::invokeMethod(
+        this, [this, fKind, fText, answer] { answer->set_value(show(fKind, fText)); }, Qt::QueuedConnection);
+    // Closing the worker answers "No" rather than waiting for a window that
+    // no longer reads its messages.
+    while (reply.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+        if (oClosing)
+            return false;
+    return reply.get();
+}
+
+void TLibraryWorker::post(std::function<void()> fWork) {
+    QMetaObject::invokeMethod(
+        d->Target,
+        [this, work = std::move(fWork)] {
+            if (!oClosing)
+                work();
+        },
+        Qt::QueuedConnection);
+}
+
+quint64 TLibraryWorker::connectRequest(std::function<bool(QString*)> fConnect) {
+    const quint64 id = ++oNextId;
+    post([this, id, connect = std::move(fConnect)] {
+        d->stopAlerter();
+        QString error;
+        {
+            QMutexLocker l(&d->SessionLock);
+            connect(&error);
+        }
+        TLibrarySession& s = d->session();
+        const bool connected = s.Connected();
+        const QString file = connected ? s.Manager()->LastConnectedDB() : QString();
+        if (connected && s.DB()) {
+            d->Alerter.reset(s.DB()->CreateEventAlerter(nullptr));
+            if (d->Alerter)
+                s.DB()->SetEventProc(
+                    d->Alerter.get(), [this](QObject*, const QString& fName, int) { emit DatabaseEvent(fName); },
+                    QStringLiteral("STOP;PLAY"));
+        }
+        {
+            QMutexLocker l(&d->StateLock);
+            d->Connected = connected;
+            d->File = file;
+        }
+        emit ConnectionChanged(id, connected, file, error);
+    });
+    return id;
+}
+
+quint64 TLibraryWorker::OpenForPlayer() {
+    return connectRequest([this](QString* fError) {
+        d->closeSession();
+        return d->session().OpenForPlayer(fError);
+    });
+}
+
+quint64 TLibraryWorker::Open(const QString& fFile) {
+    return connectRequest([this, fFile](QString* fError) {
+        d->closeSession();
+        return d->session().Open(fFile, fError);
+    });
+}
+
+quint64 TLibraryWorker::ConnectTo(const QString& fFile) {
+    return connectRequest([this, fFile](QString* fError) {
+        TLibrarySession& s = d->session();
+        if (!s.Manager())
+            return s.Open(fFile, fError);
+        return s.ConnectTo(fFile, fError);
+    });
+}
+
+quint64 TLibraryWorker::Disconnect() {
+    return connectRequest([this](QString*) {
+        d->session().Disconnect();
+        return false;
+    });
+}
+
+quint64 TLibraryWorker::Reconnect() {
+    return connectRequest([this](QString* fError) {
+        TLibrarySession& s = d->session();
+        if (!s.DB())
+            return false;
+        const QString file = s.DB()->DBFileName;
+        return s.ConnectTo(file, fError);
+    });
+}
+
+quint64 TLibraryWorker::Requery(const TSelectionRequest& fRequest) {
+    const quint64 id = ++oNextId;
+    oLatestRequery = id;
+    post([this, id, fRequest] {
+        if (!IsLatestRequery(id))
+            return; // a newer requery follows
+        TLibrarySession& s = d->session();
+        TLibManagerPlayer* man = s.Manager();
+        TSelectionResult result;
+        if (man && s.Connected()) {
+            man->SetFirstTitlesHook(oFirstRows.load(), [this, id](const quorvel::db::TResultSnapshot& fRows) {
+                if (IsLatestRequery(id))
+                    emit TitlesHead(id, fRows);
+            });
+            applySelection(*man, fRequest);
+            man->SetFirstTitlesHook(0, {});
+            if (!IsLatestRequery(id))
+                return;
+            if (TDBDataset* titles = man->TitlesDataset())
+                result.Titles = titles->Snapshot();
+            for (TEnumTags tag : std::as_const(man->Panels))
+                if (TDBDataset* panel = man->PanelDataset(tag))
+                    result.Panels.append(TPanelRows{tag, panel->Snapshot()});
+        }
+        if (IsLatestRequery(id))
+            emit SelectionReady(id, result);
+    });
+    return id;
+}
+
+quint64 TLibraryWorker::Scan(const TScanRequest& fRequest) {
+    return runCommand([this, fRequest](TLibrarySession& fSession, quint64 fId) {
+        TLibManagerPlayer* man = fSession.Manager();
+        if (!man || !fSession.Connected())
+            return false;
+        if (!fRequest.Folders.isEmpty())
+            man->Tagger()->OverrideScanFolders = fRequest.Folders;
+        if (!fRequest.Formats.isEmpty())
+            man->Tagger()->OverrideFormats = fRequest.Formats;
+        else if (!fRequest.Folders.isEmpty() && man->Tagger()->ScanMasks().isEmpty())
+            // Folders given without formats, and none chosen in the settings:
+            // every format the program reads.
+            man->Tagger()->OverrideFormats = TScanRequest::AllFormats();
+        const bool done = fRequest.Full ? man->ScanFiles(true, true, false) : man->ScanFiles2(false);
+        man->Tagger()->OverrideScanFolders.clear();
+        man->Tagger()->OverrideFormats.clear();
+        emit ScanFinished(fId, man->LastSummary());
+        return done;
+    });
+}
+
+quint64 TLibraryWorker::Run(std::function<bool(TLibrarySession&)> fWork) {
+    return runCommand([work = std::move(fWork)](TLibrarySession& fSession, quint64) { return work(fSession); });
+}
+
+quint64 TLibraryWorker::runCommand(std::function<bool(TLibrarySession&, quint64)> fWork) {
+    const quint64 id = ++oNextId;
+    post([this, id, work = std::move(fWork)] {
+        TLibrarySession& s = d->session();
+        if (TLibManagerPlayer* man = s.Manager()) {
+            man->StopFlag().Reset();
+            man->CB_Progress = [this](const QString& fText) { emit Progress(fText); };
+            man->CB_ProgressTitle = [this](const QString& fText) { emit ProgressCaption(fText); };
+            man->CallBack_Log = [this](const QVariantList& fLine) { emit LogLine(fLine.value(0).toString()); };
+            man->CallBack_ErrLog = [this](const QVariantList& fLine) {
+                emit ErrorLine(fLine.value(0).toString());
+            };
+        }
+        emit CommandStarted(id);
+        const bool ok = work(s, id);
+        if (TLibManagerPlayer* after = s.Manager()) {
+            after->CB_Progress = nullptr;
+            after->CB_ProgressTitle = nullptr;
+            after->CallBack_Log = nullptr;
+            after->CallBack_ErrLog = nullptr;
+        }
+        emit CommandFinished(id, ok);
+    });
+    return id;
+}
+
+void TLibraryWorker::RequestStop() {
+    // A connection being made has nothing to stop.
+    if (!d->SessionLock.tryLock())
+        return;
+    if (d->Session && d->Session->Manager())
+        d->Session->Manager()->StopFlag().Request();
+    d->SessionLock.unlock();
+}
+
+bool TLibraryWorker::IsConnected() const {
+    QMutexLocker l(&d->StateLock);
+    return d->Connected;
+}
+
+QString TLibraryWorker::LibraryFile() const {
+    QMutexLocker l(&d->StateLock);
+    return d->File;
+}
+
+void TLibraryWorker::RunAndWait(const std::function<void(TLibrarySession&)>& fWork) {
+    std::promise<void> done;
+    post([this, &fWork, &done] {
+        fWork(d->session());
+        done.set_value();
+    });
+    done.get_future().wait();
+}
+
+} // namespace quorvel::context
