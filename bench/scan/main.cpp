@@ -102,12 +102,14 @@ int runScan(const QString& fMode, const QString& fMusic, const QString& fLibrary
         auto show = [&phase](const QString& fText) {
             std::fprintf(stderr, "  %8.2f s  %s\n", phase.elapsed() / 1000.0, qUtf8Printable(fText));
         };
-        man->CB_ProgressTitle = show;
-        man->CB_Progress = [show](const QString& fText) {
+        TLibReporter reporter;
+        reporter.ProgressTitle = show;
+        reporter.Progress = [show](const QString& fText) {
             if (!fText.isEmpty() && !fText.startsWith('(') && !fText.startsWith('[') &&
                 !fText.startsWith('/') && !fText.contains(QLatin1String(": ")))
                 show(fText);
         };
+        man->SetReporter(reporter);
     }
     int n = 0;
     if (fMode == "full") {

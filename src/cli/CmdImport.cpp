@@ -6,20 +6,26 @@
 #include "AppContext.h"
 #include "LibraryRequests.h"
 #include "LibrarySession.h"
+#include "StopFlag.h"
 #include "Tagger.h"
 #include "UserMessages.h"
 #include "XMLClassic.h"
 
 #include <QFileInfo>
 
+#include <atomic>
 #include <csignal>
 
 namespace {
 
-bool gStop = false;
+// The stop flag of the running scan's manager: Ctrl+C or SIGTERM stops the
+// scan at the next file. Requesting it is lock-free, as a signal handler needs.
+std::atomic<quorvel::TStopFlag*> gStop{nullptr};
+static_assert(std::atomic<quorvel::TStopFlag*>::is_always_lock_free);
 
 void onInterrupt(int) {
-    gStop = true;
+    if (quorvel::TStopFlag* stop = gStop.load())
+        stop->Request();
 }
 
 int runImport(const QStringList& fArgs) {
@@ -68,19 +74,24 @@ int runImport(const QStringList& fArgs) {
         formats = quorvel::context::TScanRequest::AllFormats();
     man->Tagger()->OverrideScanFolders = folders;
     man->Tagger()->OverrideFormats = formats;
-    man->CB_Progress = [](const QString& fText) {
+    TLibReporter reporter;
+    reporter.Progress = [](const QString& fText) {
         if (!fText.isEmpty())
             cli::Out(fText);
     };
-    man->CB_ProgressTitle = [full](const QString& fText) {
+    reporter.ProgressTitle = [full](const QString& fText) {
         if (full) // the incremental scan captions every file with its path
             cli::Out(QStringLiteral("== ") + fText);
     };
-    man->ToStopPtr = &gStop;
+    man->SetReporter(reporter);
+    gStop.store(&man->StopFlag());
     std::signal(SIGINT, onInterrupt);
     std::signal(SIGTERM, onInterrupt);
 
     const bool done = full ? man->ScanFiles(true, true, false) : man->ScanFiles2(false);
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    gStop.store(nullptr);
     const TScanSummary& s = man->LastSummary();
     man->SendEventToPlayerLoadLib();
     if (full)

@@ -61,17 +61,21 @@ QByteArray toPath(const QString& fPath) {
     return fPath.toUtf8();
 }
 
+TFbRef<IProvider> dispatcher() {
+    return TFbRef<IProvider>(Master()->getDispatcher());
+}
+
 // ---- statement ----------------------------------------------------------------
 
 class TFbStatement : public IStatement {
 public:
-    TFbStatement(TConnection* fConn, Firebird::IStatement* fStmt, bool fWrite)
-        : oConn(fConn), oStmt(fStmt), oWrite(fWrite) {
+    TFbStatement(TConnection* fConn, TFbRef<Firebird::IStatement>&& fStmt, bool fWrite)
+        : oConn(fConn), oStmt(std::move(fStmt)), oWrite(fWrite) {
         TStatus st;
         oType = oStmt->getType(&st);
-        oIn = oStmt->getInputMetadata(&st);
-        oInMessage.Describe(oIn, oConn->Unicode());
-        oOut = oStmt->getOutputMetadata(&st);
+        oIn.Reset(oStmt->getInputMetadata(&st));
+        oInMessage.Describe(oIn.Get(), oConn->Unicode());
+        oOut.Reset(oStmt->getOutputMetadata(&st));
         const unsigned n = oOut ? oOut->getCount(&st) : 0;
         for (unsigned i = 0; i < n; ++i) {
             TColumnInfo c;
@@ -139,13 +143,8 @@ public:
     ~TFbStatement() override {
         CloseCursor();
         TStatus st;
-        if (oIn)
-            oIn->release();
-        if (oOut)
-            oOut->release();
         oStmt->free(&st);
-        if (st.Failed())
-            oStmt->release();
+        oStmt.Ended(!st.Failed());
     }
 
     int InputCount() const override {
@@ -160,9 +159,9 @@ public:
         oTra = oConn->Transaction(oWrite, fError);
         if (!oTra)
             return false;
-        IMessageMetadata* inMeta = nullptr; // described here: released below
+        TFbRef<IMessageMetadata> inMeta; // described here for these values
         std::vector<unsigned char> inBuf;
-        IMessageMetadata* format = oIn;
+        IMessageMetadata* format = oIn.Get();
         void* input = nullptr;
         if (oInMessage.Fill(fParams)) {
             format = oInMessage.Format();
@@ -170,18 +169,16 @@ public:
         } else {
             if (!buildInput(fParams, inMeta, inBuf, fError))
                 return false;
-            format = inMeta;
+            format = inMeta.Get();
             input = inBuf.empty() ? nullptr : inBuf.data();
         }
         const bool select = oType == isc_info_sql_stmt_select || oType == isc_info_sql_stmt_select_for_upd;
         if (select) {
-            oCursor = oStmt->openCursor(&st, oTra, format, input, oOut, 0);
+            oCursor.Reset(oStmt->openCursor(&st, oTra, format, input, oOut.Get(), 0));
         } else {
-            oStmt->execute(&st, oTra, format, input, oOut, oColumns.empty() ? nullptr : oOutBuf.data());
+            oStmt->execute(&st, oTra, format, input, oOut.Get(), oColumns.empty() ? nullptr : oOutBuf.data());
             oSingleton = !st.Failed() && !oColumns.empty();
         }
-        if (inMeta)
-            inMeta->release();
         if (st.Failed()) {
             fError = st.Text();
             return false;
@@ -337,9 +334,7 @@ public:
         if (oCursor) {
             TStatus st;
             oCursor->close(&st);
-            if (st.Failed())
-                oCursor->release();
-            oCursor = nullptr;
+            oCursor.Ended(!st.Failed());
         }
     }
 
@@ -358,7 +353,7 @@ private:
     QByteArray readBlob(ISC_QUAD fId) const {
         QByteArray out;
         TStatus st;
-        IBlob* blob = oConn->Attachment()->openBlob(&st, oTra, &fId, 0, nullptr);
+        TFbRef<IBlob> blob(oConn->Attachment()->openBlob(&st, oTra, &fId, 0, nullptr));
         if (st.Failed())
             return out;
         char buf[32768];
@@ -374,14 +369,13 @@ private:
         }
         st.Clear();
         blob->close(&st);
-        if (st.Failed())
-            blob->release();
+        blob.Ended(!st.Failed());
         return out;
     }
 
     bool writeBlob(const QByteArray& fData, ISC_QUAD& fId, QString& fError) {
         TStatus st;
-        IBlob* blob = oConn->Attachment()->createBlob(&st, oTra, &fId, 0, nullptr);
+        TFbRef<IBlob> blob(oConn->Attachment()->createBlob(&st, oTra, &fId, 0, nullptr));
         if (st.Failed()) {
             fError = st.Text();
             return false;
@@ -395,26 +389,26 @@ private:
             fError = st.Text();
             st.Clear();
             blob->cancel(&st);
+            blob.Ended(!st.Failed());
             return false;
         }
         blob->close(&st);
-        if (st.Failed()) {
+        const bool closed = !st.Failed();
+        if (!closed)
             fError = st.Text();
-            blob->release();
-            return false;
-        }
-        return true;
+        blob.Ended(closed);
+        return closed;
     }
 
     // Builds an input message typed after the values (the engine converts
     // them to the parameters' own types).
-    bool buildInput(const std::vector<TBoundValue>& fParams, IMessageMetadata*& fMeta,
+    bool buildInput(const std::vector<TBoundValue>& fParams, TFbRef<IMessageMetadata>& fMeta,
                     std::vector<unsigned char>& fBuf, QString& fError) {
         TStatus st;
         const unsigned n = oIn ? oIn->getCount(&st) : 0;
         if (n == 0)
             return true;
-        IMetadataBuilder* b = oIn->getBuilder(&st);
+        TFbRef<IMetadataBuilder> b(oIn->getBuilder(&st));
         if (st.Failed()) {
             fError = st.Text();
             return false;
@@ -485,8 +479,8 @@ private:
                 break;
         }
         if (!st.Failed())
-            fMeta = b->getMetadata(&st);
-        b->release();
+            fMeta.Reset(b->getMetadata(&st));
+        b.Reset();
         if (st.Failed()) {
             fError = st.Text();
             return false;
@@ -502,8 +496,7 @@ private:
             case SQL_BLOB: {
                 ISC_QUAD id;
                 if (!writeBlob(p.Bytes, id, fError)) {
-                    fMeta->release();
-                    fMeta = nullptr;
+                    fMeta.Reset();
                     return false;
                 }
                 std::memcpy(d, &id, sizeof(id));
@@ -539,12 +532,12 @@ private:
     }
 
     TConnection* oConn;
-    Firebird::IStatement* oStmt;
+    TFbRef<Firebird::IStatement> oStmt;
     bool oWrite;
     unsigned oType = 0;
-    IMessageMetadata* oIn = nullptr;
+    TFbRef<IMessageMetadata> oIn;
     TInputMessage oInMessage; // oIn's message, when the values fit it
-    IMessageMetadata* oOut = nullptr;
+    TFbRef<IMessageMetadata> oOut;
     std::vector<TColumnInfo> oColumns;
     std::vector<unsigned> oTypes;
     std::vector<int> oScales;
@@ -553,13 +546,13 @@ private:
     std::vector<unsigned> oNullOffsets;
     std::vector<unsigned char> oOutBuf;
     mutable QByteArray oScratch; // text of a blob or a converted value
-    ITransaction* oTra = nullptr;
-    IResultSet* oCursor = nullptr;
+    ITransaction* oTra = nullptr; // the connection's
+    TFbRef<IResultSet> oCursor;
     bool oSingleton = false;
     qint64 oAffected = -1;
 };
 
-void endTransaction(ITransaction*& fTra, bool fCommit) {
+void endTransaction(TFbRef<ITransaction>& fTra, bool fCommit) {
     if (!fTra)
         return;
     TStatus st;
@@ -570,10 +563,8 @@ void endTransaction(ITransaction*& fTra, bool fCommit) {
     if (st.Failed()) {
         st.Clear();
         fTra->rollback(&st);
-        if (st.Failed())
-            fTra->release();
     }
-    fTra = nullptr;
+    fTra.Ended(!st.Failed());
 }
 
 } // namespace
@@ -597,15 +588,14 @@ std::unique_ptr<TConnection> TConnection::Open(const QString& fPath, const QStri
     dpb.Str(isc_dpb_lc_ctype, fUnicode ? QByteArrayLiteral("UTF8") : QByteArrayLiteral("NONE"));
     if (fPageBuffers > 0)
         dpb.Int(isc_dpb_num_buffers, fPageBuffers);
-    IProvider* prov = Master()->getDispatcher();
-    IAttachment* att = prov->attachDatabase(&st, toPath(fPath).constData(), dpb.Length(), dpb.Buffer());
-    prov->release();
+    TFbRef<IAttachment> att(
+        dispatcher()->attachDatabase(&st, toPath(fPath).constData(), dpb.Length(), dpb.Buffer()));
     if (st.Failed()) {
         fError = st.Text();
         return nullptr;
     }
     std::unique_ptr<TConnection> c(new TConnection());
-    c->oAttachment = att;
+    c->oAttachment = std::move(att);
     c->oUnicode = fUnicode;
     return c;
 }
@@ -623,16 +613,14 @@ bool TConnection::CreateDatabase(const QString& fPath, const QString& fUser, con
     dpb.Int(isc_dpb_sql_dialect, 3);
     dpb.Str(isc_dpb_set_db_charset, QByteArrayLiteral("UTF8"));
     dpb.Str(isc_dpb_lc_ctype, QByteArrayLiteral("UTF8"));
-    IProvider* prov = Master()->getDispatcher();
-    IAttachment* att = prov->createDatabase(&st, toPath(fPath).constData(), dpb.Length(), dpb.Buffer());
-    prov->release();
+    TFbRef<IAttachment> att(
+        dispatcher()->createDatabase(&st, toPath(fPath).constData(), dpb.Length(), dpb.Buffer()));
     if (st.Failed()) {
         fError = st.Text();
         return false;
     }
     att->detach(&st);
-    if (st.Failed())
-        att->release();
+    att.Ended(!st.Failed());
     return true;
 }
 
@@ -659,9 +647,9 @@ bool TConnection::FlushBatch(QString& fError) {
 ITransaction* TConnection::Transaction(bool fWrite, QString& fError) {
     if (oBatch)
         fWrite = true;
-    ITransaction*& tra = fWrite ? oWrite : oRead;
+    TFbRef<ITransaction>& tra = fWrite ? oWrite : oRead;
     if (tra)
-        return tra;
+        return tra.Get();
     TStatus st;
     TXpb tpb(IXpbBuilder::TPB);
     if (fWrite) {
@@ -676,12 +664,12 @@ ITransaction* TConnection::Transaction(bool fWrite, QString& fError) {
         tpb.Tag(isc_tpb_rec_version);
         tpb.Tag(isc_tpb_nowait);
     }
-    tra = oAttachment->startTransaction(&st, tpb.Length(), tpb.Buffer());
+    tra.Reset(oAttachment->startTransaction(&st, tpb.Length(), tpb.Buffer()));
     if (st.Failed()) {
         fError = st.Text();
-        tra = nullptr;
+        tra.Reset();
     }
-    return tra;
+    return tra.Get();
 }
 
 std::unique_ptr<IStatement> TConnection::Prepare(const QString& fSQL, bool fWrite, QString& fError) {
@@ -690,28 +678,28 @@ std::unique_ptr<IStatement> TConnection::Prepare(const QString& fSQL, bool fWrit
         return nullptr;
     TStatus st;
     const QByteArray sql = fSQL.toUtf8();
-    Firebird::IStatement* stmt = oAttachment->prepare(&st, tra, unsigned(sql.size()), sql.constData(), 3,
-                                                      Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+    TFbRef<Firebird::IStatement> stmt(oAttachment->prepare(&st, tra, unsigned(sql.size()), sql.constData(), 3,
+                                                           Firebird::IStatement::PREPARE_PREFETCH_METADATA));
     if (st.Failed()) {
         fError = st.Text();
         return nullptr;
     }
-    return std::make_unique<TFbStatement>(this, stmt, fWrite);
+    return std::make_unique<TFbStatement>(this, std::move(stmt), fWrite);
 }
 
 bool TConnection::Commit(bool fWrite, QString& fError) {
     if (oBatch)
         return true; // at the end of the batch
-    ITransaction*& tra = fWrite ? oWrite : oRead;
+    TFbRef<ITransaction>& tra = fWrite ? oWrite : oRead;
     if (!tra)
         return true;
     TStatus st;
     tra->commit(&st);
     if (st.Failed()) {
         fError = st.Text();
-        return false;
+        return false; // still open: the caller may roll it back
     }
-    tra = nullptr;
+    tra.Ended(true);
     return true;
 }
 
@@ -720,7 +708,7 @@ void TConnection::Rollback(bool fWrite) {
 }
 
 bool TConnection::InTransaction(bool fWrite) const {
-    return (fWrite ? oWrite : oRead) != nullptr;
+    return static_cast<bool>(fWrite ? oWrite : oRead);
 }
 
 void TConnection::Close() {
@@ -729,9 +717,7 @@ void TConnection::Close() {
     if (oAttachment) {
         TStatus st;
         oAttachment->detach(&st);
-        if (st.Failed())
-            oAttachment->release();
-        oAttachment = nullptr;
+        oAttachment.Ended(!st.Failed());
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
 
 namespace quorvel::db::fb {
 
@@ -33,6 +34,47 @@ inline ISC_TIMESTAMP ToIscTimestamp(qint64 fMs) {
 
 Firebird::IMaster* Master();
 Firebird::IUtil* Util();
+
+// One reference to an interface object of the client library, released when
+// the holder goes (an early return or an exception included). The calls that
+// end an object (free, close, commit, rollback, detach, cancel) release it
+// themselves when they succeed: Ended(true) then forgets it; after a failed
+// one, Ended(false) releases it.
+template <typename T> class TFbRef {
+public:
+    TFbRef() = default;
+    explicit TFbRef(T* fObject) noexcept : oObject(fObject) {}
+    ~TFbRef() { Reset(); }
+    TFbRef(TFbRef&& fOther) noexcept : oObject(std::exchange(fOther.oObject, nullptr)) {}
+    TFbRef& operator=(TFbRef&& fOther) noexcept {
+        if (this != &fOther) {
+            Reset();
+            oObject = std::exchange(fOther.oObject, nullptr);
+        }
+        return *this;
+    }
+    TFbRef(const TFbRef&) = delete;
+    TFbRef& operator=(const TFbRef&) = delete;
+
+    T* Get() const noexcept { return oObject; }
+    T* operator->() const noexcept { return oObject; }
+    explicit operator bool() const noexcept { return oObject != nullptr; }
+    // Releases the object held, if any, and holds fObject.
+    void Reset(T* fObject = nullptr) noexcept {
+        if (oObject)
+            oObject->release();
+        oObject = fObject;
+    }
+    void Ended(bool fSucceeded) noexcept {
+        if (fSucceeded)
+            oObject = nullptr;
+        else
+            Reset();
+    }
+
+private:
+    T* oObject = nullptr;
+};
 
 // A status object with its checking wrapper; text of the error on failure.
 class TStatus {
@@ -87,7 +129,7 @@ public:
     void Rollback(bool fWrite) override;
     bool InTransaction(bool fWrite) const override;
 
-    Firebird::IAttachment* Attachment() const { return oAttachment; }
+    Firebird::IAttachment* Attachment() const { return oAttachment.Get(); }
     // The transaction of a side, started when needed (nullptr on error).
     Firebird::ITransaction* Transaction(bool fWrite, QString& fError);
     bool Unicode() const { return oUnicode; }
@@ -102,9 +144,9 @@ public:
 
 private:
     TConnection() = default;
-    Firebird::IAttachment* oAttachment = nullptr;
-    Firebird::ITransaction* oRead = nullptr;
-    Firebird::ITransaction* oWrite = nullptr;
+    TFbRef<Firebird::IAttachment> oAttachment;
+    TFbRef<Firebird::ITransaction> oRead;
+    TFbRef<Firebird::ITransaction> oWrite;
     bool oUnicode = true;
     bool oBatch = false;
 };

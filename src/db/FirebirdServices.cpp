@@ -6,11 +6,10 @@
 
 #include <ibase.h>
 
-#include <QCoreApplication>
-
-#include <memory>
+#include <vector>
 
 using namespace Firebird;
+using quorvel::db::fb::TFbRef;
 using quorvel::db::fb::TStatus;
 using quorvel::db::fb::TXpb;
 
@@ -38,11 +37,10 @@ bool runService(const QString& fService, const QString& fDatabase, const QString
     if (!fPassword.isEmpty())
         attach.Str(isc_spb_password, fPassword.toUtf8());
     attach.Str(isc_spb_expected_db, fDatabase.toUtf8());
-    IProvider* prov = quorvel::db::fb::Master()->getDispatcher();
-    IService* svc =
-        prov->attachServiceManager(&st, fService.toUtf8().constData(), attach.Length(), attach.Buffer());
     // The provider stays referenced while the service runs.
-    std::unique_ptr<IProvider, void (*)(IProvider*)> keep(prov, [](IProvider* p) { p->release(); });
+    const TFbRef<IProvider> prov(quorvel::db::fb::Master()->getDispatcher());
+    TFbRef<IService> svc(
+        prov->attachServiceManager(&st, fService.toUtf8().constData(), attach.Length(), attach.Buffer()));
     if (st.Failed()) {
         fError = QStringLiteral("attach: ") + st.Text();
         return false;
@@ -81,7 +79,6 @@ bool runService(const QString& fService, const QString& fDatabase, const QString
                     fError = line;
                 }
                 CallText(fProgress, line);
-                QCoreApplication::processEvents();
             } else if (item == isc_info_truncated || item == isc_info_data_not_ready) {
                 break;
             } else {
@@ -92,8 +89,7 @@ bool runService(const QString& fService, const QString& fDatabase, const QString
     }
     st.Clear();
     svc->detach(&st);
-    if (st.Failed())
-        svc->release();
+    svc.Ended(!st.Failed());
     return ok;
 }
 

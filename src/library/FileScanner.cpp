@@ -93,8 +93,8 @@ bool TFileScanner::ListFilesInDirectoryToFile(const QStringList& fFolders, const
     return out.commit();
 }
 
-void TFileScanner::ListAllFiles(const QStringList& fFolders, const QString& fExtensions, const bool* fToStop,
-                                QStringList& fList) {
+void TFileScanner::ListAllFiles(const QStringList& fFolders, const QString& fExtensions,
+                                const quorvel::TStopFlag* fToStop, QStringList& fList) {
     TFileScanner s;
     s.Directories = fFolders;
     s.FileExtentions = SplitExtensions(fExtensions, QLatin1Char(';'));

@@ -1,6 +1,8 @@
 #pragma once
 // TFileScanner: recursive listing of audio files (or any extension) under
 // folders outside the library scan: dropped folders, PDF booklets.
+#include "StopFlag.h"
+
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -12,14 +14,15 @@ public:
     QStringList Directories;
     QStringList FileExtentions; // without the dot, case-insensitive; "*" first for all
     QStringList Result;
-    const bool* ToStopPtr = nullptr;
-    bool ToProceed = true;
+    // A shared stop flag (the library manager's), may be absent.
+    const quorvel::TStopFlag* ToStopPtr = nullptr;
     // Per accepted file; by default appends to Result.
     std::function<void(const QString& fPath)> DoSomething;
 
     TFileScanner();
     void Execute();
-    void InteruptScan() { ToProceed = false; }
+    // Stops this walk (from any thread) at the next file.
+    void InteruptScan() { oInterrupted.Request(); }
 
     // Extensions as text are separated by "~".
     static QStringList SplitExtensions(const QString& fText, QChar fSeparator = QLatin1Char('~'));
@@ -31,15 +34,16 @@ public:
     static bool ListFilesInDirectoryToFile(const QStringList& fFolders, const QString& fExtensions,
                                            const QString& fOutputFile);
     // fExtensions joined by ";".
-    static void ListAllFiles(const QStringList& fFolders, const QString& fExtensions, const bool* fToStop,
-                             QStringList& fList);
+    static void ListAllFiles(const QStringList& fFolders, const QString& fExtensions,
+                             const quorvel::TStopFlag* fToStop, QStringList& fList);
     // Names (without folder) of the matching files of fFolder only.
     static QStringList ListFilesInSingleDirectory(const QString& fFolder, const QString& fExtensions);
     // The same as full paths, sorted and unique ignoring case.
     static QStringList ListFilesInSingleDirectoryFullPath(const QString& fFolder, const QString& fExtensions);
 
 private:
-    bool stopped() const { return (ToStopPtr && *ToStopPtr) || !ToProceed; }
+    bool stopped() const { return (ToStopPtr && ToStopPtr->Requested()) || oInterrupted.Requested(); }
+    quorvel::TStopFlag oInterrupted;
     bool matches(const QString& fName) const;
     void walk(const QString& fFolder, QSet<QString>& fVisited);
 };

@@ -75,7 +75,7 @@ bool TFileScannerIOUtils::walkRoot(const QString& fRoot, bool fRecursive, QStrin
                                    bool& fStopped) {
     const TWalkResult r =
         quorvel::library::WalkFolder(fRoot, fRecursive, [&](const QString& fFolder, const QString& fName) {
-            if (PToStop && *PToStop)
+            if (PToStop && PToStop->Requested())
                 return false;
             if (!acceptName(fName))
                 return true;
@@ -121,7 +121,7 @@ bool TFileScannerIOUtils::Searchfiles(bool fRecursive) {
         if (stopped)
             return false;
         for (const QString& path : std::as_const(files)) {
-            if (PToStop && *PToStop)
+            if (PToStop && PToStop->Requested())
                 return false;
             bool excluded = false;
             for (const QString& ex : std::as_const(oExcludesFolders))

@@ -2,6 +2,7 @@
 // TFileScannerIOUtils: one walk over root folders, collecting the files whose
 // names match the masks and/or passing each to a callback. Used by the library
 // scans and for the pictures of one folder.
+#include "StopFlag.h"
 #include "TextCallback.h"
 
 #include <QRegularExpression>
@@ -24,7 +25,7 @@ public:
     QString oDelimiter = QStringLiteral("|");
     int oCounter = 1; // accepted files + 1
     int oInterval = 500;
-    const bool* PToStop = nullptr;
+    const quorvel::TStopFlag* PToStop = nullptr; // a shared stop flag, may be absent
     TTextCallback CB_Display;
     TProcessCallback CB_Process;
 

@@ -24,7 +24,8 @@
 using quorvel::library::TagsOf;
 
 TLibCoreManager::TLibCoreManager(TDBObjectRoot* fDBObj, TDevartLiteDataModule* fFTSModule)
-    : ToStopPtr(&oStop), oDBObj(fDBObj), oFTSModule(fFTSModule) {
+    : oDBObj(fDBObj), oFTSModule(fFTSModule),
+      oCoverKeys(std::make_unique<quorvel::covers::TCoverKeyCache>()) {
     if (!oFTSModule) {
         oOwnFTSModule = std::make_unique<TDevartLiteDataModule>();
         oOwnFTSModule->VacuumOnExit = false;
@@ -33,6 +34,7 @@ TLibCoreManager::TLibCoreManager(TDBObjectRoot* fDBObj, TDevartLiteDataModule* f
     oCovers = std::make_unique<TDBCovers>(fDBObj);
     oTitles = std::make_unique<TDBTitles>(fDBObj);
     oTitles->DBCovers = oCovers.get();
+    oTitles->CoverKeys = oCoverKeys.get();
     oLookups = std::make_unique<quorvel::library::TLibLookups>(fDBObj);
     oFTS = std::make_unique<TFTSLite>(fDBObj, oFTSModule);
     oTitles->FTS = oFTS.get();
@@ -47,13 +49,15 @@ void TLibCoreManager::wireTables() {
     oTitles->CallBack_Progress = prog;
     oLookups->SetCallbacks(prog);
     oFTS->CB_Progress = prog;
+    // The tables call back into the manager, which forwards to the reporter
+    // of the moment.
     auto log = [this](const QVariantList& fValues) {
-        if (CallBack_Log)
-            CallBack_Log(fValues);
+        if (oReporter.Log)
+            oReporter.Log(fValues);
     };
     auto err = [this](const QVariantList& fValues) {
-        if (CallBack_ErrLog)
-            CallBack_ErrLog(fValues);
+        if (oReporter.ErrLog)
+            oReporter.ErrLog(fValues);
     };
     oTitles->CallBack_Log = log;
     oTitles->CallBack_ErrLog = err;
@@ -110,12 +114,12 @@ bool TLibCoreManager::OpenFullTextIndex() {
 
 void TLibCoreManager::LoadCoverKeys() {
     if (TDBSQLite* lite = Connected() ? oFTS->LibraryLite() : nullptr)
-        quorvel::covers::LoadCoverKeyCache(*lite);
+        oCoverKeys->Load(*lite);
 }
 
 void TLibCoreManager::SaveCoverKeys() {
     if (TDBSQLite* lite = Connected() ? oFTS->LibraryLite() : nullptr)
-        quorvel::covers::SaveCoverKeyCache(*lite);
+        oCoverKeys->Save(*lite);
 }
 
 QString TLibCoreManager::UnassignedText() {
@@ -170,7 +174,6 @@ void TLibCoreManager::ReCrossIndexLibrary(TSetEnumTags fTags, TSetEnumTags fLink
             oLookups->ExtractFlat(t, *oTitles);
             extracted << t;
         }
-        pump();
     }
     link();
     // The tables were emptied and filled again: the optimiser's counts of

@@ -2,8 +2,9 @@
 // TLibCoreManager: the library manager's connection to a library file, its
 // table objects, the lookup-table maintenance shared by scans and tag edits,
 // the full-text index, the search buffer and the database events.
+#include "LibReporter.h"
+#include "StopFlag.h"
 #include "TagTypes.h"
-#include "TextCallback.h"
 
 #include <QHash>
 #include <QList>
@@ -11,7 +12,7 @@
 #include <QString>
 #include <QVariantList>
 
-#include <functional>
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -23,6 +24,9 @@ class TDBTitles;
 class TDevartLiteDataModule;
 class TFTSLite;
 
+namespace quorvel::covers {
+class TCoverKeyCache;
+}
 namespace quorvel::library {
 class TLibLookups;
 }
@@ -56,34 +60,37 @@ public:
     // The key columns of TITLES for the single-valued tags of fTags, with the
     // keys of fValues' values (rows added to the lookup tables as needed).
     QList<QPair<QString, qint64>> FlatKeyColumns(TSetEnumTags fTags, const TAudioDataRead& fValues);
-    // Cover digests kept with the library (its scratch database) between runs.
+    // The digests of the cover pictures this manager's scans have seen (their
+    // reading threads share it), kept with the library (its scratch database)
+    // between runs by LoadCoverKeys and SaveCoverKeys.
+    quorvel::covers::TCoverKeyCache& CoverKeys() const { return *oCoverKeys; }
     void LoadCoverKeys();
     void SaveCoverKeys();
     // The lookup object of a selectable tag, nullptr for others.
     TCustomAudioDBObjects* LookupObject(TEnumTags fTag) const;
 
-    // --- Callbacks and flags ---
-    TTextCallback CB_Progress;      // progress lines (CallBack_Progress)
-    TTextCallback CB_ProgressTitle; // progress captions
-    std::function<void(const QVariantList&)> CallBack_Log;
-    std::function<void(const QVariantList&)> CallBack_ErrLog;
-    // Lets the caller's event loop run between files (repaint, "Cancel").
-    std::function<void()> CB_ProcessEvents;
-    // The shared stop flag; by default the manager's own.
-    bool* ToStopPtr;
-    // "Display ( Unassigned )"; absent means on.
-    const bool* UseNoDataLabelPtr = nullptr;
+    // --- Reporting and stopping ---
+    // Where the operations report (see TLibReporter: the callbacks run on the
+    // thread that runs the operation). Handed down to the table objects, the
+    // tagger and the refresh of each scan. Set it between operations, never
+    // while one runs.
+    void SetReporter(TLibReporter fReporter) { oReporter = std::move(fReporter); }
+    const TLibReporter& Reporter() const { return oReporter; }
+    // The manager's stop flag. Any thread may request a stop while a scan or
+    // a rebuild runs on another: the walk, the tagger and the refresh test it
+    // between files, the rebuild between tables. A scan clears it when it
+    // returns, so that the next one starts afresh; a stop requested before a
+    // scan starts stops that scan.
+    quorvel::TStopFlag& StopFlag() { return oStop; }
+    bool StopRequested() const { return oStop.Requested(); }
+    void InteruptScan() { oStop.Request(); }
+    // "Display ( Unassigned )" (on unless set otherwise).
+    void SetUseNoDataLabel(bool fOn) { oUseNoDataLabel.store(fOn, std::memory_order_relaxed); }
+    bool UseNoDataLabel() const { return oUseNoDataLabel.load(std::memory_order_relaxed); }
     QList<qint64> oNDXList;
     // ConnectToLib stores the library as the settings file's last library
     // (tools working on another library turn this off).
     bool RememberLibrary = true;
-
-    void InteruptScan() { oStop = true; }
-    bool StopRequested() const { return ToStopPtr && *ToStopPtr; }
-    void ResetStop() {
-        if (ToStopPtr)
-            *ToStopPtr = false;
-    }
 
     // --- Lookup maintenance (tag sets are cut to the selectable tags) ---
     // fLinked: single-valued tags whose tables and key columns are filled
@@ -140,22 +147,19 @@ public:
 
     // "Unassigned" in the active language.
     static QString UnassignedText();
-    bool UseNoDataLabel() const { return !UseNoDataLabelPtr || *UseNoDataLabelPtr; }
 
 protected:
     // Opens or builds the full-text index of the connected library.
     virtual bool OpenFullTextIndex();
-    void progress(const QString& fText) const { CallText(CB_Progress, fText); }
-    void caption(const QString& fText) const { CallText(CB_ProgressTitle, fText); }
-    void pump() const {
-        if (CB_ProcessEvents)
-            CB_ProcessEvents();
-    }
+    void progress(const QString& fText) const { CallText(oReporter.Progress, fText); }
+    void caption(const QString& fText) const { CallText(oReporter.ProgressTitle, fText); }
     // Wires callbacks into the table objects.
     void wireTables();
 
     TDBObjectRoot* oDBObj; // not owned
-    bool oStop = false;
+    TLibReporter oReporter;
+    quorvel::TStopFlag oStop;
+    std::atomic<bool> oUseNoDataLabel{true};
     bool oFilteringMode = false;
     // The middle key of what the last search wrote to SBUFFER, when it wrote
     // enough keys for the titles to be read in two halves side by side.
@@ -164,6 +168,8 @@ protected:
     static constexpr qsizetype kSplitReadFrom = 2000;
     std::unique_ptr<TDevartLiteDataModule> oOwnFTSModule;
     TDevartLiteDataModule* oFTSModule = nullptr;
+    // Before the table objects, which are given it: it outlives them.
+    std::unique_ptr<quorvel::covers::TCoverKeyCache> oCoverKeys;
     std::unique_ptr<TDBCovers> oCovers;
     std::unique_ptr<TDBTitles> oTitles;
     std::unique_ptr<quorvel::library::TLibLookups> oLookups;

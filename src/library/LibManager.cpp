@@ -22,6 +22,19 @@
 #include <future>
 
 namespace {
+// A scan answers a stop request by stopping: when it returns, whichever way,
+// the flag is clear again for the next operation.
+class TStopConsumed {
+public:
+    explicit TStopConsumed(quorvel::TStopFlag& fFlag) : oFlag(fFlag) {}
+    ~TStopConsumed() { oFlag.Reset(); }
+    TStopConsumed(const TStopConsumed&) = delete;
+    TStopConsumed& operator=(const TStopConsumed&) = delete;
+
+private:
+    quorvel::TStopFlag& oFlag;
+};
+
 // The indexes of TITLES take about 14 pages of 16 KB per 1,000 titles, all 29
 // together (measured on the benchmarks' synthetic library). An import keeps
 // them up to date while they fit in fPages (-1: half of the connection's page
@@ -109,24 +122,23 @@ private:
 TLibManager::TLibManager(TDBObjectRoot* fDBObj, TDevartLiteDataModule* fFTSModule)
     : TLibCoreManager(fDBObj, fFTSModule), oTagger(std::make_unique<TTagger>()) {
     oTagger->AppName = fDBObj && !fDBObj->AppName.isEmpty() ? fDBObj->AppName : QStringLiteral("QuorvelLite");
+    // The tagger tests the manager's stop flag and reports through its reporter.
+    oTagger->SetStopFlag(&StopFlag());
+    oTagger->ShowProgressCallBack = [this](const QString& fText) { progress(fText); };
+    oTagger->ShowProgressCallBackTitle = [this](const QString& fText) { caption(fText); };
 }
 
 TLibManager::~TLibManager() = default;
 
 bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage) {
+    const TStopConsumed consumed(StopFlag());
     oSummary = TScanSummary();
     SendEventClose();
     if (StopRequested() || !Connected())
         return false;
     DbObjectsCloseAll();
     oTitles->ReleaseScanStatements(); // the index switches need TITLES free
-    oTagger->ToStopPtr = ToStopPtr;
     oTagger->ReadThreads = ReadThreads;
-    oTagger->ShowProgressCallBack = [this](const QString& fText) {
-        progress(fText);
-        pump();
-    };
-    oTagger->ShowProgressCallBackTitle = [this](const QString& fText) { caption(fText); };
     bool readStarted = !fComplete;
     TSetEnumTags linked;
     std::unique_ptr<TWrittenTitles> kept; // what an import into emptied tables wrote
@@ -173,9 +185,9 @@ bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage
             };
             // The cover keys are worked out on the reading threads; writing a title
             // then finds its scaled cover ready.
-            oTagger->ReadExtra = [](quorvel::library::TReadItem& fItem) {
+            oTagger->ReadExtra = [&cache = CoverKeys()](quorvel::library::TReadItem& fItem) {
                 fItem.CoverDigest = quorvel::covers::ComputeCoverKey(
-                    quorvel::covers::CoverSourcesOf(fItem.Data),
+                    cache, quorvel::covers::CoverSourcesOf(fItem.Data),
                     [&fItem](const QString&, const quorvel::covers::TPictureGetter& fPicture) {
                         fItem.CoverPicture = fPicture().Bytes;
                         return true;
@@ -232,7 +244,7 @@ bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage
     // The lookup tables are rebuilt for whatever TITLES now holds, even after
     // a cancel, so that they never point to titles that are gone. A second
     // cancel stops the rebuild before the next table.
-    ResetStop();
+    StopFlag().Reset();
     caption(QStringLiteral("Importing other tables"));
     ReCrossIndexLibrary(quorvel::library::SelectableTags(), linked, kept ? kept->MultiValues() : nullptr);
     const bool rebuildStopped = StopRequested();
@@ -253,12 +265,9 @@ bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage
 }
 
 bool TLibManager::ScanFiles2(bool) {
+    const TStopConsumed consumed(StopFlag());
     oSummary = TScanSummary();
-    TLibRefresh refresh(this, LastConnectedDB());
-    refresh.CB_Progress = CB_Progress;
-    refresh.CB_ProgressTitle = CB_ProgressTitle;
-    refresh.CB_ProcessEvents = CB_ProcessEvents;
-    refresh.ExternalStop = ToStopPtr;
+    TLibRefresh refresh(this, LastConnectedDB(), &StopFlag(), Reporter());
     if (!refresh.EnsureConnected()) {
         quorvel::ShowError(QStringLiteral("Cannot connect to library\r") + refresh.LibraryFile());
         return false;
@@ -266,9 +275,6 @@ bool TLibManager::ScanFiles2(bool) {
     if (!oFTS->IsFTSConnected())
         OpenFullTextIndex();
     refresh.ProcessInitiate();
-    oTagger->ToStopPtr = ToStopPtr;
-    oTagger->ShowProgressCallBack = CB_Progress;
-    oTagger->ShowProgressCallBackTitle = CB_ProgressTitle;
     const int threads = ReadThreads > 0 ? ReadThreads : oTagger->EffectiveReadThreads();
     int seen = 0;
     oTagger->ReadAllFilesFromXMLByFolder([&](const QStringList& fFiles) {

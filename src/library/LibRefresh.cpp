@@ -18,15 +18,16 @@ using quorvel::library::TReadItem;
 namespace {
 
 // The cover digest the titles object stores for a record (same sources).
-QString coverDigest(const TAudioDataRead& fData) {
+QString coverDigest(quorvel::covers::TCoverKeyCache& fCache, const TAudioDataRead& fData) {
     QString kind;
-    return quorvel::covers::ComputeResize_ComputeMD5(fData, kind);
+    return quorvel::covers::ComputeResize_ComputeMD5(fCache, fData, kind);
 }
 
 } // namespace
 
-TLibRefresh::TLibRefresh(TLibCoreManager* fManager, const QString& fLibraryFile)
-    : oManager(fManager), oLibraryFile(fLibraryFile) {}
+TLibRefresh::TLibRefresh(TLibCoreManager* fManager, const QString& fLibraryFile,
+                         const quorvel::TStopFlag* fStop, TLibReporter fReporter)
+    : oManager(fManager), oLibraryFile(fLibraryFile), oExternalStop(fStop), oReporter(std::move(fReporter)) {}
 
 TLibRefresh::~TLibRefresh() {
     waitFTS();
@@ -70,7 +71,7 @@ void TLibRefresh::ProcessFile(const QString& fFullPath) {
     item.Path = fFullPath;
     item.Ok = quorvel::library::ReadOneFile(fFullPath, item.Data, true);
     if (item.Ok)
-        item.CoverDigest = coverDigest(item.Data);
+        item.CoverDigest = coverDigest(oManager->CoverKeys(), item.Data);
     ProcessRecord(item);
 }
 
@@ -81,25 +82,22 @@ void TLibRefresh::ProcessFiles(const QStringList& fFiles, int fThreads) {
     // way to it.
     quorvel::library::TTagReadAhead reader(
         fFiles, true, fThreads, 64,
-        [](TReadItem& fItem) {
-            fItem.CoverDigest = coverDigest(fItem.Data);
+        [&cache = oManager->CoverKeys()](TReadItem& fItem) {
+            fItem.CoverDigest = coverDigest(cache, fItem.Data);
             // The picture is not needed any more unless the row is written, which
             // reads it again; keep memory flat.
         },
         true);
     TReadItem item;
-    while (!stopped() && reader.Next(item)) {
+    while (!stopped() && reader.Next(item))
         ProcessRecord(item);
-        if (CB_ProcessEvents)
-            CB_ProcessEvents();
-    }
 }
 
 void TLibRefresh::ProcessRecord(const TReadItem& fItem) {
     if (stopped() || fItem.Path.isEmpty())
         return;
-    CallText(CB_Progress, QStringLiteral("[%1] %2").arg(oCounter).arg(fItem.Path));
-    CallText(CB_ProgressTitle, fItem.Path);
+    CallText(oReporter.Progress, QStringLiteral("[%1] %2").arg(oCounter).arg(fItem.Path));
+    CallText(oReporter.ProgressTitle, fItem.Path);
     ++oCounter;
     if (!fItem.Ok)
         return;
@@ -112,7 +110,7 @@ void TLibRefresh::ProcessRecord(const TReadItem& fItem) {
     TSetEnumTags changed;
     if (rows > 1) {
         oDuplicates << fItem.Path;
-        CallText(CB_Progress, fItem.Path + QStringLiteral(" has duplicate entries"));
+        CallText(oReporter.Progress, fItem.Path + QStringLiteral(" has duplicate entries"));
         return;
     }
     if (rows == 1) {

@@ -3,14 +3,14 @@
 // and written only when it is new or its tags or cover changed; the lookup
 // tables are patched for the written titles.
 #include "AudioData.h"
+#include "LibReporter.h"
+#include "StopFlag.h"
 #include "TagTypes.h"
-#include "TextCallback.h"
 
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <future>
 
 class TLibCoreManager;
@@ -21,7 +21,11 @@ struct TReadItem;
 
 class TLibRefresh {
 public:
-    TLibRefresh(TLibCoreManager* fManager, const QString& fLibraryFile);
+    // fStop: the manager's stop flag, tested between files besides the
+    // refresh's own (KillProcess). fReporter: where progress lines and
+    // captions go, on the thread that runs the scan.
+    TLibRefresh(TLibCoreManager* fManager, const QString& fLibraryFile,
+                const quorvel::TStopFlag* fStop = nullptr, TLibReporter fReporter = {});
     ~TLibRefresh();
     TLibRefresh(const TLibRefresh&) = delete;
     TLibRefresh& operator=(const TLibRefresh&) = delete;
@@ -39,13 +43,7 @@ public:
     // Reads a list ahead on worker threads and processes it in order.
     void ProcessFiles(const QStringList& fFiles, int fThreads);
     void ProcessStop();
-    void KillProcess() { oStop = true; }
-
-    TTextCallback CB_Progress;
-    TTextCallback CB_ProgressTitle;
-    std::function<void()> CB_ProcessEvents;
-    // Also tested between files (the manager's shared flag).
-    const bool* ExternalStop = nullptr;
+    void KillProcess() { oStop.Request(); }
 
     int Counter() const { return oCounter; }
     TSetEnumTags TagChangedOverall() const { return oTagChangedOverall; }
@@ -56,11 +54,13 @@ public:
     QStringList Duplicates() const { return oDuplicates; }
 
 private:
-    bool stopped() const { return oStop || (ExternalStop && *ExternalStop); }
+    bool stopped() const { return oStop.Requested() || (oExternalStop && oExternalStop->Requested()); }
 
     TLibCoreManager* oManager;
     QString oLibraryFile;
-    bool oStop = false;
+    quorvel::TStopFlag oStop;
+    const quorvel::TStopFlag* oExternalStop;
+    TLibReporter oReporter;
     bool oFirstFile = true;
     int oCounter = 0;
     int oInserted = 0, oUpdated = 0, oUnchanged = 0;

@@ -225,7 +225,7 @@ bool TTagger::ReadAllFilesFromXMLByFolder(const TProcessFolder& fCB) {
         TFileScannerIOUtils s(false);
         s.oRootFolders = QStringList{root};
         s.oFilesExtentions = masks.isEmpty() ? QStringList{QStringLiteral("*.none")} : masks;
-        s.PToStop = ToStopPtr;
+        s.PToStop = oStop;
         s.SetActions({escaddlist});
         if (!s.SearchfilesRecursively()) {
             ok = false;

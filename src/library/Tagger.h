@@ -3,6 +3,7 @@
 // file list, one working record and one format object per audio format, the
 // undo log, and the listing-and-reading loops of the library scans.
 #include "AudioData.h"
+#include "StopFlag.h"
 #include "TextCallback.h"
 
 #include <QByteArray>
@@ -49,7 +50,10 @@ public:
     TAudioDataWrite AudioData;
     QByteArray oUndoStrm;
     QString AppName;
-    const bool* ToStopPtr = nullptr;
+    // The stop flag the list loops and the walk test between files (the
+    // library manager's; absent: they run to the end).
+    void SetStopFlag(const quorvel::TStopFlag* fStop) { oStop = fStop; }
+    // Progress lines and captions, called on the thread that runs the loops.
     TTextCallback ShowProgressCallBack;
     TTextCallback ShowProgressCallBackTitle;
     TDisplayTagData DisplayTagDataCallBack;
@@ -110,7 +114,8 @@ public:
     int EffectiveReadThreads() const;
 
 private:
-    bool stopped() const { return ToStopPtr && *ToStopPtr; }
+    bool stopped() const { return oStop && oStop->Requested(); }
+    const quorvel::TStopFlag* oStop = nullptr;
     TAudioFile* fileObject(TEnumAudioFormats fFormat);
 
     std::array<std::unique_ptr<TAudioFile>, 9> oAudioFiles; // indexed by TEnumAudioFormats

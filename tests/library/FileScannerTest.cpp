@@ -104,7 +104,7 @@ TEST(FileScannerIOUtils, StopFlagEndsTheWalkAndNothingMoreIsProcessed) {
     for (int i = 0; i < 20; ++i)
         files << QStringLiteral("f%1.flac").arg(i, 2, 10, QLatin1Char('0'));
     Tree t(files);
-    bool stop = false;
+    quorvel::TStopFlag stop;
     TFileScannerIOUtils s;
     s.oRootFolders = {t.Path()};
     s.oInterval = 1;
@@ -115,7 +115,7 @@ TEST(FileScannerIOUtils, StopFlagEndsTheWalkAndNothingMoreIsProcessed) {
     s.CB_Process = [&](const QString&) { ++processed; };
     s.CB_Display = [&](const QString&) {
         if (++seen == 5)
-            stop = true; // "Cancel" pressed while the folder is listed
+            stop.Request(); // "Cancel" pressed while the folder is listed
     };
     EXPECT_FALSE(s.SearchfilesRecursively());
     EXPECT_EQ(processed, 0);
@@ -164,7 +164,8 @@ TEST(FileScanner, ListsByExtensionSkipsLibrariesAndHonoursStop) {
     TFileScanner::ListAllFiles({QStringLiteral("Libraries"), t.Path()}, QStringLiteral("flac;pdf"), nullptr,
                                all);
     EXPECT_EQ(all.size(), 3);
-    bool stop = true;
+    quorvel::TStopFlag stop;
+    stop.Request();
     all.clear();
     TFileScanner::ListAllFiles({t.Path()}, QStringLiteral("flac;pdf"), &stop, all);
     EXPECT_TRUE(all.isEmpty());

@@ -11,6 +11,11 @@
 #include <QDir>
 #include <QFile>
 
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 using libtest::MakeTrack;
@@ -239,8 +244,9 @@ TEST_F(LibSync, ATitleWrittenByAnotherProgramDuringAScanIsLinkedToo) {
     other.DBFileName = E.LibFile;
     ASSERT_TRUE(other.Connect());
     bool written = false;
-    E.Man->CB_ProcessEvents = [&] {
-        if (written)
+    TLibReporter reporter;
+    reporter.Progress = [&](const QString& fText) {
+        if (written || !fText.startsWith('[')) // a file's line
             return;
         written = true;
         auto q = other.CreateQuery(nullptr, true);
@@ -248,8 +254,9 @@ TEST_F(LibSync, ATitleWrittenByAnotherProgramDuringAScanIsLinkedToo) {
             "INSERT INTO TITLES (FILENAME, FILEDIR, TITLE) VALUES ('x.flac', '/else', 'Other')"));
         EXPECT_TRUE(q->Execute());
     };
+    E.Man->SetReporter(reporter);
     ASSERT_TRUE(E.Man->ScanFiles2(false));
-    E.Man->CB_ProcessEvents = nullptr;
+    E.Man->SetReporter({});
     other.DisConnect();
     ASSERT_TRUE(written);
     EXPECT_EQ(E.Ints("SELECT COUNT(*) FROM ALBUMARTIST_TITLES L JOIN TITLES T ON T.NDX = L.TITLENDX "
@@ -376,15 +383,16 @@ TEST_F(LibSync, DuplicateRowsAreReportedSkippedAndCleanedByRefresh) {
 
 TEST_F(LibSync, CancelledIncrementalScanKeepsWhatWasWrittenConsistent) {
     int files = 0;
-    E.Man->CB_Progress = [&](const QString& fText) {
+    TLibReporter stopper;
+    stopper.Progress = [&](const QString& fText) {
         if (fText.startsWith('[') && ++files == 2)
             E.Man->InteruptScan();
     };
+    E.Man->SetReporter(stopper);
     EXPECT_FALSE(E.Man->ScanFiles2(false));
     EXPECT_EQ(E.AllTitles().size(), 2);
     ExpectLookupsConsistent();
-    E.Man->ResetStop();
-    E.Man->CB_Progress = nullptr;
+    E.Man->SetReporter({});
     ASSERT_TRUE(E.Man->ScanFiles2(false));
     EXPECT_EQ(E.AllTitles().size(), 4);
     ExpectLookupsConsistent();
@@ -397,10 +405,12 @@ TEST_F(LibSync, CancelledFullImportKeepsTheFilesReadAndSaysSo) {
         return false;
     });
     int read = 0;
-    E.Man->CB_Progress = [&](const QString& fText) {
+    TLibReporter stopper;
+    stopper.Progress = [&](const QString& fText) {
         if (fText.startsWith("(") && fText.contains(E.Music()) && ++read == 3)
             E.Man->InteruptScan();
     };
+    E.Man->SetReporter(stopper);
     EXPECT_FALSE(E.Man->ScanFiles(true, true, true));
     quorvel::SetMessageHandler([](quorvel::TMessageKind, const QString&) { return false; });
     EXPECT_EQ(E.AllTitles().size(), 3);
@@ -409,8 +419,7 @@ TEST_F(LibSync, CancelledFullImportKeepsTheFilesReadAndSaysSo) {
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith("Scanning interrupted"));
     // The indexes are active again: a full import afterwards works.
-    E.Man->ResetStop();
-    E.Man->CB_Progress = nullptr;
+    E.Man->SetReporter({});
     ASSERT_TRUE(E.Man->ScanFiles(true, true, false));
     EXPECT_EQ(E.AllTitles().size(), 4);
 
@@ -420,28 +429,133 @@ TEST_F(LibSync, CancelledFullImportKeepsTheFilesReadAndSaysSo) {
         messages << fText;
         return false;
     });
-    E.Man->CB_ProgressTitle = [&](const QString& fText) {
+    TLibReporter early;
+    early.ProgressTitle = [&](const QString& fText) {
         if (fText == "Listing Audio files")
             E.Man->InteruptScan();
     };
+    E.Man->SetReporter(early);
     EXPECT_FALSE(E.Man->ScanFiles(true, true, true));
+    E.Man->SetReporter({});
     quorvel::SetMessageHandler([](quorvel::TMessageKind, const QString&) { return false; });
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0], QStringLiteral("Scanning interrupted\rThe library is useless"));
 }
 
 TEST_F(LibSync, UnassignedRowsFollowTheSetting) {
-    bool useLabel = false;
-    E.Man->UseNoDataLabelPtr = &useLabel;
+    E.Man->SetUseNoDataLabel(false);
     ASSERT_TRUE(E.Man->ScanFiles(true, true, false));
     EXPECT_TRUE(E.Ints("SELECT NDX FROM GENRES WHERE NDX = 0").isEmpty());
     EXPECT_TRUE(E.Ints("SELECT NDX FROM ALBUMARTISTS WHERE NDX = 0").isEmpty());
-    useLabel = true;
+    E.Man->SetUseNoDataLabel(true);
     ASSERT_TRUE(E.Man->ScanFiles(true, true, false));
     // Two Mozart titles have no genre and no album artist.
     EXPECT_EQ(E.Strings("SELECT GENRE FROM GENRES WHERE NDX = 0"), QStringList{"( Unassigned )"});
     EXPECT_EQ(E.Ints("SELECT COUNT(*) FROM ALBUMARTIST_TITLES WHERE ALBUMARTISTNDX = 0"), QList<qint64>{2});
     EXPECT_EQ(E.Ints("SELECT COUNT(*) FROM TITLES WHERE GENRENDX = 0"), QList<qint64>{2});
+}
+
+namespace {
+
+// Forty files, and scans that another thread stops while they run.
+class LibSyncStop : public LibSync {
+protected:
+    void SetUp() override {
+        LibSync::SetUp();
+        for (int i = 0; i < 36; ++i)
+            MakeTrack(M(QStringLiteral("Many/%1.flac").arg(i, 2, 10, QLatin1Char('0'))),
+                      {{etComposer, QStringLiteral("Composer %1").arg(i % 6)},
+                       {etAlbum, "Many"},
+                       {etTitle, QStringLiteral("Movement %1").arg(i)}});
+    }
+    // Runs fScan on this thread while a second thread requests the manager's
+    // stop once the scan has reported its third file (the scan waits in that
+    // report until the request is made). Returns fScan's result; fAfter: the
+    // files the scan reported after the request.
+    bool ScanStoppedAtThirdFile(const std::function<bool()>& fScan, int& fAfter) {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool reached = false, requested = false, done = false;
+        int files = 0;
+        fAfter = 0;
+        TLibReporter reporter;
+        reporter.Progress = [&](const QString& fText) {
+            // "(n) path" of the full import, "[n] path" of the incremental scan.
+            if (!(fText.startsWith('(') || fText.startsWith('[')) || !fText.contains(E.Music()))
+                return;
+            std::unique_lock l(lock);
+            if (requested) {
+                ++fAfter;
+                return;
+            }
+            if (++files == 3) {
+                reached = true;
+                changed.notify_all();
+                changed.wait(l, [&] { return requested; });
+            }
+        };
+        E.Man->SetReporter(reporter);
+        std::thread stopper([&] {
+            std::unique_lock l(lock);
+            changed.wait(l, [&] { return reached || done; });
+            if (!reached)
+                return;
+            E.Man->StopFlag().Request();
+            requested = true;
+            changed.notify_all();
+        });
+        const bool result = fScan();
+        {
+            std::lock_guard l(lock);
+            done = true;
+            changed.notify_all();
+        }
+        stopper.join();
+        E.Man->SetReporter({});
+        EXPECT_TRUE(requested) << "the scan never reached its third file";
+        return result;
+    }
+};
+
+} // namespace
+
+TEST_F(LibSyncStop, IncrementalScanStoppedFromAnotherThreadKeepsTheFilesWritten) {
+    int after = -1;
+    EXPECT_FALSE(ScanStoppedAtThirdFile([&] { return E.Man->ScanFiles2(false); }, after));
+    EXPECT_EQ(after, 0); // the file being written was the last
+    EXPECT_FALSE(E.Man->LastSummary().Completed);
+    // Every file begun is written, with its lookups and its full-text entry.
+    const QStringList titles = E.AllTitles();
+    EXPECT_EQ(titles.size(), 3);
+    ExpectLookupsConsistent();
+    for (const QString& t : titles)
+        EXPECT_GE(Found(t), 1) << t.toStdString();
+    EXPECT_FALSE(E.Man->StopRequested());
+
+    // The next scan runs to the end.
+    ASSERT_TRUE(E.Man->ScanFiles2(false));
+    EXPECT_EQ(E.AllTitles().size(), 40);
+    EXPECT_EQ(E.Man->LastSummary().Unchanged, 3);
+    ExpectLookupsConsistent();
+    EXPECT_EQ(Found("movement"), 36);
+}
+
+TEST_F(LibSyncStop, FullImportStoppedFromAnotherThreadKeepsTheFilesReadAndRebuildsTheLookups) {
+    int after = -1;
+    EXPECT_FALSE(ScanStoppedAtThirdFile([&] { return E.Man->ScanFiles(true, true, false); }, after));
+    EXPECT_EQ(after, 0);
+    EXPECT_FALSE(E.Man->LastSummary().Completed);
+    EXPECT_EQ(E.Man->LastSummary().Inserted, 3);
+    EXPECT_EQ(E.AllTitles().size(), 3);
+    // The lookup tables are rebuilt for the titles read.
+    ExpectLookupsConsistent();
+    EXPECT_FALSE(E.Strings("SELECT COMPOSER FROM COMPOSERS WHERE NDX <> 0").isEmpty());
+    EXPECT_FALSE(E.Man->StopRequested());
+
+    ASSERT_TRUE(E.Man->ScanFiles(true, true, false));
+    EXPECT_EQ(E.AllTitles().size(), 40);
+    ExpectLookupsConsistent();
+    EXPECT_EQ(Found("movement"), 36);
 }
 
 TEST(RefreshFolderList, EntriesAreNormalisedToFolders) {

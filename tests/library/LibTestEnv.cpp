@@ -132,10 +132,12 @@ TLibEnv::TLibEnv() {
     Man = std::make_unique<TLibManagerPlayer>(DB.get(), Lite.get());
     Man->ReadThreads = 2;
     if (qEnvironmentVariableIsSet("QUORVEL_TEST_TRACE")) {
-        Man->CB_Progress = [](const QString& fText) { fprintf(stderr, "progress: %s\n", qPrintable(fText)); };
-        Man->CB_ProgressTitle = [](const QString& fText) {
+        TLibReporter trace;
+        trace.Progress = [](const QString& fText) { fprintf(stderr, "progress: %s\n", qPrintable(fText)); };
+        trace.ProgressTitle = [](const QString& fText) {
             fprintf(stderr, "caption: %s\n", qPrintable(fText));
         };
+        Man->SetReporter(trace);
     }
     if (!Man->ConnectToLib(LibFile))
         ADD_FAILURE() << "ConnectToLib: " << DB->LastError().toStdString();

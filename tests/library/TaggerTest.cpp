@@ -156,8 +156,9 @@ TEST_F(TaggerTest, ScanFoldersAreListedThenReadInListOrder) {
     EXPECT_TRUE(folderErrors.contains(P("lib/missing")));
     EXPECT_TRUE(folderErrors.startsWith("These directories:"));
 
-    bool stop = true;
-    oTagger.ToStopPtr = &stop;
+    quorvel::TStopFlag stop;
+    stop.Request();
+    oTagger.SetStopFlag(&stop);
     read.clear();
     EXPECT_FALSE(oTagger.ReadAllFilesFromXML(TenumTaggerReadSet{}));
     EXPECT_TRUE(read.isEmpty());

@@ -3,8 +3,6 @@
 #include "CrossTable.h"
 #include "DBTitles.h"
 
-#include <QCoreApplication>
-
 TAlbumArtists::TAlbumArtists(TDBObjectRoot* fDBobj) : TCustomAudioDBObjects(fDBobj) {
     TableName = QStringLiteral("ALBUMARTISTS");
     IndexOfField = QStringLiteral("ALBUMARTIST");
@@ -88,8 +86,6 @@ void TAlbumArtists::Scan(const std::function<void(qint64, const QString&)>& fCal
     for (ds->First(); !ds->Eof(); ds->Next()) {
         fCallBack(ds->FieldByName(QStringLiteral("NDX")).AsLargeInt(),
                   ds->FieldByName(QStringLiteral("ALBUMARTIST")).AsString());
-        if (QCoreApplication::instance())
-            QCoreApplication::processEvents();
     }
     ds->Close();
 }

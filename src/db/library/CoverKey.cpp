@@ -2,6 +2,7 @@
 
 #include "AudioData.h"
 #include "CoverImages.h"
+#include "CoverKeyCache.h"
 #include "DBCovers.h"
 #include "JpegScaled.h"
 
@@ -13,16 +14,11 @@
 #include <QImage>
 #include <QImageReader>
 
-#include <QHash>
-
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <functional>
-#include <future>
-#include <mutex>
 
 namespace quorvel::covers {
 
@@ -56,58 +52,6 @@ TCoverPicture Encode(const QImage& fImage, const QString& fKind, int fMaxSide) {
     return result;
 }
 
-// Scaling a picture (decode, resize, encode) costs milliseconds, and the same
-// picture comes back for every track of an album: the folder's cover file and
-// the cover embedded in each track. The results are remembered, process-wide
-// and thread-safe, for the last few hundred pictures: scans compute them on
-// their reading threads and find them again when they write the library. Two
-// threads asking for the same picture at once (two tracks of one album) scale
-// it once: the second waits for the first one's result.
-class TPictureMemo {
-public:
-    TCoverPicture Get(const QByteArray& fKey, const std::function<TCoverPicture()>& fCompute) {
-        std::unique_lock lock(oLock);
-        auto it = oEntries.constFind(fKey);
-        if (it != oEntries.constEnd()) {
-            const std::shared_future<TCoverPicture> result = *it;
-            lock.unlock();
-            return result.get();
-        }
-        std::promise<TCoverPicture> promise;
-        oEntries.insert(fKey, promise.get_future().share());
-        oOrder.push_back(fKey);
-        while (oOrder.size() > kCapacity) {
-            oEntries.remove(oOrder.front());
-            oOrder.pop_front();
-        }
-        lock.unlock();
-        TCoverPicture picture;
-        try {
-            picture = fCompute();
-        } catch (...) {
-        }
-        promise.set_value(picture);
-        return picture;
-    }
-
-private:
-    static constexpr size_t kCapacity = 512;
-    std::mutex oLock;
-    QHash<QByteArray, std::shared_future<TCoverPicture>> oEntries;
-    std::deque<QByteArray> oOrder;
-};
-
-TPictureMemo& Memo() {
-    static TPictureMemo memo;
-    return memo;
-}
-
-// A folder's cover file as last found, valid while the folder's entries are
-// unchanged (its modification time).
-struct TFolderCover {
-    QByteArray FolderState;
-    QString Path;
-};
 // Identity of a file's content as the file system tells it: inode, size and
 // modification and change times to the nanosecond. Empty when it cannot be read.
 QByteArray statKey(const QString& fPath) {
@@ -121,7 +65,7 @@ QByteArray statKey(const QString& fPath) {
            QByteArray::number(qlonglong(st.st_ctim.tv_nsec));
 }
 
-// A file as the memos know it: its absolute path and its state; empty when
+// A file as the cache knows it: its absolute path and its state; empty when
 // its state cannot be read (such a file is not remembered).
 QString fileIdentity(const QString& fPath) {
     const QByteArray state = statKey(fPath);
@@ -129,9 +73,6 @@ QString fileIdentity(const QString& fPath) {
         return {};
     return QFileInfo(fPath).absoluteFilePath() + QLatin1Char('|') + QString::fromLatin1(state);
 }
-
-std::mutex gFolderLock;
-QHash<QString, TFolderCover> gFolderCovers;
 
 // The kind the bytes really are, when it is one of the three.
 QString SniffKind(const QByteArray& fBytes) {
@@ -161,12 +102,17 @@ TCoverPicture scalePicture(const QByteArray& fBytes, const QString& fKind, int f
 } // namespace
 
 TCoverPicture ScalePicture(const QByteArray& fBytes, const QString& fKind, int fMaxSide) {
+    return scalePicture(fBytes, fKind, fMaxSide);
+}
+
+TCoverPicture ScalePicture(TCoverKeyCache& fCache, const QByteArray& fBytes, const QString& fKind,
+                           int fMaxSide) {
     if (fBytes.isEmpty() || fMaxSide <= 0)
         return {};
-    // The memo is keyed by a digest of the bytes: equal bytes, equal picture.
+    // Remembered by a digest of the bytes: equal bytes, equal picture.
     QByteArray key = QCryptographicHash::hash(fBytes, QCryptographicHash::Md5);
     key += fKind.toLatin1() + '/' + QByteArray::number(fMaxSide);
-    return Memo().Get(key, [&] { return scalePicture(fBytes, fKind, fMaxSide); });
+    return fCache.Picture(key, [&] { return scalePicture(fBytes, fKind, fMaxSide); });
 }
 
 namespace {
@@ -210,7 +156,9 @@ TCoverPicture scalePicture(const QByteArray& fBytes, const QString& fKind, int f
 
 } // namespace
 
-TCoverPicture ScalePictureFile(const QString& fFileName, int fMaxSide) {
+namespace {
+// ScalePictureFile, with the cache when given.
+TCoverPicture scalePictureFile(TCoverKeyCache* fCache, const QString& fFileName, int fMaxSide) {
     const QFileInfo info(fFileName);
     // Only regular files of a sane size: never a device, FIFO or folder.
     if (fFileName.isEmpty() || !info.isFile() || info.size() > kMaxPictureFileSize)
@@ -218,17 +166,27 @@ TCoverPicture ScalePictureFile(const QString& fFileName, int fMaxSide) {
     const QString kind = KindFromExtension(info.suffix());
     if (kind.isEmpty())
         return {};
-    // A file is taken as unchanged while its inode, size and times are.
-    const QString identity = fileIdentity(fFileName);
     const auto scale = [&]() -> TCoverPicture {
         QFile file(fFileName);
         if (!file.open(QIODevice::ReadOnly))
             return {};
-        return ScalePicture(file.readAll(), kind, fMaxSide);
+        const QByteArray bytes = file.readAll();
+        return fCache ? ScalePicture(*fCache, bytes, kind, fMaxSide) : ScalePicture(bytes, kind, fMaxSide);
     };
+    // A file is taken as unchanged while its inode, size and times are.
+    const QString identity = fCache ? fileIdentity(fFileName) : QString();
     if (identity.isEmpty())
         return scale();
-    return Memo().Get(identity.toUtf8() + '|' + QByteArray::number(fMaxSide), scale);
+    return fCache->Picture(identity.toUtf8() + '|' + QByteArray::number(fMaxSide), scale);
+}
+} // namespace
+
+TCoverPicture ScalePictureFile(const QString& fFileName, int fMaxSide) {
+    return scalePictureFile(nullptr, fFileName, fMaxSide);
+}
+
+TCoverPicture ScalePictureFile(TCoverKeyCache& fCache, const QString& fFileName, int fMaxSide) {
+    return scalePictureFile(&fCache, fFileName, fMaxSide);
 }
 
 namespace {
@@ -236,6 +194,12 @@ QString findFolderCover(const QString& fFolder, const QString& fAlbum);
 } // namespace
 
 QString FindFolderCover(const QString& fFolder, const QString& fAlbum) {
+    if (fFolder.isEmpty() || !QFileInfo(fFolder).isDir())
+        return {};
+    return findFolderCover(fFolder, fAlbum);
+}
+
+QString FindFolderCover(TCoverKeyCache& fCache, const QString& fFolder, const QString& fAlbum) {
     if (fFolder.isEmpty())
         return {};
     const QFileInfo info(fFolder);
@@ -245,17 +209,11 @@ QString FindFolderCover(const QString& fFolder, const QString& fAlbum) {
     // folder's entries stay the same.
     const QByteArray state = statKey(fFolder);
     const QString key = info.absoluteFilePath() + QChar(0) + fAlbum;
-    {
-        std::lock_guard lock(gFolderLock);
-        auto it = gFolderCovers.constFind(key);
-        if (!state.isEmpty() && it != gFolderCovers.constEnd() && it->FolderState == state)
-            return it->Path;
-    }
-    const QString path = findFolderCover(fFolder, fAlbum);
-    std::lock_guard lock(gFolderLock);
-    if (gFolderCovers.size() > 4096)
-        gFolderCovers.clear();
-    gFolderCovers.insert(key, {state, path});
+    QString path;
+    if (fCache.FindFolderCover(key, state, path))
+        return path;
+    path = findFolderCover(fFolder, fAlbum);
+    fCache.StoreFolderCover(key, state, path);
     return path;
 }
 
@@ -298,74 +256,12 @@ QString findFolderCover(const QString& fFolder, const QString& fAlbum) {
 
 namespace {
 
-// Digest and kind of a source's scaled picture, remembered by source
-// (process-wide, thread-safe). Entries used since the last TakeUsed carry the
-// current epoch.
-struct TDigestEntry {
-    QString Digest;
-    QString Kind;
-    quint64 Epoch = 0;
-};
+using TDigest = TCoverKeyCache::TDigest;
 
-class TDigestMemo {
-public:
-    bool Find(const QString& fSource, TDigestEntry& fEntry) {
-        std::lock_guard lock(oLock);
-        auto it = oEntries.find(fSource);
-        if (it == oEntries.end())
-            return false;
-        it->Epoch = oEpoch;
-        fEntry = *it;
-        return true;
-    }
-    void Store(const QString& fSource, const QString& fDigest, const QString& fKind) {
-        std::lock_guard lock(oLock);
-        makeRoom();
-        oEntries.insert(fSource, {fDigest, fKind, oEpoch});
-    }
-    void Load(const QList<TCoverKeyEntry>& fEntries) {
-        std::lock_guard lock(oLock);
-        for (const TCoverKeyEntry& e : fEntries) {
-            if (oEntries.contains(e.Source))
-                continue;
-            makeRoom();
-            oEntries.insert(e.Source, {e.Digest, e.Kind, 0});
-        }
-    }
-    QList<TCoverKeyEntry> TakeUsed() {
-        std::lock_guard lock(oLock);
-        QList<TCoverKeyEntry> used;
-        for (auto it = oEntries.cbegin(); it != oEntries.cend(); ++it)
-            if (it->Epoch == oEpoch)
-                used.append({it.key(), it->Digest, it->Kind});
-        ++oEpoch;
-        return used;
-    }
-
-private:
-    // Bounded: entries not used since the last TakeUsed go first.
-    void makeRoom() {
-        if (oEntries.size() < kCapacity)
-            return;
-        for (auto it = oEntries.begin(); it != oEntries.end();)
-            it = it->Epoch == oEpoch ? std::next(it) : oEntries.erase(it);
-        if (oEntries.size() >= kCapacity)
-            oEntries.clear();
-    }
-    static constexpr qsizetype kCapacity = 400000;
-    std::mutex oLock;
-    QHash<QString, TDigestEntry> oEntries;
-    quint64 oEpoch = 1;
-};
-
-TDigestMemo& DigestMemo() {
-    static TDigestMemo memo;
-    return memo;
-}
-
-TDigestEntry remembered(const QString& fSource, const TPictureGetter& fPicture) {
-    TDigestEntry entry;
-    if (!fSource.isEmpty() && DigestMemo().Find(fSource, entry))
+// The digest and kind of a source's scaled picture, remembered by source.
+TDigest remembered(TCoverKeyCache& fCache, const QString& fSource, const TPictureGetter& fPicture) {
+    TDigest entry;
+    if (!fSource.isEmpty() && fCache.FindDigest(fSource, entry))
         return entry;
     const TCoverPicture picture = fPicture();
     if (!picture.Bytes.isEmpty()) {
@@ -373,60 +269,56 @@ TDigestEntry remembered(const QString& fSource, const TPictureGetter& fPicture) 
         entry.Kind = picture.Kind;
     }
     if (!fSource.isEmpty())
-        DigestMemo().Store(fSource, entry.Digest, entry.Kind);
+        fCache.StoreDigest(fSource, entry);
     return entry;
 }
 
-TDigestEntry digestOfBytes(const QByteArray& fBytes, const QString& fKind, const TPictureGetter& fPicture) {
+TDigest digestOfBytes(TCoverKeyCache& fCache, const QByteArray& fBytes, const QString& fKind,
+                      const TPictureGetter& fPicture) {
     if (fBytes.isEmpty())
         return {};
     const QString source = QStringLiteral("B:") +
                            QString::fromLatin1(QCryptographicHash::hash(fBytes, QCryptographicHash::Md5).toHex()) +
                            QLatin1Char(':') + fKind + QLatin1Char(':') + QString::number(kCoverSide);
-    return remembered(source, fPicture);
+    return remembered(fCache, source, fPicture);
 }
 
-TDigestEntry digestOfFile(const QString& fFileName, const TPictureGetter& fPicture) {
+TDigest digestOfFile(TCoverKeyCache& fCache, const QString& fFileName, const TPictureGetter& fPicture) {
     if (fFileName.isEmpty())
         return {};
     const QString identity = fileIdentity(fFileName);
     const QString source = identity.isEmpty()
                                ? QString()
                                : QStringLiteral("F:") + identity + QLatin1Char(':') + QString::number(kCoverSide);
-    return remembered(source, fPicture);
+    return remembered(fCache, source, fPicture);
 }
 
 } // namespace
 
-void RememberCoverKeys(const QList<TCoverKeyEntry>& fEntries) {
-    DigestMemo().Load(fEntries);
-}
-
-QList<TCoverKeyEntry> TakeUsedCoverKeys() {
-    return DigestMemo().TakeUsed();
-}
-
-QString ComputeCoverKey(const TCoverSources& fSources, const TCoverAccept& fAccept, QString* fKind) {
+QString ComputeCoverKey(TCoverKeyCache& fCache, const TCoverSources& fSources, const TCoverAccept& fAccept,
+                        QString* fKind) {
     if (fKind)
         fKind->clear();
     for (int source = 0; source < 3; ++source) {
         TPictureGetter picture;
-        TDigestEntry entry;
+        TDigest entry;
         switch (source) {
         case 0:
-            picture = [&fSources] { return ScalePicture(fSources.CoverBytes, fSources.CoverKind); };
-            entry = digestOfBytes(fSources.CoverBytes, fSources.CoverKind, picture);
+            picture = [&fCache, &fSources] {
+                return ScalePicture(fCache, fSources.CoverBytes, fSources.CoverKind);
+            };
+            entry = digestOfBytes(fCache, fSources.CoverBytes, fSources.CoverKind, picture);
             break;
         case 1: {
             const QString path = fSources.PictureFileName.trimmed();
-            picture = [path] { return ScalePictureFile(path); };
-            entry = digestOfFile(path, picture);
+            picture = [&fCache, path] { return ScalePictureFile(fCache, path); };
+            entry = digestOfFile(fCache, path, picture);
             break;
         }
         default: {
-            const QString path = FindFolderCover(fSources.AudioFolder, fSources.Album);
-            picture = [path] { return ScalePictureFile(path); };
-            entry = digestOfFile(path, picture);
+            const QString path = FindFolderCover(fCache, fSources.AudioFolder, fSources.Album);
+            picture = [&fCache, path] { return ScalePictureFile(fCache, path); };
+            entry = digestOfFile(fCache, path, picture);
             break;
         }
         }
@@ -441,17 +333,19 @@ QString ComputeCoverKey(const TCoverSources& fSources, const TCoverAccept& fAcce
     return QString::fromLatin1(kNoCoverKey);
 }
 
-QString ComputeResize_ComputeMD5(const TCoverSources& fSources, QString& fGraphicType) {
-    return ComputeCoverKey(fSources, {}, &fGraphicType);
+QString ComputeResize_ComputeMD5(TCoverKeyCache& fCache, const TCoverSources& fSources,
+                                 QString& fGraphicType) {
+    return ComputeCoverKey(fCache, fSources, {}, &fGraphicType);
 }
 
-QString ComputeMD5_Insert(const TCoverSources& fSources, TDBCovers& fCovers) {
-    return ComputeCoverKey(fSources, [&fCovers](const QString& fDigest, const TPictureGetter& fPicture) {
-        if (fCovers.CoverExist(fDigest))
-            return true;
-        const TCoverPicture picture = fPicture();
-        return !picture.Bytes.isEmpty() && fCovers.Insert(fDigest, picture.Kind, picture.Bytes);
-    });
+QString ComputeMD5_Insert(TCoverKeyCache& fCache, const TCoverSources& fSources, TDBCovers& fCovers) {
+    return ComputeCoverKey(
+        fCache, fSources, [&fCovers](const QString& fDigest, const TPictureGetter& fPicture) {
+            if (fCovers.CoverExist(fDigest))
+                return true;
+            const TCoverPicture picture = fPicture();
+            return !picture.Bytes.isEmpty() && fCovers.Insert(fDigest, picture.Kind, picture.Bytes);
+        });
 }
 
 TCoverSources CoverSourcesOf(const TAudioDataRead& fdata) {
@@ -469,12 +363,12 @@ TCoverSources CoverSourcesOf(const TAudioDataRead& fdata) {
     return sources;
 }
 
-QString ComputeResize_ComputeMD5(const TAudioDataRead& fdata, QString& fGraphicType) {
-    return ComputeResize_ComputeMD5(CoverSourcesOf(fdata), fGraphicType);
+QString ComputeResize_ComputeMD5(TCoverKeyCache& fCache, const TAudioDataRead& fdata, QString& fGraphicType) {
+    return ComputeResize_ComputeMD5(fCache, CoverSourcesOf(fdata), fGraphicType);
 }
 
-QString ComputeMD5_Insert(const TAudioDataRead& fdata, TDBCovers& fCovers) {
-    return ComputeMD5_Insert(CoverSourcesOf(fdata), fCovers);
+QString ComputeMD5_Insert(TCoverKeyCache& fCache, const TAudioDataRead& fdata, TDBCovers& fCovers) {
+    return ComputeMD5_Insert(fCache, CoverSourcesOf(fdata), fCovers);
 }
 
 } // namespace quorvel::covers

@@ -3,8 +3,6 @@
 #include "DBSQLite.h"
 #include "SearchBuffer.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 
@@ -37,17 +35,6 @@ namespace {
 // characters each, 22,000 bytes.
 constexpr qsizetype kLinksPerBlock = 1000;
 
-// Lets the window repaint and take a click on "Cancel" between rows, at most
-// every few milliseconds: processing events for each of tens of thousands of
-// rows costs more than the rows.
-void pump() {
-    thread_local QElapsedTimer last;
-    if (!QCoreApplication::instance() || (last.isValid() && last.elapsed() < 10))
-        return;
-    QCoreApplication::processEvents();
-    last.start();
-}
-
 // Runs the SQLite statement prepared on the generic statement with values
 // bound by name; false on failure.
 bool memExec(TDBSQLite* fMem, const QVariantList& fValues, const QStringList& fNames) {
@@ -69,7 +56,6 @@ void showTitle(const TCrossTableDef& fDef, const QString& fValue, const TTextCal
     QString shown = fValue;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("<|>"));
     fProgress(fDef.Caption + QStringLiteral(": ") + shown);
-    pump();
 }
 
 // Split and rank through scratch tables in SQLite, from the titles fDef.SelectSQL reads.
@@ -207,7 +193,6 @@ bool fill(TDBObjectRoot* fLib, TDBSQLite* fMem, const TCrossTableDef& fDef, cons
             ok = fLib->CommitQuery(insert.get()) && ok;
             CallText(fProgress, QLatin1Char('[') + QString::number(i) + QLatin1Char('/') +
                                     QString::number(count) + QStringLiteral("] ") + name);
-            pump();
         }
         if (!ok)
             break;
@@ -226,7 +211,6 @@ bool fill(TDBObjectRoot* fLib, TDBSQLite* fMem, const TCrossTableDef& fDef, cons
     auto shown = [&](qsizetype fDone) {
         CallText(fProgress, QLatin1Char('[') + QString::number(fDone) + QLatin1Char('/') +
                                 QString::number(linkCount) + QStringLiteral("] "));
-        pump();
     };
     if (linkCount > 0)
         shown(1);

@@ -135,7 +135,7 @@ void TCustomAudioDBObjects::Close() {
 }
 
 void TCustomAudioDBObjects::CheckMissingMetadata(const QString& fFieldName, const QString& fDesc,
-                                                 const bool* fToStopPtr) {
+                                                 const quorvel::TStopFlag* fStop) {
     TDBDataset* ds = Scratch();
     if (!ds)
         return;
@@ -148,7 +148,7 @@ void TCustomAudioDBObjects::CheckMissingMetadata(const QString& fFieldName, cons
     if (!ds->Active())
         return;
     for (ds->First(); !ds->Eof(); ds->Next()) {
-        if (fToStopPtr && *fToStopPtr)
+        if (fStop && fStop->Requested())
             break;
         const QString path =
             ds->Fields(0).AsString().trimmed() + QLatin1Char('/') + ds->Fields(1).AsString().trimmed();

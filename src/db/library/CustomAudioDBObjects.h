@@ -4,6 +4,7 @@
 // connection of cross-table rebuilds and the progress/log callbacks to the
 // table-bound root, with the operations every lookup table shares.
 #include "DBLogicalObjectRoot.h"
+#include "StopFlag.h"
 #include "TextCallback.h"
 
 #include <QStringList>
@@ -66,8 +67,10 @@ public:
     // Every line of the first column of every row of fSQL, trimmed, no empty lines.
     void CoreRemoveEOL(const QString& fSQL, QStringList& fOutput);
     void Close();
-    // Reports every title whose column fFieldName is empty.
-    void CheckMissingMetadata(const QString& fFieldName, const QString& fDesc, const bool* fToStopPtr);
+    // Reports every title whose column fFieldName is empty; ends early once
+    // fStop (when given) is requested.
+    void CheckMissingMetadata(const QString& fFieldName, const QString& fDesc,
+                              const quorvel::TStopFlag* fStop);
     // Writes a log entry (now, message, status, level) when a log callback is set.
     void Log(const QString& fMessage, const QString& fStatus, int fLevel);
 

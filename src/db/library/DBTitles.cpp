@@ -3,6 +3,7 @@
 
 #include "AudioData.h"
 #include "CoverKey.h"
+#include "CoverKeyCache.h"
 #include "DBCovers.h"
 #include "DayCount.h"
 #include "FTSLite.h"
@@ -284,8 +285,16 @@ void TDBTitles::ReleaseScanStatements() {
         oFileLookup->ReleasePrepared();
 }
 
+quorvel::covers::TCoverKeyCache& TDBTitles::coverKeys() {
+    if (CoverKeys)
+        return *CoverKeys;
+    if (!oOwnCoverKeys)
+        oOwnCoverKeys = std::make_unique<quorvel::covers::TCoverKeyCache>();
+    return *oOwnCoverKeys;
+}
+
 QString TDBTitles::ComputeResize_ComputeMD5(const TAudioDataRead& fdata, QString& fGraphicType) {
-    return quorvel::covers::ComputeResize_ComputeMD5(quorvel::covers::CoverSourcesOf(fdata), fGraphicType);
+    return quorvel::covers::ComputeResize_ComputeMD5(coverKeys(), fdata, fGraphicType);
 }
 
 QString TDBTitles::ComputeMD5_Insert(const TAudioDataRead& fdata, const TCoverHint* fCover) {
@@ -301,7 +310,7 @@ QString TDBTitles::ComputeMD5_Insert(const TAudioDataRead& fdata, const TCoverHi
             DBCovers->Insert(fCover->Digest, fCover->Picture.Kind, fCover->Picture.Bytes))
             return fCover->Digest;
     }
-    return quorvel::covers::ComputeMD5_Insert(quorvel::covers::CoverSourcesOf(fdata), *DBCovers);
+    return quorvel::covers::ComputeMD5_Insert(coverKeys(), fdata, *DBCovers);
 }
 
 void TDBTitles::Clear() {

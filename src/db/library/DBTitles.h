@@ -43,6 +43,9 @@ public:
     QString oSearchString; // trimmed, upper-cased, quoted
     QStringList SQLFromSearch;
     TDBCovers* DBCovers = nullptr; // set by the owner
+    // What working out cover keys learnt, set by the owner (the library
+    // manager's); without one the titles object keeps its own.
+    quorvel::covers::TCoverKeyCache* CoverKeys = nullptr;
     TFTSLite* FTS = nullptr;       // set by the owner; emptied with TITLES
     // A record's cover worked out by the caller already (ComputeCoverKey of
     // the same record): the digest of its first source ("N/A" for none) and
@@ -127,7 +130,7 @@ public:
     int CheckDuplicates(QStringList& FList);
     bool ListLibFiles(QList<TFileRec>& fLibFiles);
     using TRecordCallback = std::function<void(const TAudioDataRead& fData, qint64 fNdx)>;
-    bool ListAndTagLibFiles(const bool* fToStop, const TRecordCallback& fCB_AudioDataWrite,
+    bool ListAndTagLibFiles(const quorvel::TStopFlag* fToStop, const TRecordCallback& fCB_AudioDataWrite,
                             const QStringList& fFilesToProcess);
     // Rows stored for one file: their number, and the last row's key, cover
     // key and values.
@@ -226,6 +229,8 @@ private:
     bool linkUnassigned(const QString& fLinkTable, const QString& fLinkKey, const QString& fColumn,
                         const QList<qint64>* fKeys);
 
+    quorvel::covers::TCoverKeyCache& coverKeys();
+    std::unique_ptr<quorvel::covers::TCoverKeyCache> oOwnCoverKeys;
     std::unique_ptr<TDBDataset> oPickDas;
     std::unique_ptr<TDBQuery> oInsert;
     qint64 oLastInsertedKey = -1;

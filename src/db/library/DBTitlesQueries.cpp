@@ -388,7 +388,8 @@ int TDBTitles::getFromFolder(const QString& fDir, const QString& fFile, TAudioDa
     return n;
 }
 
-bool TDBTitles::ListAndTagLibFiles(const bool* fToStop, const TRecordCallback& fCB_AudioDataWrite,
+bool TDBTitles::ListAndTagLibFiles(const quorvel::TStopFlag* fToStop,
+                                   const TRecordCallback& fCB_AudioDataWrite,
                                    const QStringList& fFilesToProcess) {
     if (!oDBObj)
         return false;
@@ -396,7 +397,7 @@ bool TDBTitles::ListAndTagLibFiles(const bool* fToStop, const TRecordCallback& f
         oFileLookup = oDBObj->CreateDataset();
     oDBObj->PrepareDataset(oFileLookup.get(), QLatin1String(kFileLookupSQL), false);
     for (const QString& path : fFilesToProcess) {
-        if (fToStop && *fToStop)
+        if (fToStop && fToStop->Requested())
             return false;
         const QFileInfo fi(path);
         oDBObj->SetParameter(oFileLookup.get(), QStringLiteral("FILENAME"), fi.fileName());

@@ -1,5 +1,5 @@
-// Cover keys: scaling to 256 pixels, the digest, the folder search and the
-// order in which the three sources are tried.
+// Cover keys: scaling to 256 pixels, the digest, the folder search, the
+// order in which the three sources are tried, and the cache of what was learnt.
 #include "AudioData.h"
 #include "CoverKey.h"
 #include "CoverKeyCache.h"
@@ -198,6 +198,14 @@ TEST(CoverKeyTest, FolderSearchPicksTheOnlyOrTheFirstPreferredPicture) {
         }
     }
     EXPECT_TRUE(FindFolderCover("/no/such/folder", "x").isEmpty());
+
+    // With a cache, a folder whose entries changed is listed again.
+    TCoverKeyCache cache;
+    QTemporaryDir dir;
+    WriteFile(dir.filePath("scan01.png"), "x");
+    EXPECT_EQ(QFileInfo(FindFolderCover(cache, dir.path(), "")).fileName(), "scan01.png");
+    WriteFile(dir.filePath("cover.jpg"), "x");
+    EXPECT_EQ(QFileInfo(FindFolderCover(cache, dir.path(), "")).fileName(), "cover.jpg");
 }
 
 class CoverSourcesTest : public ::testing::Test {
@@ -221,36 +229,38 @@ protected:
     QTemporaryDir oDir;
     QByteArray oEmbedded, oFileBytes, oFolderBytes;
     TCoverSources oAll;
+    TCoverKeyCache oCache;
 };
 
 TEST_F(CoverSourcesTest, SourcesAreTriedInOrder) {
     QString kind;
-    EXPECT_EQ(ComputeResize_ComputeMD5(oAll, kind), Digest(oEmbedded, "png"));
+    EXPECT_EQ(ComputeResize_ComputeMD5(oCache, oAll, kind), Digest(oEmbedded, "png"));
     EXPECT_EQ(kind, "png");
 
     TCoverSources noEmbedded = oAll;
     noEmbedded.CoverBytes = "broken";
-    EXPECT_EQ(ComputeResize_ComputeMD5(noEmbedded, kind), Digest(oFileBytes, "jpg"));
+    EXPECT_EQ(ComputeResize_ComputeMD5(oCache, noEmbedded, kind), Digest(oFileBytes, "jpg"));
     EXPECT_EQ(kind, "jpg");
 
     noEmbedded.PictureFileName = oDir.filePath("art/missing.jpg");
-    EXPECT_EQ(ComputeResize_ComputeMD5(noEmbedded, kind), Digest(oFolderBytes, "png"));
+    EXPECT_EQ(ComputeResize_ComputeMD5(oCache, noEmbedded, kind), Digest(oFolderBytes, "png"));
 
     noEmbedded.AudioFolder = oDir.filePath("art-less");
-    EXPECT_EQ(ComputeResize_ComputeMD5(noEmbedded, kind), QStringLiteral("N/A"));
+    EXPECT_EQ(ComputeResize_ComputeMD5(oCache, noEmbedded, kind), QStringLiteral("N/A"));
     EXPECT_TRUE(kind.isEmpty());
 }
 
 TEST_F(CoverSourcesTest, ARefusedPictureFallsThroughToTheNextSource) {
     QStringList offered;
-    const QString key = ComputeCoverKey(oAll, [&](const QString& fDigest, const TPictureGetter&) {
+    const QString key = ComputeCoverKey(oCache, oAll, [&](const QString& fDigest, const TPictureGetter&) {
         offered << fDigest;
         return offered.size() == 2; // the store refuses the first picture
     });
     ASSERT_EQ(offered.size(), 2);
     EXPECT_EQ(key, Digest(oFileBytes, "jpg"));
 
-    const QString none = ComputeCoverKey(oAll, [](const QString&, const TPictureGetter&) { return false; });
+    const QString none =
+        ComputeCoverKey(oCache, oAll, [](const QString&, const TPictureGetter&) { return false; });
     EXPECT_EQ(none, QStringLiteral("N/A"));
 }
 
@@ -263,16 +273,16 @@ TEST_F(CoverSourcesTest, TrackRecordGivesItsCoverPictureTagFolderAndAlbum) {
                             "01000002024401003b");
     track.GraphicType = TGraphicType::GIF; // taken as PNG
     QString kind;
-    const QString key = ComputeResize_ComputeMD5(track, kind);
+    const QString key = ComputeResize_ComputeMD5(oCache, track, kind);
     EXPECT_EQ(kind, "png");
     EXPECT_EQ(key, CoverDigest(ScalePicture(track.CoverInMem, "png").Bytes));
 
     track.CoverInMem.clear();
     track.GraphicType = TGraphicType::None;
     track.Tag(etPictureFileName) = oDir.filePath("art/picture.jpg");
-    EXPECT_EQ(ComputeResize_ComputeMD5(track, kind), Digest(oFileBytes, "jpg"));
+    EXPECT_EQ(ComputeResize_ComputeMD5(oCache, track, kind), Digest(oFileBytes, "jpg"));
     track.Tag(etPictureFileName).clear();
-    EXPECT_EQ(ComputeResize_ComputeMD5(track, kind), Digest(oFolderBytes, "png"));
+    EXPECT_EQ(ComputeResize_ComputeMD5(oCache, track, kind), Digest(oFolderBytes, "png"));
 }
 
 } // namespace
@@ -298,6 +308,7 @@ protected:
     }
     QTemporaryDir oDir;
     TDevartLiteDataModule oLiteDM;
+    TCoverKeyCache oCache;
 };
 
 TEST_F(CoverKeyCacheTest, AKeptDigestIsTakenWithoutDecodingThePicture) {
@@ -312,13 +323,16 @@ TEST_F(CoverKeyCacheTest, AKeptDigestIsTakenWithoutDecodingThePicture) {
     ASSERT_TRUE(Lite().EXECQuery(QStringLiteral("INSERT INTO CoverKeys VALUES ('") + source +
                                      QStringLiteral("', 'KEPTDIGEST', 'png', 0)"),
                                  true, true));
-    ASSERT_TRUE(LoadCoverKeyCache(Lite()));
+    ASSERT_TRUE(oCache.Load(Lite()));
     TCoverSources sources;
     sources.CoverBytes = bytes;
     sources.CoverKind = QStringLiteral("png");
     QString kind;
-    EXPECT_EQ(ComputeResize_ComputeMD5(sources, kind), QStringLiteral("KEPTDIGEST"));
+    EXPECT_EQ(ComputeResize_ComputeMD5(oCache, sources, kind), QStringLiteral("KEPTDIGEST"));
     EXPECT_EQ(kind, QStringLiteral("png"));
+    // Another cache (another library manager's) has learnt nothing of it.
+    TCoverKeyCache other;
+    EXPECT_EQ(ComputeResize_ComputeMD5(other, sources, kind), CoverDigest(ScalePicture(bytes, "png").Bytes));
 }
 
 TEST_F(CoverKeyCacheTest, UsedDigestsAreKeptAndAChangedFileIsReadAgain) {
@@ -328,13 +342,13 @@ TEST_F(CoverKeyCacheTest, UsedDigestsAreKeptAndAChangedFileIsReadAgain) {
     TCoverSources sources;
     sources.AudioFolder = folder;
     QString kind;
-    const QString before = ComputeResize_ComputeMD5(sources, kind);
+    const QString before = ComputeResize_ComputeMD5(oCache, sources, kind);
     EXPECT_EQ(before, CoverDigest(ScalePicture(first, "jpg").Bytes));
 
-    ASSERT_TRUE(LoadCoverKeyCache(Lite()));
+    ASSERT_TRUE(oCache.Load(Lite()));
     ASSERT_TRUE(Lite().EXECQuery(QStringLiteral("INSERT INTO CoverKeys VALUES ('B:stale', 'OLD', 'jpg', 1)"), true,
                                  true));
-    ASSERT_TRUE(SaveCoverKeyCache(Lite()));
+    ASSERT_TRUE(oCache.Save(Lite()));
     EXPECT_EQ(Rows(QStringLiteral("SELECT Digest FROM CoverKeys WHERE Source LIKE 'F:%folder.jpg%'")),
               QStringList{before});
     EXPECT_TRUE(Rows(QStringLiteral("SELECT Digest FROM CoverKeys WHERE Source = 'B:stale'")).isEmpty());
@@ -342,7 +356,8 @@ TEST_F(CoverKeyCacheTest, UsedDigestsAreKeptAndAChangedFileIsReadAgain) {
     // The same file with other content (its state changes) is decoded again.
     const QByteArray second = Encoded(200, 100, "JPG", QColor(10, 200, 10));
     WriteFile(folder + QStringLiteral("/folder.jpg"), second);
-    EXPECT_EQ(ComputeResize_ComputeMD5(sources, kind), CoverDigest(ScalePicture(second, "jpg").Bytes));
+    EXPECT_EQ(ComputeResize_ComputeMD5(oCache, sources, kind),
+              CoverDigest(ScalePicture(second, "jpg").Bytes));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // row per distinct picture, reading covers back, and the gallery's IDS.
 #include "AppFolders.h"
 #include "CoverKey.h"
+#include "CoverKeyCache.h"
 #include "DBCovers.h"
 #include "ScratchLibrary.h"
 #include "UserMessages.h"
@@ -116,12 +117,13 @@ TEST_F(DBCoversTest, TitlesSharingAPictureShareOneRow) {
     TCoverSources albumB = albumA; // another album, same embedded bytes
     albumB.Album = "Other";
     TCoverSources none;
+    TCoverKeyCache cache;
 
-    const QString keyA = ComputeMD5_Insert(albumA, *oCovers);
-    const QString keyB = ComputeMD5_Insert(albumB, *oCovers);
+    const QString keyA = ComputeMD5_Insert(cache, albumA, *oCovers);
+    const QString keyB = ComputeMD5_Insert(cache, albumB, *oCovers);
     EXPECT_EQ(keyA.size(), 32);
     EXPECT_EQ(keyA, keyB);
-    EXPECT_EQ(ComputeMD5_Insert(none, *oCovers), "N/A");
+    EXPECT_EQ(ComputeMD5_Insert(cache, none, *oCovers), "N/A");
     EXPECT_EQ(CoverRows(), 1);
 
     // The stored picture is the 256-pixel one and its digest is the key.
@@ -133,7 +135,7 @@ TEST_F(DBCoversTest, TitlesSharingAPictureShareOneRow) {
     ASSERT_TRUE(img.loadFromData(stored));
     EXPECT_EQ(img.size(), QSize(256, 256));
     QString computedKind;
-    EXPECT_EQ(ComputeResize_ComputeMD5(albumA, computedKind), keyA);
+    EXPECT_EQ(ComputeResize_ComputeMD5(cache, albumA, computedKind), keyA);
 }
 
 TEST_F(DBCoversTest, GalleryKeysReplaceTheContentOfIds) {
