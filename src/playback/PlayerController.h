@@ -44,9 +44,11 @@ public:
     explicit TPlayerController(QObject* fParent = nullptr);
     ~TPlayerController() override;
 
-    // The queue, for reading (rows, orders, line texts). Changes made on it
-    // directly are reported as a Reset of the queue at the next notification;
-    // commands should go through the controller.
+    // The queue, for reading (rows, orders, line texts) and settings that
+    // emit nothing (line specifications, flavour, cover store). Rows changed
+    // on it directly are reported at once as a Reset; a track started or
+    // stopped on it directly is reported only at the next command or tick,
+    // so transport goes through the controller.
     TPlayer& Player() { return oPlayer; }
     const TPlayer& Player() const { return oPlayer; }
 

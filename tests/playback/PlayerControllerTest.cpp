@@ -198,6 +198,16 @@ TEST_F(ControllerTest, SignalsOfACommandSequence) {
     EXPECT_TRUE(takeLog().isEmpty());
 }
 
+TEST_F(ControllerTest, TheTimerFindsTheEndOfTheTrackByItself) {
+    oCtl.AddTracksEnd(tracks({"a", "b"}));
+    oCtl.Play();
+    QSignalSpy track(&oCtl, &TPlayerController::TrackChanged);
+    oEngine->Ended = true;
+    ASSERT_TRUE(track.wait(5000)) << "no tick came from the event loop";
+    EXPECT_EQ(track.at(0).at(0).toInt(), recNoOf("b"));
+    EXPECT_EQ(playing(), "b");
+}
+
 TEST_F(ControllerTest, QueueChangesCarryTheRowsCountAndDuration) {
     QSignalSpy spy(&oCtl, &TPlayerController::QueueChanged);
     auto last = [&spy] { return spy.takeLast().at(0).value<TQueueChange>(); };
