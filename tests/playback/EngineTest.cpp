@@ -351,11 +351,17 @@ TEST_F(EngineTest, SeekingAndJumpsStayInsideTheTrack) {
     ASSERT_EQ(e.Pause(), bspPaused);
     const double paused = e.PositionSeconds();
     e.Jump(10);
+    e.SetPositionSeconds(25);
     e.SetCompletionRatio(80);
     EXPECT_EQ(e.CompletionRatio(), 0) << "seeking while paused only resets the ratio";
     EXPECT_NEAR(e.PositionSeconds(), paused, 0.05) << "nothing moves while paused";
     ASSERT_EQ(e.Play(), bspPlaying);
     EXPECT_NEAR(e.PositionSeconds(), paused, 0.3) << "play resumes where it paused";
+
+    e.SetPositionSeconds(12.25);
+    EXPECT_NEAR(e.PositionSeconds(), 12.25, 0.3) << "a seek to a time";
+    e.SetPositionSeconds(-4);
+    EXPECT_LT(e.PositionSeconds(), 0.3) << "a time before the start is the start";
 
     e.Jump(100);
     EXPECT_NEAR(e.PositionSeconds(), 30.0, 0.05) << "a jump past the end lands at the end";
