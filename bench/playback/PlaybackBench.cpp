@@ -19,6 +19,14 @@
 #include <vector>
 
 namespace {
+// The null output in real time, whatever the environment says.
+TAudioOutputOptions benchOutput() {
+    TAudioOutputOptions o = TAudioOutputOptions::FromEnvironment();
+    o.ForceNull = true;
+    o.Fast = false;
+    return o;
+}
+
 double cpuSeconds() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
@@ -58,6 +66,7 @@ void decodeSpeed(const QString& fFile) {
 
 void realTimeCpu(const QString& fFile, int fSeconds) {
     TBassPlayer e;
+    e.SetOutputOptions(benchOutput());
     e.SetFileName(fFile);
     if (e.Play() != bspPlaying) {
         std::printf("playback: cannot play\n");
@@ -82,6 +91,7 @@ void realTimeCpu(const QString& fFile, int fSeconds) {
 // the second one's audio is heard.
 void gap(const QString& fFirst, const QString& fSecond, const char* fLabel) {
     TPlayer q;
+    q.SetOutputOptions(benchOutput());
     TTrackArray tracks;
     for (const QString& p : {fFirst, fSecond}) {
         tracks.push_back(std::make_unique<TTrack>());
@@ -120,8 +130,6 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i)
         if (QByteArray(argv[i]) == "--seconds")
             seconds = QByteArray(argv[i + 1]).toInt();
-    TAudioOutputOptions::Current().ForceNull = true;
-    TAudioOutputOptions::Current().Fast = false;
     QTemporaryDir dir;
     const QString big = dir.filePath("ten-minutes.flac");
     if (!makeFlac(big, 600, 44100) || !makeFlac(dir.filePath("a.flac"), 3, 44100) ||

@@ -46,12 +46,14 @@ int play(const QStringList& fArgs) {
         cli::Err(QStringLiteral("usage: quorvelctl play FILE|PLAYLIST... [--output D|W|A|null]"));
         return 2;
     }
+    TAudioOutputOptions options = TAudioOutputOptions::FromEnvironment();
     if (output.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0) {
-        TAudioOutputOptions::Current().ForceNull = true;
+        options.ForceNull = true;
         output = QStringLiteral("D");
     }
     TPlayer player;
     player.SetOutput(output.toUpper());
+    player.SetOutputOptions(options);
     QStringList audio;
     for (const QString& in : inputs) {
         const QString ext = QFileInfo(in).suffix().toLower();

@@ -37,8 +37,9 @@ public:
     virtual void Close() = 0;
 };
 
-// Which outputs tests and headless runs use instead of the device (read
-// from the environment at first use, changeable by code):
+// Output options of one engine (each engine keeps its own copy, read from
+// the environment when it is created and changeable by its owner); they
+// choose what tests and headless runs use instead of the device:
 //   QUORVEL_AUDIO_OUTPUT=null    every engine writes to the null sink
 //   QUORVEL_AUDIO_CAPTURE=FILE   the null sink writes what it gets to a WAV file
 //   QUORVEL_AUDIO_FAST=1         the null sink does not wait for real time
@@ -53,12 +54,14 @@ struct TAudioOutputOptions {
     int NullFixedRate = 48000;
     QString AlsaDevice = QStringLiteral("hw:0,0");
 
-    static TAudioOutputOptions& Current();
+    // The options the variables above give (defaults for those not set).
+    static TAudioOutputOptions FromEnvironment();
 };
 
-std::unique_ptr<IAudioSink> CreateNullSink(int fFixedRate = 0);
+// The null sink; it keeps its own copy of the options.
+std::unique_ptr<IAudioSink> CreateNullSink(const TAudioOutputOptions& fOptions, int fFixedRate = 0);
 // The device sink of an output letter ("D" PulseAudio, "W" ALSA hw, "A" JACK),
 // or the null sink when the options force it.
-std::unique_ptr<IAudioSink> CreateSinkFor(const QString& fLetter);
+std::unique_ptr<IAudioSink> CreateSinkFor(const QString& fLetter, const TAudioOutputOptions& fOptions);
 // Human-readable lines, one per output that can be opened now.
 QStringList ListOutputs();

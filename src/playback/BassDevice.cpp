@@ -10,16 +10,27 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
-#include <cstdlib>
 #include <map>
 
-TBassDevice::TBassDevice(void* fHandle) : oHandle(fHandle) {
-    if (!LibraryVersionMatches()) {
-        quorvel::ShowError(QStringLiteral("An incorrect version of FFmpeg was loaded"));
-        std::exit(1);
+TBassDevice::TBassDevice(void* fHandle) : TBassDevice(fHandle, LibraryVersionMatches()) {}
+
+TBassDevice::TBassDevice(void* fHandle, bool fLibrariesMatch)
+    : oHandle(fHandle), oLibrariesUsable(fLibrariesMatch) {
+    if (!oLibrariesUsable) {
+        SetLastError(errInit);
+        ErrMsg = QStringLiteral("An incorrect version of FFmpeg was loaded");
+        Report(ErrMsg);
+        return;
     }
     // Damaged or misnamed files are reported by the engine's own messages.
     av_log_set_level(AV_LOG_FATAL);
+}
+
+void TBassDevice::Report(const QString& fText) {
+    if (oReport)
+        oReport(fText);
+    else
+        quorvel::ShowError(fText);
 }
 
 bool TBassDevice::LibraryVersionMatches() {
@@ -29,7 +40,7 @@ bool TBassDevice::LibraryVersionMatches() {
 }
 
 void TBassDevice::ShowError() {
-    quorvel::ShowError(ErrMsg + QStringLiteral("\r\n(Error code: %1)").arg(oErrorCode));
+    Report(ErrMsg + QStringLiteral("\r\n(Error code: %1)").arg(oErrorCode));
 }
 
 void TBassDevice::ShowStreamError() {

@@ -3,6 +3,8 @@
 // and code, and the error display shared with the converter.
 #include <QString>
 
+#include <functional>
+
 class TBassDevice {
 public:
     // Error codes kept in LastErrorCode (the numbering of the stream error table).
@@ -23,6 +25,9 @@ public:
         errUnknown = -1
     };
 
+    // Checks the decoding libraries. When they are not those the program was
+    // built with, the error is reported and the device stays unusable
+    // (LibrariesUsable false): every operation of an engine fails with bspError.
     explicit TBassDevice(void* fHandle = nullptr);
     virtual ~TBassDevice() = default;
     TBassDevice(const TBassDevice&) = delete;
@@ -31,9 +36,15 @@ public:
     virtual bool InitBass() { return true; }
 
     void* Handle() const { return oHandle; }
+    bool LibrariesUsable() const { return oLibrariesUsable; }
     QString ErrorString() const { return ErrMsg; }
     int LastErrorCode() const { return oErrorCode; }
     void SetLastError(int fCode) { oErrorCode = fCode; }
+
+    // Where the device's error texts go; without a receiver they are shown as
+    // the program's error messages.
+    using TErrorReport = std::function<void(const QString& fText)>;
+    void SetErrorReport(TErrorReport fReport) { oReport = std::move(fReport); }
 
     // Shows ErrMsg and the last error code as an error message.
     void ShowError();
@@ -45,9 +56,18 @@ public:
     static bool LibraryVersionMatches();
 
 protected:
+    // A device made as if the libraries matched or not (fLibrariesMatch).
+    TBassDevice(void* fHandle, bool fLibrariesMatch);
+    // Hands an error text to the receiver, or shows it.
+    void Report(const QString& fText);
+
     bool oWasInitialized = false;
     QString ErrMsg;
     void* oHandle = nullptr;
     unsigned Frequency = 44100;
     int oErrorCode = errOk;
+
+private:
+    bool oLibrariesUsable = true;
+    TErrorReport oReport;
 };

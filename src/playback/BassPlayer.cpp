@@ -25,10 +25,17 @@ QString extensionOf(const QString& fPath) {
 }
 } // namespace
 
-TBassPlayer::TBassPlayer(void* fHandle) : TBassDevice(fHandle) {
+TBassPlayer::TBassPlayer(void* fHandle) : TBassPlayer(fHandle, LibraryVersionMatches()) {}
+
+TBassPlayer::TBassPlayer(void* fHandle, bool fLibrariesMatch) : TBassDevice(fHandle, fLibrariesMatch) {
     Frequency = 44100;
-    oWasInitialized = InitBass();
-    oSelfState = bspStopped;
+    oWasInitialized = LibrariesUsable() && InitBass();
+    oSelfState = LibrariesUsable() ? bspStopped : bspError;
+}
+
+void TBassPlayer::SetOutputOptions(const TAudioOutputOptions& fOptions) {
+    oOptions = fOptions;
+    oSinkStale = true;
 }
 
 TBassPlayer::~TBassPlayer() {
@@ -45,8 +52,14 @@ bool TBassPlayer::IsSupportedFile(const QString& fPath) {
 }
 
 IAudioSink& TBassPlayer::Sink() {
-    if (!oSink)
-        oSink = CreateSinkFor(OutputLetter());
+    if (oSink && oSinkStale && !oStream) { // no stream uses it: made again with the new options
+        oSink->Close();
+        oSink.reset();
+    }
+    if (!oSink) {
+        oSink = CreateSinkFor(OutputLetter(), oOptions);
+        oSinkStale = false;
+    }
     return *oSink;
 }
 
@@ -56,7 +69,8 @@ void TBassPlayer::FallBackToNull(const QString& fReason) {
             .arg(oSink ? oSink->Name() : OutputLetter(), fReason));
     if (oSink)
         oSink->Close();
-    oSink = CreateNullSink(OutputLetter() == QLatin1String("A") ? 48000 : 0);
+    oSink = CreateNullSink(oOptions, OutputLetter() == QLatin1String("A") ? 48000 : 0);
+    oSinkStale = false;
 }
 
 QString TBassPlayer::OutputName() const {
@@ -113,6 +127,10 @@ void TBassPlayer::SetFileName(const QString& fPath) {
     }
     FreeStream();
     oFilename = fPath;
+    if (!LibrariesUsable()) { // ErrMsg keeps the libraries' message
+        oSelfState = bspError;
+        return;
+    }
     auto fail = [&](int fCode) {
         SetLastError(fCode);
         ErrMsg = streamError(fPath);
@@ -167,6 +185,8 @@ bool TBassPlayer::StreamActive() const {
 }
 
 TPlayerState TBassPlayer::Play() {
+    if (!LibrariesUsable())
+        return bspError;
     if (!oStream)
         return oSelfState;
     if (oStream->Failed()) {
@@ -189,6 +209,8 @@ TPlayerState TBassPlayer::Pause() {
 }
 
 TPlayerState TBassPlayer::Stop() {
+    if (!LibrariesUsable())
+        return bspError;
     if (oStream || oSelfState != bspStopped) {
         FreeStream();
         if (oSink)
@@ -214,6 +236,8 @@ void TBassPlayer::SetNextFileName(const QString& fPath) {
 }
 
 bool TBassPlayer::HasStopped() {
+    if (!LibrariesUsable())
+        return false;
     if (oStream && oSelfState == bspPlaying && !oNextPath.isEmpty() && oStream->CrossedIntoNext()) {
         // The track has ended; the stream plays on into the chained file.
         oHandover = true;
@@ -230,14 +254,22 @@ bool TBassPlayer::HasStopped() {
 void TBassPlayer::Jump(int fSeconds) {
     if (!oStream || oSelfState != bspPlaying)
         return;
-    const int rate = oStream->Format().Rate;
-    int64_t target = oStream->PositionFrames() + int64_t(fSeconds) * rate;
+    seekToFrame(oStream->PositionFrames() + int64_t(fSeconds) * oStream->Format().Rate);
+}
+
+void TBassPlayer::SetPositionSeconds(double fSeconds) {
+    if (!oStream || oSelfState != bspPlaying || !std::isfinite(fSeconds))
+        return;
+    seekToFrame(int64_t(std::llround(fSeconds * oStream->Format().Rate)));
+}
+
+void TBassPlayer::seekToFrame(int64_t fFrame) {
     const int64_t length = oStream->LengthFrames();
-    if (target < 0)
-        target = 0;
-    if (length >= 0 && target > length)
-        target = length;
-    if (!oStream->SeekTo(target)) {
+    if (fFrame < 0)
+        fFrame = 0;
+    if (length >= 0 && fFrame > length)
+        fFrame = length;
+    if (!oStream->SeekTo(fFrame)) {
         SetLastError(errPosition);
         ErrMsg = PlaybackText("Cannot slide");
         ShowError();

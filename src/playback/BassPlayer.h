@@ -4,6 +4,7 @@
 // and TBassPlayerASIO ("A", JACK) change the output. When the chosen output
 // has no device the engine plays to the null sink (one debug-trace line).
 #include "AudioFormat.h"
+#include "AudioSink.h"
 #include "BassDevice.h"
 #include "PlayerState.h"
 
@@ -12,7 +13,6 @@
 #include <cstdint>
 #include <memory>
 
-class IAudioSink;
 class TAudioDecoder;
 class TAudioPipeline;
 
@@ -20,6 +20,11 @@ class TBassPlayer : public TBassDevice {
 public:
     explicit TBassPlayer(void* fHandle = nullptr);
     ~TBassPlayer() override;
+
+    // The engine's output options, read from the environment when it is
+    // made. New options take effect from the next file opened.
+    void SetOutputOptions(const TAudioOutputOptions& fOptions);
+    const TAudioOutputOptions& OutputOptions() const { return oOptions; }
 
     // Frees any open stream and opens one for fPath: bspLoaded or bspError.
     virtual void SetFileName(const QString& fPath);
@@ -32,6 +37,8 @@ public:
     // True when the track has ended; the engine then stops itself.
     virtual bool HasStopped();
     virtual void Jump(int fSeconds);
+    // Seeks to a time of the track (kept inside it), only while playing.
+    void SetPositionSeconds(double fSeconds);
     virtual int GetBestBufferMilliSeconds();
     virtual bool SetVolume(double fVolume);
     // The file the queue will play after this one. When it has the same
@@ -62,6 +69,8 @@ public:
     static bool IsSupportedFile(const QString& fPath);
 
 protected:
+    // An engine made as if the decoding libraries matched or not.
+    TBassPlayer(void* fHandle, bool fLibrariesMatch);
     // Output format of a freshly opened decoder.
     virtual TAudioFormat OutputFormatFor(const TAudioDecoder& fDecoder);
     // Connects the open stream to the output; false when the engine must not
@@ -73,7 +82,10 @@ protected:
     void FallBackToNull(const QString& fReason);
     void FreeStream();
     bool StreamActive() const; // playing and not at its end
+    void seekToFrame(int64_t fFrame);
 
+    TAudioOutputOptions oOptions = TAudioOutputOptions::FromEnvironment();
+    bool oSinkStale = false; // the options changed since the sink was made
     std::unique_ptr<IAudioSink> oSink;
     std::unique_ptr<TAudioPipeline> oStream;
     bool oMute = false;

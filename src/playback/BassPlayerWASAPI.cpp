@@ -3,7 +3,6 @@
 #include "AudioDecoder.h"
 #include "AudioPipeline.h"
 #include "AudioSink.h"
-#include "UserMessages.h"
 
 TBassPlayerWASAPI::TBassPlayerWASAPI(void* fHandle) : TBassPlayer(fHandle) {}
 
@@ -30,7 +29,7 @@ bool TBassPlayerWASAPI::ConnectStream() {
         oDeviceID = 0;
         return true;
     case TSinkOpen::RateTooHigh:
-        quorvel::ShowError(
+        Report(
             QStringLiteral("This device max. sample rate: %1\r%2\rThis file sample rate: %3\rYou "
                            "cannot play this file in WASAPI!")
                 .arg(r.MaxRate)
@@ -38,7 +37,7 @@ bool TBassPlayerWASAPI::ConnectStream() {
                 .arg(oStream->Format().Rate));
         break;
     default:
-        quorvel::ShowError(QStringLiteral("Cannot initialize WASAPI"));
+        Report(QStringLiteral("Cannot initialize WASAPI"));
         break;
     }
     oSelfState = bspStopped; // the engine stops; not an error state

@@ -13,14 +13,14 @@ using Clock = std::chrono::steady_clock;
 
 class TNullSink final : public IAudioSink {
 public:
-    explicit TNullSink(int fFixedRate) : oFixedRate(fFixedRate) {}
+    TNullSink(const TAudioOutputOptions& fOptions, int fFixedRate) : oOptions(fOptions), oFixedRate(fFixedRate) {}
     ~TNullSink() override { Close(); }
 
     QString Name() const override { return QStringLiteral("null"); }
     int FixedRate() override { return oFixedRate; }
 
     TSinkOpen Open(const TAudioFormat& fFormat, int) override {
-        const TAudioOutputOptions& o = TAudioOutputOptions::Current();
+        const TAudioOutputOptions& o = oOptions;
         if (o.NullMaxRate > 0 && fFormat.Rate > o.NullMaxRate)
             return {TSinkOpen::RateTooHigh, o.NullMaxRate, QString()};
         oFast = o.Fast;
@@ -71,6 +71,7 @@ private:
         return std::min(oWritten, oPlayedBase + int64_t(us) * oFmt.Rate / 1000000);
     }
 
+    const TAudioOutputOptions oOptions;
     int oFixedRate = 0;
     bool oFast = false;
     TAudioFormat oFmt;
@@ -82,6 +83,6 @@ private:
 };
 } // namespace
 
-std::unique_ptr<IAudioSink> CreateNullSink(int fFixedRate) {
-    return std::make_unique<TNullSink>(fFixedRate);
+std::unique_ptr<IAudioSink> CreateNullSink(const TAudioOutputOptions& fOptions, int fFixedRate) {
+    return std::make_unique<TNullSink>(fOptions, fFixedRate);
 }

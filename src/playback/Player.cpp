@@ -15,11 +15,10 @@ TPlayer::TPlayer() : oPlayer(std::make_unique<TBassPlayer>()), oRandom(std::rand
     oPlayingTrackInfo.Reset();
 }
 
-TPlayer::~TPlayer() {
-    ClearTrackBuffer();
-}
+TPlayer::~TPlayer() = default;
 
 void TPlayer::SetOutput(const QString& fLetter) {
+    const TAudioOutputOptions options = oPlayer->OutputOptions();
     if (fLetter == QLatin1String("A")) {
         oOutput = fLetter;
         oPlayer = std::make_unique<TBassPlayerASIO>();
@@ -30,11 +29,23 @@ void TPlayer::SetOutput(const QString& fLetter) {
         oOutput = QStringLiteral("D");
         oPlayer = std::make_unique<TBassPlayer>();
     }
+    oPlayer->SetOutputOptions(options);
+    oPlayer->SetErrorReport(oErrorReport);
     oPlayer->SetBufferMilliSeconds(1000);
 }
 
 void TPlayer::SetEngine(std::unique_ptr<TBassPlayer> fEngine) {
     oPlayer = std::move(fEngine);
+    oPlayer->SetErrorReport(oErrorReport);
+}
+
+void TPlayer::SetOutputOptions(const TAudioOutputOptions& fOptions) {
+    oPlayer->SetOutputOptions(fOptions);
+}
+
+void TPlayer::SetErrorReport(TBassDevice::TErrorReport fReport) {
+    oErrorReport = std::move(fReport);
+    oPlayer->SetErrorReport(oErrorReport);
 }
 
 void TPlayer::notifyChanged() {
@@ -80,6 +91,7 @@ TPlayerState TPlayer::PlayCurrentTrack() {
     switch (oPlayer->State()) {
     case bspLoaded:
         if (oPlayer->Play() == bspPlaying) {
+            ++oTracksStarted;
             OldTrackIndex = oCurrentPlayingIndex;
             oCurrentPlayingIndex = row->RecNo;
             row->Playing = true;

@@ -35,11 +35,19 @@ public:
     TPlayer(const TPlayer&) = delete;
     TPlayer& operator=(const TPlayer&) = delete;
 
-    // "A" JACK, "W" exclusive ALSA, anything else "D" (PulseAudio).
+    // "A" JACK, "W" exclusive ALSA, anything else "D" (PulseAudio). The new
+    // engine takes over the output options and the error receiver.
     void SetOutput(const QString& fLetter);
     QString Output() const { return oOutput; }
+    // Replaces the engine (a test's engine keeps its own output options; it
+    // gets the error receiver).
     void SetEngine(std::unique_ptr<TBassPlayer> fEngine);
     TBassPlayer* Engine() const { return oPlayer.get(); }
+    // Output options of the engine, kept for the engines SetOutput makes.
+    void SetOutputOptions(const TAudioOutputOptions& fOptions);
+    const TAudioOutputOptions& OutputOptions() const { return oPlayer->OutputOptions(); }
+    // Where the engines' error texts go (see TBassDevice::SetErrorReport).
+    void SetErrorReport(TBassDevice::TErrorReport fReport);
 
     TPlayerState Play();
     TPlayerState Pause();
@@ -76,6 +84,9 @@ public:
     bool HasStopped();
     bool IsPlayingState() const;
     bool TrackIndexHasChanged() const { return OldTrackIndex != oCurrentPlayingIndex; }
+    // How many times a track has started (PlayCurrentTrack that reached
+    // bspPlaying), replays of the same row included.
+    int TracksStarted() const { return oTracksStarted; }
     bool OpenPath();
     QString DisplayFractionDurationTime(int fPercent);
     bool SetVolume(double fVolume);
@@ -141,6 +152,8 @@ private:
     QString oOutput = QStringLiteral("D");
     int oCurrentPlayingIndex = 0;
     int OldTrackIndex = 0;
+    int oTracksStarted = 0;
+    TBassDevice::TErrorReport oErrorReport;
     TTrackRecNo oPlayingTrackInfo;
     QStringList oLineClassical1, oLineClassical2, oLineNotClassical1, oLineNotClassical2;
     std::mt19937 oRandom;

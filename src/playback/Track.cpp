@@ -21,18 +21,9 @@ void TTrackRecNo::Reset() {
     RecNo = 0;
 }
 
-TTrackArray& TrackBuffer() {
-    static TTrackArray buffer;
-    return buffer;
-}
-
-void SetTrackBufferLength(int fN) {
-    TTrackArray& b = TrackBuffer();
-    b.clear();
+TTrackArray NewTrackArray(int fN) {
+    TTrackArray a;
     for (int i = 0; i < fN; ++i)
-        b.push_back(std::make_unique<TTrack>());
-}
-
-void ClearTrackBuffer() {
-    TrackBuffer().clear();
+        a.push_back(std::make_unique<TTrack>());
+    return a;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The record by which tracks are handed to the playing queue, and the
-// program-wide track buffer the browsing views fill with picked tracks.
+// The record by which tracks are handed to the playing queue. The browsing
+// views fill an array of them with the tracks the user picked and hand it to
+// the queue's add operations; the array stays theirs.
 #include <QString>
 
 #include <memory>
@@ -27,8 +28,5 @@ public:
 
 using TTrackArray = std::vector<std::unique_ptr<TTrack>>;
 
-// The program-wide track buffer.
-TTrackArray& TrackBuffer();
-// Frees what the buffer holds and fills it with fN fresh tracks.
-void SetTrackBufferLength(int fN);
-void ClearTrackBuffer();
+// An array of fN fresh tracks.
+TTrackArray NewTrackArray(int fN);

@@ -39,7 +39,7 @@ protected:
     static void TearDownTestSuite() { delete gDir; }
 
     void SetUp() override {
-        TAudioOutputOptions& o = TAudioOutputOptions::Current();
+        TAudioOutputOptions& o = oOptions;
         o.ForceNull = true;
         o.Fast = true;
         o.NullMaxRate = 0;
@@ -70,12 +70,14 @@ protected:
     }
 
     static QTemporaryDir* gDir;
+    TAudioOutputOptions oOptions;
     QStringList oMessages;
 };
 QTemporaryDir* EngineTest::gDir = nullptr;
 
 TEST_F(EngineTest, StatesFollowOpenPlayPauseStop) {
     TBassPlayer e;
+    e.SetOutputOptions(oOptions);
     EXPECT_EQ(e.State(), bspStopped);
     EXPECT_EQ(e.Play(), bspStopped) << "no stream: nothing to play";
 
@@ -84,7 +86,8 @@ TEST_F(EngineTest, StatesFollowOpenPlayPauseStop) {
     EXPECT_EQ(e.DisplayDurationTime(), "00:02"); // 1.5 s rounds up
     EXPECT_NEAR(e.DurationSeconds(), 1.5, 0.01);
 
-    TAudioOutputOptions::Current().Fast = false; // so the track is still playing below
+    oOptions.Fast = false; // so the track is still playing below: options hold from the next file
+    e.SetOutputOptions(oOptions);
     e.SetFileName(path("long.flac"));
     EXPECT_EQ(e.Play(), bspPlaying);
     EXPECT_EQ(e.Pause(), bspPaused);
@@ -99,6 +102,7 @@ TEST_F(EngineTest, StatesFollowOpenPlayPauseStop) {
 
 TEST_F(EngineTest, OpenFailuresGiveTheStreamMessage) {
     TBassPlayer e;
+    e.SetOutputOptions(oOptions);
     struct Case {
         const char* file;
         bool create;
@@ -123,6 +127,7 @@ TEST_F(EngineTest, OpenFailuresGiveTheStreamMessage) {
 TEST_F(EngineTest, MessagesFollowTheLanguage) {
     quorvel::SetLanguage(2);
     TBassPlayer e;
+    e.SetOutputOptions(oOptions);
     e.SetFileName(path("song.ogg"));
     EXPECT_EQ(e.ErrorString(),
               QString::fromUtf8("Erreur de création du flux musical!\rFichier: ") + path("song.ogg"));
@@ -138,6 +143,7 @@ TEST_F(EngineTest, EveryFileTypeOfTheTableOpens) {
     } cases[] = {{"t.wav", ""},      {"t.mp3", ""},        {"t.aif", ""}, {"t.aiff", ""}, {"t.mp4", "aac"},
                  {"aac.m4a", "aac"}, {"alac.m4a", "alac"}, {"t.wma", ""}, {"T.FLAC", ""}};
     TBassPlayer e;
+    e.SetOutputOptions(oOptions);
     for (const Case& c : cases) {
         const QString p = path(c.file);
         ASSERT_TRUE(fixtures::MakeAudio(p, 1.0, 44100, 2, 16, QString::fromLatin1(c.codec))) << c.file;
@@ -149,6 +155,7 @@ TEST_F(EngineTest, EveryFileTypeOfTheTableOpens) {
 
 TEST_F(EngineTest, EndOfTrackStopsTheEngineAfterEverySample) {
     TBassPlayer e;
+    e.SetOutputOptions(oOptions);
     e.SetFileName(path("s16.flac"));
     ASSERT_EQ(e.Play(), bspPlaying);
     ASSERT_TRUE(playToEnd(e));
@@ -165,6 +172,7 @@ TEST_F(EngineTest, ExclusiveOutputIsBitExact) {
         SCOPED_TRACE(name);
         QFile::remove(path("capture.wav"));
         TBassPlayerWASAPI e;
+        e.SetOutputOptions(oOptions);
         e.SetFileName(path(QString::fromLatin1(name) + ".flac"));
         ASSERT_EQ(e.State(), bspLoaded);
         ASSERT_EQ(e.Play(), bspPlaying);
@@ -182,6 +190,7 @@ TEST_F(EngineTest, ExclusiveOutputIsBitExact) {
 
 TEST_F(EngineTest, ChainedFilesFollowEachOtherSampleForSample) {
     TBassPlayerWASAPI e;
+    e.SetOutputOptions(oOptions);
     e.SetFileName(path("s16.flac"));
     ASSERT_EQ(e.Play(), bspPlaying);
     e.SetNextFileName(path("s24.flac")); // another format: not chained
@@ -204,6 +213,7 @@ TEST_F(EngineTest, ChainedFilesFollowEachOtherSampleForSample) {
 
 TEST_F(EngineTest, AChainIsDroppedWhenAnotherFileIsOpened) {
     TBassPlayer e;
+    e.SetOutputOptions(oOptions);
     e.SetFileName(path("s16.flac"));
     ASSERT_EQ(e.Play(), bspPlaying);
     e.SetNextFileName(path("s16b.flac"));
@@ -230,6 +240,7 @@ TEST_F(EngineTest, TheQueueAdvancesTheEngineByItsLoopRule) {
         QFile::remove(path("capture.wav"));
         TPlayer q;
         q.SetOutput("W");
+        q.SetOutputOptions(oOptions);
         TTrackArray tracks;
         for (const char* n : {"s16.flac", "s16b.flac"}) {
             tracks.push_back(std::make_unique<TTrack>());
@@ -255,10 +266,11 @@ TEST_F(EngineTest, TheQueueAdvancesTheEngineByItsLoopRule) {
 }
 
 TEST_F(EngineTest, AnOutputWithoutDeviceFallsBackToTheNullSink) {
-    TAudioOutputOptions& o = TAudioOutputOptions::Current();
+    TAudioOutputOptions& o = oOptions;
     o.ForceNull = false;
     o.AlsaDevice = "hw:97,0";
     TBassPlayerWASAPI e;
+    e.SetOutputOptions(oOptions);
     e.SetFileName(path("s16.flac"));
     ASSERT_EQ(e.State(), bspLoaded);
     EXPECT_EQ(e.OutputName(), "null");
@@ -271,8 +283,9 @@ TEST_F(EngineTest, AnOutputWithoutDeviceFallsBackToTheNullSink) {
 }
 
 TEST_F(EngineTest, ExclusiveOutputRefusesRatesAboveTheDevice) {
-    TAudioOutputOptions::Current().NullMaxRate = 48000;
+    oOptions.NullMaxRate = 48000;
     TBassPlayerWASAPI e;
+    e.SetOutputOptions(oOptions);
     e.SetFileName(path("s24.flac"));
     EXPECT_EQ(e.State(), bspStopped) << "a refusal stops the engine, it is not an error";
     ASSERT_EQ(oMessages.size(), 1);
@@ -285,6 +298,7 @@ TEST_F(EngineTest, ExclusiveOutputRefusesRatesAboveTheDevice) {
 TEST_F(EngineTest, LowLatencyOutputTakesStereoAtTheServerRate) {
     {
         TBassPlayerASIO e;
+        e.SetOutputOptions(oOptions);
         e.SetFileName(path("mono.flac"));
         ASSERT_EQ(oMessages.size(), 1);
         EXPECT_TRUE(oMessages[0].startsWith("only stereo sources are supported"));
@@ -293,6 +307,7 @@ TEST_F(EngineTest, LowLatencyOutputTakesStereoAtTheServerRate) {
         EXPECT_EQ(e.State(), bspStopped);
     }
     TBassPlayerASIO e;
+    e.SetOutputOptions(oOptions);
     e.SetFileName(path("s16.flac"));
     ASSERT_EQ(e.Play(), bspPlaying);
     ASSERT_TRUE(playToEnd(e));
@@ -304,6 +319,7 @@ TEST_F(EngineTest, LowLatencyOutputTakesStereoAtTheServerRate) {
 
 TEST_F(EngineTest, MuteHoldsForStreamsOpenedLater) {
     TBassPlayer e;
+    e.SetOutputOptions(oOptions);
     e.SetMute(true);
     e.SetFileName(path("s16.flac"));
     ASSERT_EQ(e.Play(), bspPlaying);
@@ -316,8 +332,9 @@ TEST_F(EngineTest, MuteHoldsForStreamsOpenedLater) {
 }
 
 TEST_F(EngineTest, SeekingAndJumpsStayInsideTheTrack) {
-    TAudioOutputOptions::Current().Fast = false; // positions move in real time
+    oOptions.Fast = false; // positions move in real time
     TBassPlayer e;
+    e.SetOutputOptions(oOptions);
     e.SetFileName(path("long.flac"));
     ASSERT_EQ(e.Play(), bspPlaying);
 
@@ -334,11 +351,17 @@ TEST_F(EngineTest, SeekingAndJumpsStayInsideTheTrack) {
     ASSERT_EQ(e.Pause(), bspPaused);
     const double paused = e.PositionSeconds();
     e.Jump(10);
+    e.SetPositionSeconds(25);
     e.SetCompletionRatio(80);
     EXPECT_EQ(e.CompletionRatio(), 0) << "seeking while paused only resets the ratio";
     EXPECT_NEAR(e.PositionSeconds(), paused, 0.05) << "nothing moves while paused";
     ASSERT_EQ(e.Play(), bspPlaying);
     EXPECT_NEAR(e.PositionSeconds(), paused, 0.3) << "play resumes where it paused";
+
+    e.SetPositionSeconds(12.25);
+    EXPECT_NEAR(e.PositionSeconds(), 12.25, 0.3) << "a seek to a time";
+    e.SetPositionSeconds(-4);
+    EXPECT_LT(e.PositionSeconds(), 0.3) << "a time before the start is the start";
 
     e.Jump(100);
     EXPECT_NEAR(e.PositionSeconds(), 30.0, 0.05) << "a jump past the end lands at the end";
@@ -354,6 +377,36 @@ TEST_F(EngineTest, SeekingAndJumpsStayInsideTheTrack) {
     EXPECT_NEAR(e.PositionSeconds(), 30.0, 0.05) << "the slider at 100 goes to the last sample";
 }
 
+TEST_F(EngineTest, DecodingLibrariesOfAnotherVersionLeaveTheEngineInError) {
+    EXPECT_TRUE(TBassDevice::LibraryVersionMatches());
+    struct TOtherLibraries : TBassPlayer {
+        TOtherLibraries() : TBassPlayer(nullptr, false) {}
+    };
+    auto owned = std::make_unique<TOtherLibraries>();
+    TOtherLibraries& e = *owned;
+    ASSERT_EQ(oMessages.size(), 1);
+    EXPECT_EQ(oMessages[0], "An incorrect version of FFmpeg was loaded");
+    EXPECT_FALSE(e.LibrariesUsable());
+    EXPECT_EQ(e.State(), bspError);
+    e.SetFileName(path("s16.flac"));
+    EXPECT_EQ(e.State(), bspError);
+    EXPECT_EQ(e.Play(), bspError);
+    EXPECT_EQ(e.Pause(), bspError);
+    EXPECT_EQ(e.Stop(), bspError);
+    EXPECT_FALSE(e.HasStopped());
+    EXPECT_EQ(e.State(), bspError);
+
+    TPlayer q; // the queue meets the error on every track it tries
+    q.SetEngine(std::move(owned));
+    TTrackArray tracks = NewTrackArray(1);
+    tracks[0]->FilePath = path("s16.flac");
+    q.AddTracksEnd(tracks);
+    EXPECT_EQ(q.PlayFirstTrack(), bspError);
+    EXPECT_EQ(q.CurrentPlayingIndex(), 0);
+    ASSERT_EQ(oMessages.size(), 2);
+    EXPECT_TRUE(oMessages[1].startsWith("An incorrect version of FFmpeg was loaded\r\n(Error code: "));
+}
+
 TEST_F(EngineTest, TimeTexts) {
     struct Case {
         double seconds;
@@ -364,6 +417,8 @@ TEST_F(EngineTest, TimeTexts) {
         EXPECT_EQ(TBassPlayer::FormatTime(c.seconds), c.text) << c.seconds;
 
     TBassPlayer e;
+
+    e.SetOutputOptions(oOptions);
     e.SetFileName(path("long.flac"));
     EXPECT_EQ(e.DisplayFractionDurationTime(0), "00:00"); // 1 % of 30 s
     EXPECT_EQ(e.DisplayFractionDurationTime(50), "00:15");

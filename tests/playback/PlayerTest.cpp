@@ -1,4 +1,5 @@
 // The playing queue as a state machine over an engine without audio.
+#include "FakeEngine.h"
 #include "Player.h"
 #include "TrackReader.h"
 #include "UserMessages.h"
@@ -15,42 +16,6 @@
 #include <set>
 
 namespace {
-
-// Opens anything but paths containing "bad"; ends a track when told to.
-class TFakeEngine : public TBassPlayer {
-public:
-    void SetFileName(const QString& fPath) override {
-        oFilename = fPath;
-        oSelfState = fPath.contains("bad") ? bspError : bspLoaded;
-        ErrMsg = oSelfState == bspError ? "Error creating stream!\rFile: " + fPath : QString();
-    }
-    TPlayerState Play() override {
-        if (oSelfState == bspLoaded || oSelfState == bspPaused) {
-            oSelfState = bspPlaying;
-            Played << oFilename;
-        }
-        return oSelfState;
-    }
-    TPlayerState Pause() override {
-        if (oSelfState == bspPlaying)
-            oSelfState = bspPaused;
-        return oSelfState;
-    }
-    TPlayerState Stop() override {
-        oSelfState = bspStopped;
-        oFilename.clear();
-        return oSelfState;
-    }
-    bool HasStopped() override {
-        if (!Ended)
-            return false;
-        Ended = false;
-        Stop();
-        return true;
-    }
-    QStringList Played;
-    bool Ended = false;
-};
 
 struct Row {
     const char* composer;
