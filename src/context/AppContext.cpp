@@ -4,7 +4,7 @@
 #include "Flavors.h"
 #include "LibraryWorker.h"
 #include "LibrarySession.h"
-#include "Player.h"
+#include "PlayerController.h"
 #include "Settings.h"
 
 #include <QFileInfo>
@@ -29,9 +29,9 @@ TAppContext::~TAppContext() {
     oPlayer.reset();
 }
 
-TPlayer& TAppContext::Player() {
+TPlayerController& TAppContext::Player() {
     if (!oPlayer) {
-        oPlayer = std::make_unique<TPlayer>();
+        oPlayer = std::make_unique<TPlayerController>();
         oPlayer->SetOutput(oSettings->Output);
     }
     return *oPlayer;

@@ -13,7 +13,7 @@
 
 class TFlavors;
 class TLibrarySession;
-class TPlayer;
+class TPlayerController;
 class TQuorvelSettingsPlayer;
 
 namespace quorvel::context {
@@ -38,8 +38,9 @@ public:
     // Read from the settings file when the context is made.
     TQuorvelSettingsPlayer& Settings() const { return *oSettings; }
     TFlavors& Flavors() const { return *oFlavors; }
-    // The playing queue and its engine (made at first use).
-    TPlayer& Player();
+    // The playing queue and its engine as a controller the windows listen to
+    // (made at first use, with the output of the settings).
+    TPlayerController& Player();
 
     // The player's library worker (made at first use; Player contexts).
     TLibraryWorker& Worker();
@@ -55,7 +56,7 @@ private:
     std::optional<quorvel::TMessageScope> oMessages;
     std::unique_ptr<TQuorvelSettingsPlayer> oSettings;
     std::unique_ptr<TFlavors> oFlavors;
-    std::unique_ptr<TPlayer> oPlayer;
+    std::unique_ptr<TPlayerController> oPlayer;
     std::unique_ptr<TLibrarySession> oLibrary;
     std::unique_ptr<TLibraryWorker> oWorker;
 };

@@ -287,21 +287,17 @@ quint64 TLibraryWorker::runCommand(std::function<bool(TLibrarySession&, quint64)
         TLibrarySession& s = d->session();
         if (TLibManagerPlayer* man = s.Manager()) {
             man->StopFlag().Reset();
-            man->CB_Progress = [this](const QString& fText) { emit Progress(fText); };
-            man->CB_ProgressTitle = [this](const QString& fText) { emit ProgressCaption(fText); };
-            man->CallBack_Log = [this](const QVariantList& fLine) { emit LogLine(fLine.value(0).toString()); };
-            man->CallBack_ErrLog = [this](const QVariantList& fLine) {
-                emit ErrorLine(fLine.value(0).toString());
-            };
+            TLibReporter reporter;
+            reporter.Progress = [this](const QString& fText) { emit Progress(fText); };
+            reporter.ProgressTitle = [this](const QString& fText) { emit ProgressCaption(fText); };
+            reporter.Log = [this](const QVariantList& fLine) { emit LogLine(fLine.value(0).toString()); };
+            reporter.ErrLog = [this](const QVariantList& fLine) { emit ErrorLine(fLine.value(0).toString()); };
+            man->SetReporter(std::move(reporter));
         }
         emit CommandStarted(id);
         const bool ok = work(s, id);
-        if (TLibManagerPlayer* after = s.Manager()) {
-            after->CB_Progress = nullptr;
-            after->CB_ProgressTitle = nullptr;
-            after->CallBack_Log = nullptr;
-            after->CallBack_ErrLog = nullptr;
-        }
+        if (TLibManagerPlayer* after = s.Manager())
+            after->SetReporter({});
         emit CommandFinished(id, ok);
     });
     return id;

@@ -5,7 +5,7 @@
 #include "LibTestEnv.h"
 #include "LibraryWorker.h"
 #include "LibrarySession.h"
-#include "Player.h"
+#include "PlayerController.h"
 #include "ResultSetModel.h"
 #include "Settings.h"
 #include "TemplateLibrary.h"
