@@ -3,6 +3,7 @@
 #include "AudioFile.h"
 #include "CoverKey.h"
 #include "DBCovers.h"
+#include "DBDataset.h"
 #include "DBObjectRoot.h"
 #include "DBTitles.h"
 #include "FTSLite.h"
@@ -11,6 +12,7 @@
 #include "LibRefresh.h"
 #include "TagReadAhead.h"
 #include "Tagger.h"
+#include "UnchangedFiles.h"
 #include "UserMessages.h"
 #include "XMLClassic.h"
 
@@ -259,6 +261,7 @@ bool TLibManager::ScanFiles2(bool) {
     refresh.CB_ProgressTitle = CB_ProgressTitle;
     refresh.CB_ProcessEvents = CB_ProcessEvents;
     refresh.ExternalStop = ToStopPtr;
+    refresh.ReadEveryFile = RereadAll;
     if (!refresh.EnsureConnected()) {
         quorvel::ShowError(QStringLiteral("Cannot connect to library\r") + refresh.LibraryFile());
         return false;
@@ -282,6 +285,7 @@ bool TLibManager::ScanFiles2(bool) {
     oSummary.Inserted = refresh.Inserted();
     oSummary.Updated = refresh.Updated();
     oSummary.Unchanged = refresh.Unchanged();
+    oSummary.NotRead = refresh.NotRead();
     oSummary.Duplicates = refresh.Duplicates();
     return oSummary.Completed;
 }
@@ -328,6 +332,38 @@ QStringList TLibManager::Duplicates() {
     return list;
 }
 
+void TLibManager::deleteChangedTitles(TDBSQLite& fLite, const QString& fFolder, QList<qint64>& fKeys) {
+    progress(QStringLiteral("(Remove) ") + fFolder);
+    fKeys.clear();
+    auto ds = oDBObj->CreateDataset();
+    ds->SetSQL(QStringLiteral("SELECT NDX, FILENAME FROM TITLES WHERE FILEDIR = :DIR"));
+    ds->SetParam(QStringLiteral("DIR"), fFolder);
+    if (!ds->Open())
+        return;
+    QStringList paths;
+    QList<qint64> rows;
+    for (int r = 0; r < ds->RecordCount(); ++r) {
+        rows << ds->Value(r, 0).toLongLong();
+        paths << fFolder + QLatin1Char('/') + ds->Value(r, 1).toString();
+    }
+    ds->Close();
+    if (rows.isEmpty())
+        return;
+    quorvel::library::TUnchangedFiles known(oTitles.get(), &fLite);
+    known.Load(paths);
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (!known.Unchanged(paths.at(i)))
+            fKeys << rows.at(i);
+    for (qsizetype i = 0; i < fKeys.size(); i += 500) {
+        QStringList in;
+        for (qint64 k : fKeys.mid(i, 500))
+            in << QString::number(k);
+        oDBObj->EXECQuery(QStringLiteral("DELETE FROM TITLES WHERE NDX IN (") + in.join(QLatin1Char(',')) +
+                              QLatin1Char(')'),
+                          true, true);
+    }
+}
+
 bool TLibManager::RefreshFolders(const QStringList& fFolders) {
     if (!Connected())
         return false;
@@ -335,9 +371,16 @@ bool TLibManager::RefreshFolders(const QStringList& fFolders) {
     DbObjectsCloseAll();
     if (!oFTS->IsFTSConnected())
         OpenFullTextIndex();
+    // The titles to keep: those whose files are unchanged since they were
+    // read (their folders' portable form aside).
+    const bool keepUnchanged = !RereadAll && (oTitles->IsDesktop || oTitles->PortableDriveLetter.isEmpty());
+    TDBSQLite* lite = keepUnchanged ? oFTS->LibraryLite() : nullptr;
     for (const QString& folder : folders) {
         QList<qint64> keys;
-        oTitles->DeleteRecord(folder, &keys);
+        if (lite)
+            deleteChangedTitles(*lite, folder, keys);
+        else
+            oTitles->DeleteRecord(folder, &keys);
         if (keys.isEmpty())
             continue;
         QList<int> ftsKeys;
