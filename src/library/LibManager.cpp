@@ -166,9 +166,14 @@ bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage
                     for (TEnumTags t : quorvel::library::TagsOf(importKeys->Tags()))
                         oTitles->ActivateIndex(t, true);
             }
+            // What is seen of the files read is kept for the incremental scans
+            // that follow (their states are taken before any is read).
+            quorvel::library::TUnchangedFiles seen(
+                oTitles.get(), oFTS->IsFTSConnected() || OpenFullTextIndex() ? oFTS->LibraryLite() : nullptr);
             // Once the files are listed: into an empty TITLES, the text indexes
             // too are kept up to date when they fit in the page cache.
-            oTagger->BeforeReading = [this, emptied, &importKeys] {
+            oTagger->BeforeReading = [this, emptied, &importKeys, &seen] {
+                seen.Load(oTagger->Files);
                 if (emptied && indexesFit(oDBObj, oTagger->Files.size(), ImportIndexPages))
                     oTitles->ActivateStringIndexes(true);
                 oTitles->ImportDataStart(false, importKeys ? importKeys->Columns() : QStringList());
@@ -176,6 +181,8 @@ bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage
             // The cover keys are worked out on the reading threads; writing a title
             // then finds its scaled cover ready.
             oTagger->ReadExtra = [](quorvel::library::TReadItem& fItem) {
+                fItem.PictureStamp =
+                    quorvel::library::PictureFileStamp(fItem.Data.Tag(etPictureFileName).trimmed());
                 fItem.CoverDigest = quorvel::covers::ComputeCoverKey(
                     quorvel::covers::CoverSourcesOf(fItem.Data),
                     [&fItem](const QString&, const quorvel::covers::TPictureGetter& fPicture) {
@@ -189,16 +196,22 @@ bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage
                     oTitles.get(),
                     (oFTS->IsFTSConnected() || OpenFullTextIndex()) && oFTS->EmptyLibTable(false),
                     [this](const TWrittenTitles::TRows& fRows) { return UpDateFTSRecords(fRows); });
-            oTagger->DisplayItemCallBack = [this, &inserted, &written, &importKeys,
-                                            &kept](const quorvel::library::TReadItem& fItem) {
+            oTagger->DisplayItemCallBack = [this, &inserted, &written, &importKeys, &kept,
+                                            &seen](const quorvel::library::TReadItem& fItem) {
                 const TDBTitles::TCoverHint cover{fItem.CoverDigest, {fItem.CoverPicture, fItem.CoverKind}};
                 ++written;
                 TDBTitles::TKeyColumns keys;
                 if (importKeys)
                     keys = importKeys->KeysOf(fItem.Data);
-                if (!oTitles->CB_InsertaRecord(fItem.Path, fItem.Data, &cover, importKeys ? &keys : nullptr))
+                if (!oTitles->CB_InsertaRecord(fItem.Path, fItem.Data, &cover,
+                                               importKeys ? &keys : nullptr)) {
+                    seen.Forget(fItem.Path);
                     return;
+                }
                 ++inserted;
+                // (A key not known is not kept.)
+                seen.Remember(fItem.Path, oTitles->LastInsertedKey(),
+                              fItem.Data.Tag(etPictureFileName).trimmed(), fItem.PictureStamp);
                 if (kept)
                     kept->Add(oTitles->LastInsertedKey(), fItem.Data);
             };
@@ -213,6 +226,7 @@ bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage
             oTagger->BeforeReading = nullptr;
             // What was read is kept even when the reading was cancelled.
             oTitles->ImportDataFinish();
+            seen.Save(); // the rows are committed
             if (importKeys) {
                 importKeys->Finish();
                 // Every title written with its keys: the rebuild only finishes

@@ -298,3 +298,16 @@ TEST_F(Rescan, RefreshFoldersKeepsTheTitlesOfUnchangedFiles) {
     EXPECT_EQ(Refresh({M("Mozart/Requiem")}), 0);
     EXPECT_EQ(E.AllTitles(), (QStringList{"Aria", "Kyrie", "Variatio 1"}));
 }
+
+TEST_F(Rescan, AFullImportRemembersWhatItRead) {
+    ASSERT_TRUE(E.Man->ScanFiles(true, true, false));
+    EXPECT_EQ(Scan(), 0);
+    EXPECT_EQ(Summary().NotRead, 4);
+    // Imported again without one file: the titles' keys are given out afresh.
+    ASSERT_TRUE(QFile::remove(M("Bach/Goldberg/01.flac")));
+    ASSERT_TRUE(E.Man->ScanFiles(true, true, false));
+    EXPECT_EQ(Scan(), 0);
+    Rewrite("Mozart/Requiem/02.flac", Requiem("Agnus"));
+    EXPECT_EQ(Scan(), 1);
+    EXPECT_EQ(E.AllTitles(), (QStringList{"Agnus", "Kyrie", "Variatio 1"}));
+}
