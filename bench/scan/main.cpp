@@ -1,5 +1,7 @@
 // bench_scan: times the library scans against reading the same files with
-// TagLib alone, and the filter engine on a large library.
+// TagLib alone, and the filter engine on a large library. The rescans are
+// timed three ways: nothing changed (unchanged files are not read), 100 files
+// changed, and every file read and compared (quorvelctl import --reread).
 //
 //   bench_scan [--files 2000,10000] [--dir DIR] [--titles 100000] [--threads T]
 //              [--async] [--no-scan] [--no-filter] [--filter-library FILE] [--repeat N]
@@ -23,6 +25,7 @@
 #include "LibrarySession.h"
 #include "LocalTime.h"
 #include "SyntheticLibrary.h"
+#include "TagReadAhead.h"
 #include "Tagger.h"
 #include "TemplateLibrary.h"
 
@@ -35,6 +38,7 @@
 #include <QTemporaryDir>
 
 #include <taglib/fileref.h>
+#include <taglib/tag.h>
 #include <taglib/tpropertymap.h>
 
 #include <sys/resource.h>
@@ -84,12 +88,37 @@ int runTagLib(const QString& fMusic) {
     return int(sink & 1);
 }
 
-int runScan(const QString& fMode, const QString& fMusic, const QString& fLibrary, int fThreads) {
+// Changes the comment of fCount files spread over the library (a different
+// text at each call).
+void changeFiles(const QString& fMusic, int fCount) {
+    static int round = 0;
+    ++round;
+    const QStringList files = audioFiles(fMusic);
+    if (files.isEmpty())
+        return;
+    const qsizetype step = std::max<qsizetype>(1, files.size() / fCount);
+    int changed = 0;
+    for (qsizetype i = 0; i < files.size() && changed < fCount; i += step, ++changed) {
+        TagLib::FileRef ref(QFile::encodeName(files.at(i)).constData(), false);
+        if (ref.isNull() || !ref.tag())
+            continue;
+        ref.tag()->setComment(TagLib::String(QStringLiteral("changed %1.%2").arg(round).arg(i).toStdString(),
+                                             TagLib::String::UTF8));
+        ref.save();
+    }
+}
+
+// "files/read" of an incremental scan: the files seen and those whose tags it read.
+QString scanCounts(const TScanSummary& fSummary, qint64 fRead) {
+    return QStringLiteral("%1/%2").arg(fSummary.Inserted + fSummary.Updated + fSummary.Unchanged).arg(fRead);
+}
+
+QString runScan(const QString& fMode, const QString& fMusic, const QString& fLibrary, int fThreads) {
     TLibrarySession session;
     QString error;
     if (!session.Open(fLibrary, &error)) {
         std::fprintf(stderr, "%s\n", qUtf8Printable(error));
-        return -1;
+        return QStringLiteral("-1");
     }
     TLibManagerPlayer* man = session.Manager();
     man->Tagger()->OverrideScanFolders = {fMusic};
@@ -111,15 +140,14 @@ int runScan(const QString& fMode, const QString& fMusic, const QString& fLibrary
         };
         man->SetReporter(reporter);
     }
-    int n = 0;
     if (fMode == "full") {
         man->ScanFiles(true, true, false);
-        n = man->LastSummary().Inserted;
-    } else {
-        man->ScanFiles2(false);
-        n = man->LastSummary().Inserted + man->LastSummary().Updated + man->LastSummary().Unchanged;
+        return QString::number(man->LastSummary().Inserted);
     }
-    return n;
+    man->RereadAll = fMode == "reread";
+    const qint64 readBefore = quorvel::library::FilesReadSoFar();
+    man->ScanFiles2(false);
+    return scanCounts(man->LastSummary(), quorvel::library::FilesReadSoFar() - readBefore);
 }
 
 double median(QList<double> fValues) {
@@ -269,14 +297,15 @@ int main(int argc, char** argv) {
         QElapsedTimer t;
         t.start();
         const double cpuStart = cpuMs();
-        int n = 0;
+        QString n;
         if (mode == "taglib")
-            n = runTagLib(opt("--music", ""));
+            n = QString::number(runTagLib(opt("--music", "")));
         else if (mode == "filter")
             return runFilter(opt("--library", ""), opt("--titles", "100000").toInt());
         else
             n = runScan(mode, opt("--music", ""), opt("--library", ""), threads);
-        std::printf("RESULT %.1f %ld %d %.1f\n", t.nsecsElapsed() / 1e6, maxRssKb(), n, cpuMs() - cpuStart);
+        std::printf("RESULT %.1f %ld %s %.1f\n", t.nsecsElapsed() / 1e6, maxRssKb(), qUtf8Printable(n),
+                    cpuMs() - cpuStart);
         return 0;
     }
     if (args.contains("--help")) {
@@ -334,15 +363,26 @@ int main(int argc, char** argv) {
                 return child(
                     {"--run", "incremental", "--music", gen.Folder, "--library", inc, "--threads", t});
             });
-            std::printf("  incremental into empty library:  %8.0f ms  x%.2f  peak %ld MB  %s  (%s files)\n",
-                        a.Ms, a.Ms / floor.Ms, a.RssKb / 1024, qUtf8Printable(cpu(a)), qUtf8Printable(a.Out));
-            const TResult r = medianOf(repeat, [&] {
-                return child(
-                    {"--run", "incremental", "--music", gen.Folder, "--library", inc, "--threads", t});
-            });
-            std::printf("  rescan, nothing changed:         %8.0f ms  x%.2f  peak %ld MB  %s  (%s files)\n",
-                        r.Ms, r.Ms / floor.Ms, r.RssKb / 1024, qUtf8Printable(cpu(r)), qUtf8Printable(r.Out));
-            std::fflush(stdout);
+            std::printf(
+                "  incremental into empty library:  %8.0f ms  x%.2f  peak %ld MB  %s  (%s files/read)\n",
+                a.Ms, a.Ms / floor.Ms, a.RssKb / 1024, qUtf8Printable(cpu(a)), qUtf8Printable(a.Out));
+            // The rescans: "(files seen/files read)".
+            const auto rescan = [&](const char* fLabel, const char* fMode, const char* fTarget,
+                                    const std::function<void()>& fBefore) {
+                const TResult r = medianOf(repeat, [&] {
+                    if (fBefore)
+                        fBefore();
+                    return child({"--run", fMode, "--music", gen.Folder, "--library", inc, "--threads", t});
+                });
+                std::printf("  %-32s %8.0f ms  x%.2f%s  peak %ld MB  %s  (%s files/read)\n", fLabel, r.Ms,
+                            r.Ms / floor.Ms, fTarget, r.RssKb / 1024, qUtf8Printable(cpu(r)),
+                            qUtf8Printable(r.Out));
+                std::fflush(stdout);
+            };
+            rescan("rescan, nothing changed:", "incremental", " (target x0.30)", {});
+            rescan("rescan, 100 files changed:", "incremental", " (target x0.40)",
+                   [&] { changeFiles(gen.Folder, 100); });
+            rescan("rescan, every file read:", "reread", "", {});
         }
     }
     if (!args.contains("--no-filter")) {

@@ -1,6 +1,8 @@
-// quorvelctl import [--full] [--library FILE] FOLDER...: brings the library in
-// line with the audio files of the folders (incremental scan), or imports them
-// afresh (--full), printing the progress lines and a summary.
+// quorvelctl import [--full] [--reread] [--library FILE] FOLDER...: brings the
+// library in line with the audio files of the folders (incremental scan), or
+// imports them afresh (--full), printing the progress lines and a summary. The
+// incremental scan does not read the files unchanged on disk since it last
+// read them; --reread reads and compares every file.
 #include "CliCommand.h"
 
 #include "AppContext.h"
@@ -30,12 +32,15 @@ void onInterrupt(int) {
 
 int runImport(const QStringList& fArgs) {
     bool full = false;
+    bool reread = false;
     QString library;
     QStringList folders;
     for (int i = 0; i < fArgs.size(); ++i) {
         const QString& a = fArgs.at(i);
         if (a == QLatin1String("--full")) {
             full = true;
+        } else if (a == QLatin1String("--reread")) {
+            reread = true;
         } else if (a == QLatin1String("--library") && i + 1 < fArgs.size()) {
             library = fArgs.at(++i);
         } else if (a.startsWith(QLatin1String("--"))) {
@@ -46,7 +51,7 @@ int runImport(const QStringList& fArgs) {
         }
     }
     if (folders.isEmpty()) {
-        cli::Err(QStringLiteral("usage: quorvelctl import [--full] [--library FILE] FOLDER..."));
+        cli::Err(QStringLiteral("usage: quorvelctl import [--full] [--reread] [--library FILE] FOLDER..."));
         return 2;
     }
     for (const QString& f : folders)
@@ -85,6 +90,7 @@ int runImport(const QStringList& fArgs) {
     };
     man->SetReporter(reporter);
     gStop.store(&man->StopFlag());
+    man->RereadAll = reread;
     std::signal(SIGINT, onInterrupt);
     std::signal(SIGTERM, onInterrupt);
 
@@ -101,13 +107,15 @@ int runImport(const QStringList& fArgs) {
                      .arg(s.Inserted)
                      .arg(done ? QString() : QStringLiteral(" (interrupted)")));
     else
-        cli::Out(QStringLiteral("%1: %2 files, %3 new, %4 changed, %5 unchanged, %6 duplicates skipped%7")
+        cli::Out(QStringLiteral("%1: %2 files, %3 new, %4 changed, %5 unchanged, %6 duplicates skipped, "
+                                "%7 not read (unchanged on disk)%8")
                      .arg(session.File())
                      .arg(s.FilesSeen)
                      .arg(s.Inserted)
                      .arg(s.Updated)
                      .arg(s.Unchanged)
                      .arg(s.Duplicates.size())
+                     .arg(s.NotRead)
                      .arg(done ? QString() : QStringLiteral(" (interrupted)")));
     for (const QString& d : s.Duplicates)
         cli::Err(d + QStringLiteral(" has duplicate entries"));
@@ -118,6 +126,6 @@ int runImport(const QStringList& fArgs) {
 
 static TCliCommand
     gImport("import",
-            "import [--full] [--library FILE] FOLDER...  scan folders into the library (--full: "
-            "import afresh)",
+            "import [--full] [--reread] [--library FILE] FOLDER...  scan folders into the library "
+            "(--full: import afresh; --reread: read every file, unchanged on disk or not)",
             runImport);

@@ -3,6 +3,7 @@
 #include "AudioFile.h"
 #include "CoverKey.h"
 #include "DBCovers.h"
+#include "DBDataset.h"
 #include "DBObjectRoot.h"
 #include "DBTitles.h"
 #include "FTSLite.h"
@@ -11,6 +12,7 @@
 #include "LibRefresh.h"
 #include "TagReadAhead.h"
 #include "Tagger.h"
+#include "UnchangedFiles.h"
 #include "UserMessages.h"
 #include "XMLClassic.h"
 
@@ -176,9 +178,14 @@ bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage
                     for (TEnumTags t : quorvel::library::TagsOf(importKeys->Tags()))
                         oTitles->ActivateIndex(t, true);
             }
+            // What is seen of the files read is kept for the incremental scans
+            // that follow (their states are taken before any is read).
+            quorvel::library::TUnchangedFiles seen(
+                oTitles.get(), oFTS->IsFTSConnected() || OpenFullTextIndex() ? oFTS->LibraryLite() : nullptr);
             // Once the files are listed: into an empty TITLES, the text indexes
             // too are kept up to date when they fit in the page cache.
-            oTagger->BeforeReading = [this, emptied, &importKeys] {
+            oTagger->BeforeReading = [this, emptied, &importKeys, &seen] {
+                seen.Load(oTagger->Files);
                 if (emptied && indexesFit(oDBObj, oTagger->Files.size(), ImportIndexPages))
                     oTitles->ActivateStringIndexes(true);
                 oTitles->ImportDataStart(false, importKeys ? importKeys->Columns() : QStringList());
@@ -186,6 +193,8 @@ bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage
             // The cover keys are worked out on the reading threads; writing a title
             // then finds its scaled cover ready.
             oTagger->ReadExtra = [&cache = CoverKeys()](quorvel::library::TReadItem& fItem) {
+                fItem.PictureStamp =
+                    quorvel::library::PictureFileStamp(fItem.Data.Tag(etPictureFileName).trimmed());
                 fItem.CoverDigest = quorvel::covers::ComputeCoverKey(
                     cache, quorvel::covers::CoverSourcesOf(fItem.Data),
                     [&fItem](const QString&, const quorvel::covers::TPictureGetter& fPicture) {
@@ -199,16 +208,22 @@ bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage
                     oTitles.get(),
                     (oFTS->IsFTSConnected() || OpenFullTextIndex()) && oFTS->EmptyLibTable(false),
                     [this](const TWrittenTitles::TRows& fRows) { return UpDateFTSRecords(fRows); });
-            oTagger->DisplayItemCallBack = [this, &inserted, &written, &importKeys,
-                                            &kept](const quorvel::library::TReadItem& fItem) {
+            oTagger->DisplayItemCallBack = [this, &inserted, &written, &importKeys, &kept,
+                                            &seen](const quorvel::library::TReadItem& fItem) {
                 const TDBTitles::TCoverHint cover{fItem.CoverDigest, {fItem.CoverPicture, fItem.CoverKind}};
                 ++written;
                 TDBTitles::TKeyColumns keys;
                 if (importKeys)
                     keys = importKeys->KeysOf(fItem.Data);
-                if (!oTitles->CB_InsertaRecord(fItem.Path, fItem.Data, &cover, importKeys ? &keys : nullptr))
+                if (!oTitles->CB_InsertaRecord(fItem.Path, fItem.Data, &cover,
+                                               importKeys ? &keys : nullptr)) {
+                    seen.Forget(fItem.Path);
                     return;
+                }
                 ++inserted;
+                // (A key not known is not kept.)
+                seen.Remember(fItem.Path, oTitles->LastInsertedKey(),
+                              fItem.Data.Tag(etPictureFileName).trimmed(), fItem.PictureStamp);
                 if (kept)
                     kept->Add(oTitles->LastInsertedKey(), fItem.Data);
             };
@@ -223,6 +238,7 @@ bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage
             oTagger->BeforeReading = nullptr;
             // What was read is kept even when the reading was cancelled.
             oTitles->ImportDataFinish();
+            seen.Save(); // the rows are committed
             if (importKeys) {
                 importKeys->Finish();
                 // Every title written with its keys: the rebuild only finishes
@@ -268,6 +284,7 @@ bool TLibManager::ScanFiles2(bool) {
     const TStopConsumed consumed(StopFlag());
     oSummary = TScanSummary();
     TLibRefresh refresh(this, LastConnectedDB(), &StopFlag(), Reporter());
+    refresh.ReadEveryFile = RereadAll;
     if (!refresh.EnsureConnected()) {
         quorvel::ShowError(QStringLiteral("Cannot connect to library\r") + refresh.LibraryFile());
         return false;
@@ -288,6 +305,7 @@ bool TLibManager::ScanFiles2(bool) {
     oSummary.Inserted = refresh.Inserted();
     oSummary.Updated = refresh.Updated();
     oSummary.Unchanged = refresh.Unchanged();
+    oSummary.NotRead = refresh.NotRead();
     oSummary.Duplicates = refresh.Duplicates();
     return oSummary.Completed;
 }
@@ -334,6 +352,38 @@ QStringList TLibManager::Duplicates() {
     return list;
 }
 
+void TLibManager::deleteChangedTitles(TDBSQLite& fLite, const QString& fFolder, QList<qint64>& fKeys) {
+    progress(QStringLiteral("(Remove) ") + fFolder);
+    fKeys.clear();
+    auto ds = oDBObj->CreateDataset();
+    ds->SetSQL(QStringLiteral("SELECT NDX, FILENAME FROM TITLES WHERE FILEDIR = :DIR"));
+    ds->SetParam(QStringLiteral("DIR"), fFolder);
+    if (!ds->Open())
+        return;
+    QStringList paths;
+    QList<qint64> rows;
+    for (int r = 0; r < ds->RecordCount(); ++r) {
+        rows << ds->Value(r, 0).toLongLong();
+        paths << fFolder + QLatin1Char('/') + ds->Value(r, 1).toString();
+    }
+    ds->Close();
+    if (rows.isEmpty())
+        return;
+    quorvel::library::TUnchangedFiles known(oTitles.get(), &fLite);
+    known.Load(paths);
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (!known.Unchanged(paths.at(i)))
+            fKeys << rows.at(i);
+    for (qsizetype i = 0; i < fKeys.size(); i += 500) {
+        QStringList in;
+        for (qint64 k : fKeys.mid(i, 500))
+            in << QString::number(k);
+        oDBObj->EXECQuery(QStringLiteral("DELETE FROM TITLES WHERE NDX IN (") + in.join(QLatin1Char(',')) +
+                              QLatin1Char(')'),
+                          true, true);
+    }
+}
+
 bool TLibManager::RefreshFolders(const QStringList& fFolders) {
     if (!Connected())
         return false;
@@ -341,9 +391,16 @@ bool TLibManager::RefreshFolders(const QStringList& fFolders) {
     DbObjectsCloseAll();
     if (!oFTS->IsFTSConnected())
         OpenFullTextIndex();
+    // The titles to keep: those whose files are unchanged since they were
+    // read (their folders' portable form aside).
+    const bool keepUnchanged = !RereadAll && (oTitles->IsDesktop || oTitles->PortableDriveLetter.isEmpty());
+    TDBSQLite* lite = keepUnchanged ? oFTS->LibraryLite() : nullptr;
     for (const QString& folder : folders) {
         QList<qint64> keys;
-        oTitles->DeleteRecord(folder, &keys);
+        if (lite)
+            deleteChangedTitles(*lite, folder, keys);
+        else
+            oTitles->DeleteRecord(folder, &keys);
         if (keys.isEmpty())
             continue;
         QList<int> ftsKeys;

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class TDBSQLite;
 class TTagger;
 
 // What a scan did, for the caller's summary.
@@ -17,6 +18,7 @@ struct TScanSummary {
     int Inserted = 0;
     int Updated = 0;
     int Unchanged = 0;
+    int NotRead = 0; // unchanged on disk since the scan that read them: not read
     QStringList Duplicates;
 };
 
@@ -36,6 +38,8 @@ public:
     // "Refresh folders from the library", steps after the question: the
     // titles directly in each folder are deleted (with their full-text
     // entries), stray lookups removed, then the scan folders are rescanned.
+    // Titles whose files are unchanged since they were read are kept as they
+    // are (unless RereadAll), so the rescan need not read those files.
     bool RefreshFolders(const QStringList& fFolders);
     // The folder list of "Refresh folders": "(X n)" suffixes removed, files
     // replaced by their folder, sorted case-sensitively without duplicates.
@@ -47,12 +51,20 @@ public:
 
     // Number of reader threads (0: by the machine).
     int ReadThreads = 0;
+    // The incremental scan and "Refresh folders" read every file again and
+    // compare it with its row, even those unchanged on disk since their last
+    // reading.
+    bool RereadAll = false;
     // Pages of the page cache the indexes of TITLES may fill during a full
     // import into emptied titles, to be kept up to date by the inserts rather
     // than built at the end; -1: half of the connection's cache.
     int ImportIndexPages = -1;
 
 private:
+    // Deletes the titles directly in fFolder but those whose files are
+    // unchanged since they were read (fKeys: the keys deleted).
+    void deleteChangedTitles(TDBSQLite& fLite, const QString& fFolder, QList<qint64>& fKeys);
+
     std::unique_ptr<TTagger> oTagger;
     TScanSummary oSummary;
 };

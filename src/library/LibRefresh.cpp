@@ -4,9 +4,11 @@
 #include "DBCovers.h"
 #include "DBObjectRoot.h"
 #include "DBTitles.h"
+#include "FTSLite.h"
 #include "LibCoreManager.h"
 #include "LibLookups.h"
 #include "TagReadAhead.h"
+#include "UnchangedFiles.h"
 
 #include <QFileInfo>
 
@@ -22,6 +24,20 @@ QString coverDigest(quorvel::covers::TCoverKeyCache& fCache, const TAudioDataRea
     QString kind;
     return quorvel::covers::ComputeResize_ComputeMD5(fCache, fData, kind);
 }
+
+QString pictureFileOf(const TAudioDataRead& fData) {
+    return fData.Tag(etPictureFileName).trimmed();
+}
+
+// The cover digest of a record just read, with the state of the picture file
+// it names taken first: a picture changed meanwhile is seen at the next scan.
+void coverOfRead(quorvel::covers::TCoverKeyCache& fCache, TReadItem& fItem) {
+    fItem.PictureStamp = quorvel::library::PictureFileStamp(pictureFileOf(fItem.Data));
+    fItem.CoverDigest = coverDigest(fCache, fItem.Data);
+}
+
+// Files not read are reported every this many (each file read is reported).
+constexpr int kSkippedPerProgress = 50;
 
 } // namespace
 
@@ -51,6 +67,9 @@ void TLibRefresh::ProcessInitiate() {
     oManager->LoadCoverKeys();
     oTagChangedOverall = TSetEnumTags();
     oCounter = 0;
+    TFTSLite* fts = oManager->FTS();
+    oKnown = std::make_unique<quorvel::library::TUnchangedFiles>(
+        oManager->Titles(), fts && IsConnected() ? fts->LibraryLite() : nullptr);
     if (TDBCovers* covers = oManager->Titles()->DBCovers)
         covers->SetBatchMode(true);
     // Each file's writes are small: they are committed together, a few
@@ -67,27 +86,58 @@ void TLibRefresh::ProcessInitiate() {
 void TLibRefresh::ProcessFile(const QString& fFullPath) {
     if (stopped() || fFullPath.isEmpty())
         return;
+    waitFTS(); // the side database's connection is the full-text index's
+    if (oKnown)
+        oKnown->Load({fFullPath});
     TReadItem item;
     item.Path = fFullPath;
     item.Ok = quorvel::library::ReadOneFile(fFullPath, item.Data, true);
     if (item.Ok)
-        item.CoverDigest = coverDigest(oManager->CoverKeys(), item.Data);
+        coverOfRead(oManager->CoverKeys(), item);
     ProcessRecord(item);
+}
+
+void TLibRefresh::skipFile(const QString& fPath) {
+    ++oUnchanged;
+    ++oNotRead;
+    if (oCounter++ % kSkippedPerProgress == 0) {
+        CallText(oReporter.Progress, QStringLiteral("[%1] %2").arg(oCounter - 1).arg(fPath));
+    }
+}
+
+void TLibRefresh::rememberRead(const TReadItem& fItem, qint64 fNdx) {
+    if (!oKnown)
+        return;
+    if (fNdx < 0)
+        oKnown->Forget(fItem.Path);
+    else
+        oKnown->Remember(fItem.Path, fNdx, pictureFileOf(fItem.Data), fItem.PictureStamp);
 }
 
 void TLibRefresh::ProcessFiles(const QStringList& fFiles, int fThreads) {
     if (fFiles.isEmpty() || stopped())
         return;
+    // The files' states are taken before any of them is read.
+    waitFTS(); // the side database's connection is the full-text index's
+    if (oKnown)
+        oKnown->Load(fFiles);
+    QStringList toRead;
+    toRead.reserve(fFiles.size());
+    for (const QString& f : fFiles) {
+        if (stopped())
+            return;
+        if (!ReadEveryFile && oKnown && oKnown->Unchanged(f))
+            skipFile(f);
+        else
+            toRead << f;
+    }
+    if (toRead.isEmpty())
+        return;
     // The thread that writes is the slower side of a scan: the readers give
-    // way to it.
+    // way to it. The picture is not kept: a row written reads it again.
     quorvel::library::TTagReadAhead reader(
-        fFiles, true, fThreads, 64,
-        [&cache = oManager->CoverKeys()](TReadItem& fItem) {
-            fItem.CoverDigest = coverDigest(cache, fItem.Data);
-            // The picture is not needed any more unless the row is written, which
-            // reads it again; keep memory flat.
-        },
-        true);
+        toRead, true, fThreads, 64,
+        [&cache = oManager->CoverKeys()](TReadItem& fItem) { coverOfRead(cache, fItem); }, true);
     TReadItem item;
     while (!stopped() && reader.Next(item))
         ProcessRecord(item);
@@ -99,8 +149,10 @@ void TLibRefresh::ProcessRecord(const TReadItem& fItem) {
     CallText(oReporter.Progress, QStringLiteral("[%1] %2").arg(oCounter).arg(fItem.Path));
     CallText(oReporter.ProgressTitle, fItem.Path);
     ++oCounter;
-    if (!fItem.Ok)
+    if (!fItem.Ok) {
+        rememberRead(fItem, -1);
         return;
+    }
     oFirstFile = false;
     TDBTitles* titles = oManager->Titles();
     const QFileInfo fi(fItem.Path);
@@ -109,6 +161,7 @@ void TLibRefresh::ProcessRecord(const TReadItem& fItem) {
     const int rows = titles->GetFromFileName(fi.path(), fi.fileName(), oStored, key, storedMD5);
     TSetEnumTags changed;
     if (rows > 1) {
+        rememberRead(fItem, -1);
         oDuplicates << fItem.Path;
         CallText(oReporter.Progress, fItem.Path + QStringLiteral(" has duplicate entries"));
         return;
@@ -118,6 +171,7 @@ void TLibRefresh::ProcessRecord(const TReadItem& fItem) {
         changed = quorvel::library::CutToSelectable(changed);
         if (!tagChanged && storedMD5 == fItem.CoverDigest) {
             ++oUnchanged;
+            rememberRead(fItem, key);
             return;
         }
         ++oUpdated;
@@ -136,8 +190,11 @@ void TLibRefresh::ProcessRecord(const TReadItem& fItem) {
     // A new title's key is the next of the titles' generator, drawn by its
     // insert.
     if (rows == 1 ? !titles->EditARecord(key, fItem.Path, fItem.Data, keyColumns, hint)
-                  : !titles->InsertNewRecord(fItem.Path, fItem.Data, keyColumns, hint, key))
+                  : !titles->InsertNewRecord(fItem.Path, fItem.Data, keyColumns, hint, key)) {
+        rememberRead(fItem, -1);
         return;
+    }
+    rememberRead(fItem, key);
     if (titles->EmptyAtScanStart()) {
         auto blank = [&](TEnumTags fTag) {
             return titles->StoredText(fTag, fItem.Data.Tag(fTag)).trimmed().isEmpty();
@@ -206,4 +263,7 @@ void TLibRefresh::ProcessStop() {
     oManager->Lookups()->SetDeferStray(false);
     oManager->UnassignedLabel(oTagChangedOverall, known ? &*known : nullptr);
     oManager->SaveCoverKeys();
+    // The rows are committed: what was seen of their files can be kept.
+    if (oKnown)
+        oKnown->Save();
 }

@@ -12,12 +12,14 @@
 #include <QStringList>
 
 #include <future>
+#include <memory>
 
 class TLibCoreManager;
 
 namespace quorvel::library {
 struct TReadItem;
-}
+class TUnchangedFiles;
+} // namespace quorvel::library
 
 class TLibRefresh {
 public:
@@ -40,10 +42,14 @@ public:
     void ProcessFile(const QString& fFullPath);
     // The same for a file already read (on a reader thread) with its cover digest.
     void ProcessRecord(const quorvel::library::TReadItem& fItem);
-    // Reads a list ahead on worker threads and processes it in order.
+    // Reads a list ahead on worker threads and processes it in order. Files
+    // unchanged since the scan that last read them are not read (unless
+    // ReadEveryFile): their rows stay as they are.
     void ProcessFiles(const QStringList& fFiles, int fThreads);
     void ProcessStop();
     void KillProcess() { oStop.Request(); }
+    // Reads and compares every file, unchanged on disk or not.
+    bool ReadEveryFile = false;
 
     int Counter() const { return oCounter; }
     TSetEnumTags TagChangedOverall() const { return oTagChangedOverall; }
@@ -51,6 +57,8 @@ public:
     int Inserted() const { return oInserted; }
     int Updated() const { return oUpdated; }
     int Unchanged() const { return oUnchanged; }
+    // Of the unchanged files, those found so without reading them.
+    int NotRead() const { return oNotRead; }
     QStringList Duplicates() const { return oDuplicates; }
 
 private:
@@ -63,7 +71,14 @@ private:
     TLibReporter oReporter;
     bool oFirstFile = true;
     int oCounter = 0;
-    int oInserted = 0, oUpdated = 0, oUnchanged = 0;
+    int oInserted = 0, oUpdated = 0, oUnchanged = 0, oNotRead = 0;
+    // What the scans remember of the files they read (nullptr when the
+    // library has no side database).
+    std::unique_ptr<quorvel::library::TUnchangedFiles> oKnown;
+    // Counts, reports and lets the caller's events run for a file not read.
+    void skipFile(const QString& fPath);
+    // Records what was seen of a file read: its row fNdx, or none (-1).
+    void rememberRead(const quorvel::library::TReadItem& fItem, qint64 fNdx);
     QStringList oDuplicates;
     TAudioDataRead oStored;
     TAudioDataRead oNewValues;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <array>
+#include <atomic>
 
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -14,9 +15,15 @@ namespace quorvel::library {
 
 namespace {
 constexpr int kBackgroundNice = 10;
+std::atomic<qint64> gFilesRead{0};
 } // namespace
 
+qint64 FilesReadSoFar() {
+    return gFilesRead.load(std::memory_order_relaxed);
+}
+
 bool ReadOneFile(const QString& fPath, TAudioDataRead& fData, bool fWithCover) {
+    gFilesRead.fetch_add(1, std::memory_order_relaxed);
     // One object per format and thread, reused for every file.
     thread_local std::array<std::unique_ptr<TAudioFile>, 9> objects;
     const TEnumAudioFormats fmt = quorvel::DefineAudioType(fPath);

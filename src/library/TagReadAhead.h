@@ -4,6 +4,7 @@
 // consumer (the thread that writes the library) stays in control: it takes
 // the next record when it is ready for it and may stop at any time.
 #include "AudioData.h"
+#include "FileStamps.h"
 
 #include <QString>
 #include <QStringList>
@@ -26,7 +27,8 @@ struct TReadItem {
     TAudioDataRead Data;
     QString CoverDigest; // set by the extra work, when given
     QString CoverKind;
-    QByteArray CoverPicture; // the scaled picture of that digest, when kept
+    QByteArray CoverPicture;    // the scaled picture of that digest, when kept
+    TPictureStamp PictureStamp; // of the picture file the track names, when taken
 };
 
 class TTagReadAhead {
@@ -67,5 +69,7 @@ private:
 
 // Reads one file with a format object of the calling thread's own.
 bool ReadOneFile(const QString& fPath, TAudioDataRead& fData, bool fWithCover);
+// How many files ReadOneFile was asked to read in this process so far.
+qint64 FilesReadSoFar();
 
 } // namespace quorvel::library

@@ -2,6 +2,8 @@
 // yet (made from the template).
 #include "LibTestEnv.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -35,13 +37,24 @@ TEST(Quorvelctl, ImportSearchAndSelect) {
                        {{etComposer, "Bach"}, {etTitle, "Aria"}, {etAlbum, "Goldberg"}});
     libtest::MakeTrack(dir.path() + "/m/b/2.mp3",
                        {{etComposer, "Dvořák"}, {etTitle, "Largo"}, {etAlbum, "Neue Welt"}});
+    // Files written a moment ago are read at every scan: these were written an hour ago.
+    for (const char* f : {"/m/a/1.flac", "/m/b/2.mp3"}) {
+        QFile file(dir.path() + f);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(
+            file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
 
     TRun r = ctl({"import", "--library", lib, dir.path() + "/m"});
     ASSERT_EQ(r.Code, 0) << r.Out.toStdString();
     EXPECT_TRUE(r.Out.contains("[0] " + dir.path() + "/m/"));
     EXPECT_TRUE(r.Out.contains(": 2 files, 2 new, 0 changed, 0 unchanged, 0 duplicates skipped"));
     r = ctl({"import", "--library", lib, dir.path() + "/m"});
-    EXPECT_TRUE(r.Out.contains(": 2 files, 0 new, 0 changed, 2 unchanged"));
+    EXPECT_TRUE(r.Out.contains(": 2 files, 0 new, 0 changed, 2 unchanged, 0 duplicates skipped, 2 not read"))
+        << r.Out.toStdString();
+    r = ctl({"import", "--reread", "--library", lib, dir.path() + "/m"});
+    EXPECT_TRUE(r.Out.contains(": 2 files, 0 new, 0 changed, 2 unchanged, 0 duplicates skipped, 0 not read"))
+        << r.Out.toStdString();
 
     r = ctl({"search", "--library", lib, "dvorak", "lar"});
     EXPECT_EQ(r.Code, 0);

@@ -1,0 +1,148 @@
+#include "UnchangedFiles.h"
+
+#include "DBDataset.h"
+#include "DBObjectRoot.h"
+#include "DBSQLite.h"
+#include "DBTitles.h"
+
+#include <QCryptographicHash>
+
+#include <algorithm>
+#include <ctime>
+
+namespace quorvel::library {
+
+namespace {
+
+qint64 nowNs() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+QString folderOf(const QString& fPath) {
+    const qsizetype slash = fPath.lastIndexOf(QLatin1Char('/'));
+    return slash > 0 ? fPath.left(slash) : QStringLiteral("/");
+}
+
+// The folder every path of fPaths is in or below.
+QString commonFolder(const QStringList& fPaths) {
+    QString common = folderOf(fPaths.first());
+    for (const QString& p : fPaths) {
+        while (!common.isEmpty() && common != QLatin1String("/") &&
+               !(p.startsWith(common) && p.size() > common.size() && p.at(common.size()) == QLatin1Char('/')))
+            common = folderOf(common);
+    }
+    return common;
+}
+
+} // namespace
+
+TUnchangedFiles::TUnchangedFiles(TDBTitles* fTitles, TDBSQLite* fLite) : oTitles(fTitles), oLite(fLite) {}
+
+void TUnchangedFiles::Load(const QStringList& fFiles) {
+    if (!oLite || !oTitles || !oTitles->DBObj() || fFiles.isEmpty())
+        return;
+    oStatedAtNs = nowNs();
+    const QString folder = commonFolder(fFiles);
+    const QHash<QString, quorvel::filestates::TFileState> known =
+        quorvel::filestates::LoadFileStates(*oLite, folder);
+    for (auto it = known.cbegin(); it != known.cend(); ++it)
+        oKnown.insert(it.key(), it.value());
+    // The rows of TITLES below that folder (the folder's name as a prefix: a
+    // few rows of sibling folders may come too).
+    auto ds = oTitles->DBObj()->CreateDataset();
+    ds->SetSQL(QStringLiteral("SELECT NDX, FILEDIR, FILENAME FROM TITLES WHERE FILEDIR STARTING WITH :DIR"));
+    ds->SetParam(QStringLiteral("DIR"), folder);
+    if (ds->Open()) {
+        for (int r = 0; r < ds->RecordCount(); ++r) {
+            const QString path = ds->Value(r, 1).toString() + QLatin1Char('/') + ds->Value(r, 2).toString();
+            const qint64 key = ds->Value(r, 0).toLongLong();
+            auto it = oKeys.find(path);
+            if (it == oKeys.end())
+                oKeys.insert(path, key);
+            else if (*it != key)
+                *it = -1; // several rows
+        }
+        ds->Close();
+    }
+    for (const QString& f : fFiles) {
+        oStats.insert(f, StatFile(f));
+        folderStamp(folderOf(f));
+    }
+}
+
+const TPictureStamp& TUnchangedFiles::folderStamp(const QString& fFolder) {
+    auto it = oFolders.find(fFolder);
+    if (it == oFolders.end())
+        it = oFolders.insert(fFolder, FolderPicturesStamp(fFolder));
+    return *it;
+}
+
+QString TUnchangedFiles::coversStamp(const QString& fFolder, const TPictureStamp& fPicture) {
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    md5.addData(folderStamp(fFolder).Text.toUtf8());
+    md5.addData(QByteArrayView("\x1f", 1));
+    md5.addData(fPicture.Text.toUtf8());
+    return QString::fromLatin1(md5.result().toHex());
+}
+
+bool TUnchangedFiles::Unchanged(const QString& fPath) {
+    if (!oLite)
+        return false;
+    const auto stat = oStats.constFind(fPath);
+    const auto known = oKnown.constFind(fPath);
+    if (stat == oStats.constEnd() || !stat->Ok || known == oKnown.constEnd())
+        return false;
+    if (known->Ndx < 0 || oKeys.value(fPath, -1) != known->Ndx)
+        return false;
+    if (stat->Size != known->Size || stat->MTimeNs != known->MTimeNs || stat->Inode != known->Inode)
+        return false;
+    auto picture = oPictures.find(known->PictureFile);
+    if (picture == oPictures.end())
+        picture = oPictures.insert(known->PictureFile, PictureFileStamp(known->PictureFile));
+    return coversStamp(folderOf(fPath), *picture) == known->Covers;
+}
+
+void TUnchangedFiles::Remember(const QString& fPath, qint64 fNdx, const QString& fPictureFile,
+                               const TPictureStamp& fPicture) {
+    if (!oLite)
+        return;
+    const TFileStat stat = oStats.value(fPath);
+    const TPictureStamp& folder = folderStamp(folderOf(fPath));
+    const qint64 newest = std::max({stat.MTimeNs, folder.NewestNs, fPicture.NewestNs});
+    if (!stat.Ok || fNdx < 0 || newest > oStatedAtNs - kSettleSeconds * 1000000000) {
+        Forget(fPath);
+        return;
+    }
+    quorvel::filestates::TFileState s;
+    s.Ndx = fNdx;
+    s.Size = stat.Size;
+    s.MTimeNs = stat.MTimeNs;
+    s.Inode = stat.Inode;
+    s.PictureFile = fPictureFile;
+    s.Covers = coversStamp(folderOf(fPath), fPicture);
+    oLearnt.insert(fPath, s);
+}
+
+void TUnchangedFiles::Forget(const QString& fPath) {
+    oLearnt.remove(fPath);
+    if (oKnown.contains(fPath))
+        oForget << fPath;
+}
+
+bool TUnchangedFiles::Save() {
+    if (!oLite)
+        return false;
+    // Files no longer listed (vanished, moved, or of a format not scanned now).
+    for (auto it = oKnown.cbegin(); it != oKnown.cend(); ++it)
+        if (!oStats.contains(it.key()))
+            oForget << it.key();
+    const bool ok = quorvel::filestates::SaveFileStates(*oLite, oLearnt, oForget);
+    oLearnt.clear();
+    oForget.clear();
+    oKnown.clear();
+    return ok;
+}
+
+} // namespace quorvel::library
