@@ -224,8 +224,7 @@ TEST_F(LibraryWorker, TwoApplicationContextsShareNothing) {
     QSignalSpy readyB(&b.Worker(), &TLibraryWorker::SelectionReady);
     a.Worker().Requery(TSelectionRequest::ReloadAll());
     b.Worker().Requery(TSelectionRequest::ReloadAll());
-    ASSERT_TRUE(readyA.wait(kTimeout) || !readyA.isEmpty());
-    ASSERT_TRUE(readyB.wait(kTimeout) || !readyB.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !readyA.isEmpty() && !readyB.isEmpty(); }, kTimeout));
     EXPECT_EQ(readyA.first().at(1).value<TSelectionResult>().Titles.RowCount(), 24);
     EXPECT_EQ(readyB.first().at(1).value<TSelectionResult>().Titles.RowCount(), 0);
 
