@@ -38,7 +38,7 @@ bool TIniFile::Load() {
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast(); // the end of the last line
     for (QString line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
+        while (line.endsWith(QLatin1Char('\r'))) // line ends of any system, stray CRs
             line.chop(1);
         std::vector<Entry>& into = current ? current->entries : oPreamble;
         const QString t = line.trimmed();

@@ -34,19 +34,26 @@ bool ReadTextFile(const QString& fFileName, QByteArray& fData, QString* fError) 
         setError(fError, f.errorString());
         return false;
     }
-    // The file may grow between the size check and the read.
-    fData = f.read(kMaxTextFileBytes + 1);
-    if (fData.size() > kMaxTextFileBytes) {
-        fData.clear();
-        setError(fError, kTooLarge);
-        return false;
+    // Read by blocks: the file may grow between the size check and the read
+    // (and a read of the cap's size at once would allocate all of it).
+    fData.reserve(info.size());
+    char block[64 * 1024];
+    for (;;) {
+        const qint64 n = f.read(block, sizeof block);
+        if (n < 0) {
+            fData.clear();
+            setError(fError, f.errorString());
+            return false;
+        }
+        if (n == 0)
+            return true;
+        if (fData.size() + n > kMaxTextFileBytes) {
+            fData.clear();
+            setError(fError, kTooLarge);
+            return false;
+        }
+        fData.append(block, n);
     }
-    if (f.error() != QFileDevice::NoError) {
-        fData.clear();
-        setError(fError, f.errorString());
-        return false;
-    }
-    return true;
 }
 
 bool CheckXmlLimits(const QByteArray& fData, QString* fError) {
