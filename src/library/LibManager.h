@@ -2,6 +2,7 @@
 // TLibManager: the library scans. The full import (ScanFiles) empties TITLES
 // and reads every file of the scan folders again; the incremental scan
 // (ScanFiles2) writes only new and changed files.
+#include "FolderWalk.h"
 #include "LibCoreManager.h"
 
 #include <QStringList>
@@ -18,6 +19,9 @@ struct TScanSummary {
     int Updated = 0;
     int Unchanged = 0;
     QStringList Duplicates;
+    // Files met but not taken (name not UTF-8, path too long), also sent to
+    // the error log.
+    QList<quorvel::library::TNotTaken> NotTaken;
 };
 
 class TLibManager : public TLibCoreManager {
@@ -53,6 +57,11 @@ public:
     int ImportIndexPages = -1;
 
 private:
+    // The listing skips paths the library cannot store whole; what it did
+    // not take goes to the summary and the error log.
+    void limitPaths();
+    void reportNotTaken();
+
     std::unique_ptr<TTagger> oTagger;
     TScanSummary oSummary;
 };

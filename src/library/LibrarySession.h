@@ -2,7 +2,8 @@
 // A library opened outside the window (command-line tools, benchmarks): the
 // connection, the full-text data module and the library manager, for the
 // library of the settings file or a given file. A library file that does not
-// exist yet is created from the template.
+// exist yet is created from the template when the caller writes to the
+// library (import); a caller that only reads gets an error instead.
 #include "LibManagerPlayer.h"
 
 #include <QString>
@@ -21,8 +22,9 @@ public:
 
     // fFile empty: "database//filename" of the settings file, else the
     // default library in the music folder. False with fError on failure.
-    // The settings file is left as it is.
-    bool Open(const QString& fFile, QString* fError = nullptr);
+    // The settings file is left as it is. Without fCreate a missing local
+    // library is an error and nothing is created.
+    bool Open(const QString& fFile, QString* fError = nullptr, bool fCreate = true);
     // The library file Open would use for fFile.
     static QString ResolveLibraryFile(const QString& fFile);
 
