@@ -233,7 +233,16 @@ bool TXMLIO::SaveFile() {
         oDoc.insertBefore(oDoc.createProcessingInstruction(QStringLiteral("xml"),
                                                            QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")),
                           oDoc.firstChild());
-    return WriteFileAtomically(oFileName, oDoc.toByteArray(2));
+    // Qt's document writer can turn what its reader took (an odd processing
+    // instruction, say) into text it refuses: such a file is not written, so
+    // the old one stays readable.
+    const QByteArray bytes = oDoc.toByteArray(2);
+    QDomDocument check;
+    if (!check.setContent(bytes)) {
+        quorvel::DebugTrace(QStringLiteral("%1 is not written: its new text would not read back").arg(oFileName));
+        return false;
+    }
+    return WriteFileAtomically(oFileName, bytes);
 }
 
 bool TXMLIO::WriteFileAtomically(const QString& fFileName, const QByteArray& fData) {

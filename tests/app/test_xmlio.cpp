@@ -208,3 +208,18 @@ TEST(XMLIO, ControlCharactersAreDroppedFromWrittenValues) {
     EXPECT_EQ(rows.first().attribute(QStringLiteral("caption")), QStringLiteral("Baroque"));
     EXPECT_EQ(rows.first().attribute(QStringLiteral("hot")), QStringLiteral("1"));
 }
+
+// Qt's writer turns some documents its reader takes (here a processing
+// instruction of an odd name, found by fuzzing) into text the reader refuses:
+// such a document is not saved, and the old file stays readable.
+TEST(XMLIO, SaveNeverWritesAFileThatWouldNotReadBack) {
+    QTemporaryDir dir;
+    const QString f = dir.path() + QStringLiteral("/s.xml");
+    const QString text = QStringLiteral("<?~?>\n<smil>\n<track>2</track>\n</smil>\n");
+    writeAll(f, text);
+    TXMLIO x;
+    ASSERT_TRUE(x.SetFilename(f)) << x.LastError().toStdString();
+    x.CoreSetValue(QStringLiteral("track"), QStringLiteral("3"));
+    EXPECT_FALSE(x.SaveFile());
+    EXPECT_EQ(readAll(f), text);
+}
