@@ -7,9 +7,11 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/error.h>
+#include <libavutil/log.h>
 }
 
 #include <cmath>
+#include <mutex>
 
 namespace quorvel {
 
@@ -35,6 +37,10 @@ bool IsRegularLocalFile(const QString& fPath) {
 }
 
 bool OpenLocalInput(AVFormatContext** fContext, const QString& fPath, QString* fError) {
+    // Damaged or misnamed files are reported by the program's own messages,
+    // not by FFmpeg's log on standard error (the playback engine does the same).
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_FATAL); });
     if (!IsRegularLocalFile(fPath)) {
         setError(fError, QFileInfo::exists(fPath) ? QStringLiteral("not a regular file")
                                                   : QStringLiteral("file not found"));
