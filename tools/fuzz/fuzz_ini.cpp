@@ -15,6 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* fData, size_t fSize) {
     static const QString file = (QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm")
                                                                            : QDir::tempPath()) +
                                 QStringLiteral("/quorvel-fuzz-%1.ini").arg(::getpid());
+    static const struct Remove {
+        ~Remove() { QFile::remove(file); }
+    } remove;
     {
         QFile f(file);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
