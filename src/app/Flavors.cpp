@@ -1,6 +1,8 @@
 #include "Flavors.h"
 
 #include "AppFolders.h"
+#include "LogDebug.h"
+#include "TextFileLimits.h"
 #include "XMLIO.h"
 
 #include <QDirIterator>
@@ -145,8 +147,13 @@ bool TFlavors::RegisterNewFlavors(const QString& fSettingsFile, const QStringLis
 bool TFlavors::CreateEmptyFlavorFileFromTemplate(const QString& fCaption) const {
     const QString tmpl = DataFileName(QStringLiteral("Template"));
     const QString target = DataFileName(fCaption);
-    if (!QFileInfo::exists(tmpl))
+    // The old data file is replaced in one step, and only by a whole copy.
+    QByteArray data;
+    QString error;
+    if (!quorvel::ReadTextFile(tmpl, data, &error)) {
+        if (QFileInfo::exists(tmpl))
+            quorvel::DebugTrace(QStringLiteral("Cannot read %1: %2").arg(tmpl, error));
         return false;
-    QFile::remove(target);
-    return QFile::copy(tmpl, target);
+    }
+    return TXMLIO::WriteFileAtomically(target, data);
 }

@@ -2,6 +2,7 @@
 
 #include "AppFolders.h"
 #include "LogDebug.h"
+#include "TextFileLimits.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,10 +26,15 @@ bool TXMLIO::finishLoad(bool fParsed) {
 
 bool TXMLIO::LoadFile() {
     oLoaded = false;
-    QFile f(oFileName);
-    if (oFileName.isEmpty() || !f.open(QIODevice::ReadOnly))
+    oLastError.clear();
+    QByteArray data;
+    if (oFileName.isEmpty() || !quorvel::ReadTextFile(oFileName, data, &oLastError)) {
+        if (oFileName.isEmpty())
+            oLastError = QStringLiteral("no file name");
+        oDoc.clear();
         return finishLoad(false);
-    return LoadFromStream(f.readAll());
+    }
+    return LoadFromStream(data);
 }
 
 bool TXMLIO::SetFilename(const QString& fFileName) {
@@ -71,13 +77,27 @@ QList<QDomAttr> TXMLIO::orderedAttributes(const QDomElement& fElement) const {
 
 bool TXMLIO::LoadFromStream(const QByteArray& fData) {
     oDoc.clear();
+    oLastError.clear();
+    // The document tree is built, walked and freed recursively: its depth is
+    // checked before it is built.
+    if (!quorvel::CheckXmlLimits(fData, &oLastError)) {
+        quorvel::DebugTrace(QStringLiteral("XML refused in %1: %2").arg(oFileName, oLastError));
+        return finishLoad(false);
+    }
     QString error;
-    const bool res = oDoc.setContent(fData, &error);
-    if (!res)
-        quorvel::DebugTrace(QStringLiteral("XML parse error in %1: %2").arg(oFileName, error));
+    int line = 0;
+    int column = 0;
+    const bool res = oDoc.setContent(fData, &error, &line, &column);
+    if (!res) {
+        oLastError = QStringLiteral("%1 (line %2, column %3)").arg(error).arg(line).arg(column);
+        quorvel::DebugTrace(QStringLiteral("XML parse error in %1: %2").arg(oFileName, oLastError));
+    }
     if (res)
         recordAttributeOrder(fData);
-    return finishLoad(bool(res));
+    const bool loaded = finishLoad(bool(res));
+    if (res && !loaded)
+        oLastError = QStringLiteral("no document element");
+    return loaded;
 }
 
 static void collectDescendants(const QDomElement& fFrom, const QString& fName, QList<QDomElement>& fOut) {
@@ -100,6 +120,11 @@ QList<QDomElement> TXMLIO::Match(const QString& fPath) const {
         current.append(c);
     for (int i = 1; i < names.size() && !current.isEmpty(); ++i) {
         QList<QDomElement> next;
+        if (current.size() == 1) { // nothing to merge: no quadratic search on long lists
+            collectDescendants(current.first(), names[i], next);
+            current = next;
+            continue;
+        }
         for (const QDomElement& e : current) {
             QList<QDomElement> found;
             collectDescendants(e, names[i], found);
@@ -160,8 +185,9 @@ void TXMLIO::ReadAttributes(const QString& fPath, const std::function<void(const
 static void setElementText(QDomElement& e, const QString& value) {
     while (!e.firstChild().isNull())
         e.removeChild(e.firstChild());
-    if (!value.isEmpty())
-        e.appendChild(e.ownerDocument().createTextNode(value));
+    const QString safe = TXMLIO::XmlSafeText(value);
+    if (!safe.isEmpty())
+        e.appendChild(e.ownerDocument().createTextNode(safe));
 }
 
 bool TXMLIO::CoreSetValue(const QString& fPath, const QString& fValue) {
@@ -207,7 +233,16 @@ bool TXMLIO::SaveFile() {
         oDoc.insertBefore(oDoc.createProcessingInstruction(QStringLiteral("xml"),
                                                            QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")),
                           oDoc.firstChild());
-    return WriteFileAtomically(oFileName, oDoc.toByteArray(2));
+    // Qt's document writer can turn what its reader took (an odd processing
+    // instruction, say) into text it refuses: such a file is not written, so
+    // the old one stays readable.
+    const QByteArray bytes = oDoc.toByteArray(2);
+    QDomDocument check;
+    if (!check.setContent(bytes)) {
+        quorvel::DebugTrace(QStringLiteral("%1 is not written: its new text would not read back").arg(oFileName));
+        return false;
+    }
+    return WriteFileAtomically(oFileName, bytes);
 }
 
 bool TXMLIO::WriteFileAtomically(const QString& fFileName, const QByteArray& fData) {
@@ -226,11 +261,14 @@ bool TXMLIO::WriteFileAtomically(const QString& fFileName, const QByteArray& fDa
 }
 
 bool TXMLIO::UpdateXML(const QString& fFileName, const QString& fBlockName, const QStringList& fRows) {
-    QFile f(fFileName);
-    if (!f.exists() || !f.open(QIODevice::ReadOnly))
+    QByteArray data;
+    QString error;
+    if (!quorvel::ReadTextFile(fFileName, data, &error)) {
+        if (QFileInfo::exists(fFileName))
+            quorvel::DebugTrace(QStringLiteral("Cannot update %1: %2").arg(fFileName, error));
         return false;
-    QString text = QString::fromUtf8(f.readAll());
-    f.close();
+    }
+    QString text = QString::fromUtf8(data);
 
     QString block = OpenBlock(fBlockName) + QStringLiteral("\r\n");
     for (const QString& r : fRows)
@@ -257,8 +295,17 @@ bool TXMLIO::UpdateXML(const QString& fFileName, const QString& fBlockName, cons
     return WriteFileAtomically(fFileName, text.toUtf8());
 }
 
-QString TXMLIO::EncodeSpecialChar(const QString& fText, bool fLineEnds) {
+QString TXMLIO::XmlSafeText(const QString& fText) {
     QString s = fText;
+    s.removeIf([](QChar c) {
+        const char16_t u = c.unicode();
+        return (u < 0x20 && u != u'\t' && u != u'\r' && u != u'\n') || u == 0xFFFE || u == 0xFFFF;
+    });
+    return s;
+}
+
+QString TXMLIO::EncodeSpecialChar(const QString& fText, bool fLineEnds) {
+    QString s = XmlSafeText(fText);
     if (fLineEnds)
         s.replace(QStringLiteral("\r\n"), QStringLiteral("%0D%0A"));
     s.replace(QLatin1Char('"'), QStringLiteral("%22"));
@@ -287,7 +334,8 @@ QString TXMLIO::FileHeader(const QString& fEncoding) {
 
 QString TXMLIO::RowLine(const QString& fName1, const QString& fValue1, const QString& fName2,
                         const QString& fValue2) {
-    return QStringLiteral("<ROW %1=\"%2\" %3=\"%4\"/>").arg(fName1, fValue1, fName2, fValue2);
+    return QStringLiteral("<ROW %1=\"%2\" %3=\"%4\"/>")
+        .arg(fName1, XmlSafeText(fValue1), fName2, XmlSafeText(fValue2));
 }
 
 bool TXMLIO::WriteIniXmlFile(const QString& fFileName, const QStringList& fLines) {

@@ -26,6 +26,9 @@ public:
     bool LoadFromString(const QString& fText);
     bool LoadFromStream(const QByteArray& fData);
     bool Loaded() const { return oLoaded; }
+    // Why the last load failed ("file too large", the parser's message...);
+    // empty after a successful load.
+    QString LastError() const { return oLastError; }
 
     QString CoreGetValue(const QString& fPath) const;
     QString CoreGetValue2(const QString& fPath, bool& fExists) const;
@@ -50,12 +53,19 @@ public:
     // Text-level rewrite of a row block (see the .cpp); false when the file
     // does not exist or cannot be written.
     static bool UpdateXML(const QString& fFileName, const QString& fBlockName, const QStringList& fRows);
+    // Encodes the characters of the program's XML texts; control characters
+    // other than tab and line ends are dropped (see XmlSafeText).
     static QString EncodeSpecialChar(const QString& fText, bool fLineEnds);
+    // fText without the characters an XML document cannot hold at all
+    // (U+0000-U+001F but tab, CR and LF; U+FFFE, U+FFFF): one of them makes
+    // the whole file unreadable.
+    static QString XmlSafeText(const QString& fText);
     static QString DecodeSpecialChar(const QString& fText, bool fLineEnds);
     static QString OpenBlock(const QString& fName) { return QLatin1Char('<') + fName + QLatin1Char('>'); }
     static QString CloseBlock(const QString& fName) { return QStringLiteral("</") + fName + QLatin1Char('>'); }
     static QString FileHeader(const QString& fEncoding);
-    // "<ROW a1="v1" a2="v2"/>"; values are written as given.
+    // "<ROW a1="v1" a2="v2"/>"; values are written as given, but for the
+    // characters XmlSafeText drops.
     static QString RowLine(const QString& fName1, const QString& fValue1, const QString& fName2,
                            const QString& fValue2);
     // A new file: declaration, <root>, the lines, </root>.
@@ -68,6 +78,7 @@ protected:
     QString oFileName;
     QDomDocument oDoc;
     bool oLoaded = false;
+    QString oLastError;
 
 private:
     bool finishLoad(bool fParsed);

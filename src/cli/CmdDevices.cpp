@@ -6,10 +6,11 @@
 static TCliCommand gDevices("devices",
                             "devices              list the audio outputs that can be opened (D, W, A, null)",
                             [](const QStringList& fArgs) -> int {
-                                if (!fArgs.isEmpty()) {
-                                    cli::Err(QStringLiteral("usage: quorvelctl devices"));
-                                    return 2;
-                                }
+                                if (!fArgs.isEmpty())
+                                    return cli::BadUsage(
+                                        "devices", cli::IsOption(fArgs.first())
+                                                       ? QStringLiteral("unknown option %1").arg(fArgs.first())
+                                                       : QStringLiteral("unexpected argument %1").arg(fArgs.first()));
                                 for (const QString& l : ListOutputs())
                                     cli::Out(l);
                                 return 0;

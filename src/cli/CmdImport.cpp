@@ -43,17 +43,14 @@ int runImport(const QStringList& fArgs) {
             reread = true;
         } else if (a == QLatin1String("--library") && i + 1 < fArgs.size()) {
             library = fArgs.at(++i);
-        } else if (a.startsWith(QLatin1String("--"))) {
-            cli::Err(QStringLiteral("quorvelctl import: unknown option %1").arg(a));
-            return 2;
+        } else if (cli::IsOption(a)) {
+            return cli::BadUsage("import", QStringLiteral("unknown option %1").arg(a));
         } else {
             folders << QFileInfo(a).absoluteFilePath();
         }
     }
-    if (folders.isEmpty()) {
-        cli::Err(QStringLiteral("usage: quorvelctl import [--full] [--reread] [--library FILE] FOLDER..."));
-        return 2;
-    }
+    if (folders.isEmpty())
+        return cli::BadUsage("import");
     for (const QString& f : folders)
         if (!QFileInfo(f).isDir()) {
             cli::Err(QStringLiteral("quorvelctl import: not a folder: %1").arg(f));
@@ -100,25 +97,31 @@ int runImport(const QStringList& fArgs) {
     gStop.store(nullptr);
     const TScanSummary& s = man->LastSummary();
     man->SendEventToPlayerLoadLib();
+    // Files met but not taken are counted with the files and listed.
+    const qsizetype notTaken = s.NotTaken.size();
+    const QString notTakenText =
+        notTaken ? QStringLiteral(", %1 not imported").arg(notTaken) : QString();
     if (full)
-        cli::Out(QStringLiteral("%1: %2 files read, %3 titles imported%4")
+        cli::Out(QStringLiteral("%1: %2 files read, %3 titles imported%4%5")
                      .arg(session.File())
-                     .arg(s.FilesSeen)
+                     .arg(s.FilesSeen + notTaken)
                      .arg(s.Inserted)
-                     .arg(done ? QString() : QStringLiteral(" (interrupted)")));
+                     .arg(notTakenText, done ? QString() : QStringLiteral(" (interrupted)")));
     else
         cli::Out(QStringLiteral("%1: %2 files, %3 new, %4 changed, %5 unchanged, %6 duplicates skipped, "
-                                "%7 not read (unchanged on disk)%8")
+                                "%7 not read (unchanged on disk)%8%9")
                      .arg(session.File())
-                     .arg(s.FilesSeen)
+                     .arg(s.FilesSeen + notTaken)
                      .arg(s.Inserted)
                      .arg(s.Updated)
                      .arg(s.Unchanged)
                      .arg(s.Duplicates.size())
                      .arg(s.NotRead)
-                     .arg(done ? QString() : QStringLiteral(" (interrupted)")));
+                     .arg(notTakenText, done ? QString() : QStringLiteral(" (interrupted)")));
     for (const QString& d : s.Duplicates)
         cli::Err(d + QStringLiteral(" has duplicate entries"));
+    for (const quorvel::library::TNotTaken& n : s.NotTaken)
+        cli::Err(QStringLiteral("%1: not imported: %2").arg(n.Path, n.Why));
     return done ? 0 : 1;
 }
 

@@ -39,13 +39,13 @@ int play(const QStringList& fArgs) {
             output = fArgs[++i];
         else if (a.startsWith(QLatin1String("--output=")))
             output = a.mid(9);
+        else if (cli::IsOption(a))
+            return cli::BadUsage("play", QStringLiteral("unknown option %1").arg(a));
         else
             inputs << a;
     }
-    if (inputs.isEmpty()) {
-        cli::Err(QStringLiteral("usage: quorvelctl play FILE|PLAYLIST... [--output D|W|A|null]"));
-        return 2;
-    }
+    if (inputs.isEmpty())
+        return cli::BadUsage("play");
     TAudioOutputOptions options = TAudioOutputOptions::FromEnvironment();
     if (output.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0) {
         options.ForceNull = true;

@@ -13,18 +13,19 @@ static TCliCommand gSearch("search", "search [--library FILE] TEXT...  titles ma
                                for (int i = 0; i < fArgs.size(); ++i) {
                                    if (fArgs.at(i) == QLatin1String("--library") && i + 1 < fArgs.size())
                                        library = fArgs.at(++i);
+                                   else if (cli::IsOption(fArgs.at(i)))
+                                       return cli::BadUsage(
+                                           "search", QStringLiteral("unknown option %1").arg(fArgs.at(i)));
                                    else
                                        words << fArgs.at(i);
                                }
                                const QString text = words.join(QLatin1Char(' ')).trimmed();
-                               if (text.isEmpty()) {
-                                   cli::Err(
-                                       QStringLiteral("usage: quorvelctl search [--library FILE] TEXT..."));
-                                   return 2;
-                               }
+                               if (text.isEmpty())
+                                   return cli::BadUsage("search");
                                TLibrarySession& session = cli::Context().Library();
                                QString error;
-                               if (!session.Open(library, &error)) {
+                               // Reading only: a mistyped library is reported, never created.
+                               if (!session.Open(library, &error, false)) {
                                    cli::Err(error);
                                    return 1;
                                }

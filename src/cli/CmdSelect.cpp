@@ -29,10 +29,10 @@ static TCliCommand gSelect(
                 recent = fArgs.at(++i).toInt();
             else if (a.contains(QLatin1Char('=')) && !a.startsWith(QLatin1String("--")))
                 pairs << a;
-            else {
-                cli::Err(QStringLiteral("quorvelctl select: unexpected argument %1").arg(a));
-                return 2;
-            }
+            else if (cli::IsOption(a))
+                return cli::BadUsage("select", QStringLiteral("unknown option %1").arg(a));
+            else
+                return cli::BadUsage("select", QStringLiteral("unexpected argument %1").arg(a));
         }
         static const QStringList codes = {"0", "1", "2", "3", "4", "5", "All", "No0", "NULL"};
         if (!rating.isEmpty() && !codes.contains(rating)) {
@@ -42,7 +42,8 @@ static TCliCommand gSelect(
         }
         TLibrarySession& session = cli::Context().Library();
         QString error;
-        if (!session.Open(library, &error)) {
+        // Reading only: a mistyped library is reported, never created.
+        if (!session.Open(library, &error, false)) {
             cli::Err(error);
             return 1;
         }

@@ -5,10 +5,11 @@
 
 static TCliCommand gSend("send", "send TEXT            send \"Disconnect\", \"ReConnect\" or a library path to a running player",
                          [](const QStringList& fArgs) -> int {
-                             if (fArgs.size() != 1) {
-                                 cli::Err(QStringLiteral("usage: quorvelctl send TEXT"));
-                                 return 2;
-                             }
+                             for (const QString& a : fArgs)
+                                 if (cli::IsOption(a))
+                                     return cli::BadUsage("send", QStringLiteral("unknown option %1").arg(a));
+                             if (fArgs.size() != 1)
+                                 return cli::BadUsage("send");
                              if (TSiblingServer::Send(fArgs.first())) {
                                  cli::Out(QStringLiteral("Delivered to the running player."));
                                  return 0;

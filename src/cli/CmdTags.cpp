@@ -9,10 +9,11 @@
 
 static TCliCommand gTags("tags", "tags FILE...         print the tags read from audio files as track XML",
                          [](const QStringList& fArgs) -> int {
-                             if (fArgs.isEmpty()) {
-                                 cli::Err(QStringLiteral("usage: quorvelctl tags FILE..."));
-                                 return 2;
-                             }
+                             if (fArgs.isEmpty())
+                                 return cli::BadUsage("tags");
+                             for (const QString& a : fArgs)
+                                 if (cli::IsOption(a))
+                                     return cli::BadUsage("tags", QStringLiteral("unknown option %1").arg(a));
                              QByteArray xml;
                              TXMLAudio::BeginBlockDeclaration(xml);
                              int failed = 0;

@@ -51,6 +51,19 @@ quorvel::context::TAppContext& Context() {
         gContext = std::make_unique<quorvel::context::TAppContext>(quorvel::context::TAppContext::TKind::Tool);
     return *gContext;
 }
+QString Usage(const char* fName) {
+    const auto it = registry().find(QString::fromUtf8(fName));
+    return it == registry().end() ? QString() : QStringLiteral("usage: quorvelctl ") + it->second.usage;
+}
+int BadUsage(const char* fName, const QString& fWhy) {
+    if (!fWhy.isEmpty())
+        Err(QStringLiteral("quorvelctl %1: %2").arg(QString::fromUtf8(fName), fWhy));
+    Err(Usage(fName));
+    return 2;
+}
+bool IsOption(const QString& fArg) {
+    return fArg.size() > 1 && fArg.startsWith(QLatin1Char('-'));
+}
 } // namespace cli
 
 int main(int argc, char** argv) {
@@ -65,6 +78,10 @@ int main(int argc, char** argv) {
     if (it == registry().end()) {
         cli::Err(QStringLiteral("quorvelctl: unknown command \"%1\"").arg(name));
         return usage();
+    }
+    if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
+        cli::Out(QStringLiteral("usage: quorvelctl ") + it->second.usage);
+        return 0;
     }
     TMyLogDebug trace(quorvel::StateFolder() + QStringLiteral("quorvelctl-Debug.txt"));
     quorvel::InstallDebugTrace(&trace);

@@ -84,6 +84,10 @@ bool TFileScannerIOUtils::walkRoot(const QString& fRoot, bool fRecursive, QStrin
             ++oCounter;
             fAccepted.append(fFolder + fName);
             return true;
+        },
+        [&](const QString& fFolder, const QString& fShownName, bool fIsFolder) {
+            if (fIsFolder || acceptName(fShownName))
+                oNotTaken.append({fFolder + fShownName, quorvel::library::NotUtf8Reason(fIsFolder)});
         });
     fStopped = r == TWalkResult::Stopped;
     return r != TWalkResult::Unreadable;
@@ -95,6 +99,7 @@ bool TFileScannerIOUtils::Searchfiles(bool fRecursive) {
     if (oFilesExtentions.isEmpty())
         oFilesExtentions << QStringLiteral("*.*");
     oLogStream.clear();
+    oNotTaken.clear();
     oAll = oFilesExtentions.first() == QLatin1String("*.*");
     oSuffixes.clear();
     oPatterns.clear();

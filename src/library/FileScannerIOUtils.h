@@ -3,6 +3,7 @@
 // names match the masks and/or passing each to a callback. Used by the library
 // scans and for the pictures of one folder.
 #include "StopFlag.h"
+#include "FolderWalk.h"
 #include "TextCallback.h"
 
 #include <QRegularExpression>
@@ -47,6 +48,8 @@ public:
 
     // Root folders whose walk failed, each followed by CR LF.
     QString GetLog() const { return oLogStream; }
+    // Files matching the masks (and folders) whose names are not valid UTF-8.
+    const QList<quorvel::library::TNotTaken>& NotTaken() const { return oNotTaken; }
 
     // Files of one folder (no subfolders) matching fMasks ("jpeg|jpg|png");
     // fList is cleared first. Returns the count.
@@ -66,6 +69,7 @@ private:
     bool oSorted = false;
     QStringList oList;
     QString oLogStream;
+    QList<quorvel::library::TNotTaken> oNotTaken;
     // Prepared masks: suffixes for "*.ext", wildcard patterns for others.
     bool oAll = true;
     QStringList oSuffixes;

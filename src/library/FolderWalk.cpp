@@ -1,5 +1,7 @@
 #include "FolderWalk.h"
 
+#include "FileNames.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -13,6 +15,7 @@ namespace {
 
 struct TWalker {
     const TFileVisitor& Visitor;
+    const TBadNameVisitor& BadName;
     bool Recursive;
     // The folders walked, by device and inode: a folder reached again
     // (through a link, or a loop of links) is not walked twice.
@@ -33,11 +36,14 @@ struct TWalker {
         Visited.insert({quint64(self.st_dev), quint64(self.st_ino)});
         QStringList files;
         QStringList folders;
+        QStringList badFiles;
+        QStringList badFolders;
         while (dirent* e = ::readdir(dir)) {
             const char* n = e->d_name;
             if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
                 continue;
             const QString name = QFile::decodeName(n);
+            const bool badName = !quorvel::FileNameIsUtf8(QByteArray(n));
             bool isDir = false;
             if (e->d_type == DT_DIR) {
                 isDir = true;
@@ -52,10 +58,23 @@ struct TWalker {
             } else if (e->d_type != DT_REG) {
                 continue; // devices, FIFOs, sockets
             }
-            (isDir ? folders : files).append(name);
+            if (badName)
+                (isDir ? badFolders : badFiles).append(quorvel::EscapedFileName(QByteArray(n)));
+            else
+                (isDir ? folders : files).append(name);
         }
         ::closedir(dir);
         const QString prefix = fFolder.endsWith(QLatin1Char('/')) ? fFolder : fFolder + QLatin1Char('/');
+        if (BadName) {
+            badFiles.sort();
+            for (const QString& f : std::as_const(badFiles))
+                BadName(prefix, f, false);
+            if (Recursive) {
+                badFolders.sort();
+                for (const QString& d : std::as_const(badFolders))
+                    BadName(prefix, d, true);
+            }
+        }
         for (const QString& f : files)
             if (!Visitor(prefix, f))
                 return false;
@@ -71,7 +90,17 @@ struct TWalker {
 
 } // namespace
 
-TWalkResult WalkFolder(const QString& fRoot, bool fRecursive, const TFileVisitor& fVisitor) {
+QString NotUtf8Reason(bool fIsFolder) {
+    return fIsFolder ? QStringLiteral("folder name is not valid UTF-8: rename it")
+                     : QStringLiteral("file name is not valid UTF-8: rename it");
+}
+
+QString PathTooLongReason() {
+    return QStringLiteral("path too long for the library");
+}
+
+TWalkResult WalkFolder(const QString& fRoot, bool fRecursive, const TFileVisitor& fVisitor,
+                       const TBadNameVisitor& fBadName) {
     const QFileInfo info(fRoot);
     if (fRoot.isEmpty() || !info.isDir() || !info.isReadable() || !QDir(fRoot).isReadable())
         return TWalkResult::Unreadable;
@@ -79,7 +108,7 @@ TWalkResult WalkFolder(const QString& fRoot, bool fRecursive, const TFileVisitor
     if (!probe)
         return TWalkResult::Unreadable;
     ::closedir(probe);
-    TWalker w{fVisitor, fRecursive, {}};
+    TWalker w{fVisitor, fBadName, fRecursive, {}};
     return w.walk(QDir::cleanPath(fRoot)) ? TWalkResult::Done : TWalkResult::Stopped;
 }
 

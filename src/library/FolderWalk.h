@@ -11,10 +11,28 @@ namespace quorvel::library {
 // name; returns false to end the walk.
 using TFileVisitor = std::function<bool(const QString& fFolder, const QString& fName)>;
 
+// Called for every entry whose name the program cannot carry: a name that is
+// not valid UTF-8 (Qt's paths are Unicode, so such a file cannot be opened by
+// name). fShownName has the bad bytes written "\xE9"; a folder of that kind
+// is not walked.
+using TBadNameVisitor = std::function<void(const QString& fFolder, const QString& fShownName, bool fIsFolder)>;
+
 enum class TWalkResult { Done, Stopped, Unreadable };
 
 // Files of a folder first, then its subfolders (when fRecursive) in name
 // order. Unreadable means fRoot itself could not be opened.
-TWalkResult WalkFolder(const QString& fRoot, bool fRecursive, const TFileVisitor& fVisitor);
+TWalkResult WalkFolder(const QString& fRoot, bool fRecursive, const TFileVisitor& fVisitor,
+                       const TBadNameVisitor& fBadName = {});
+
+// A file a scan met but does not take, and why (for the error log and the
+// scan summary).
+struct TNotTaken {
+    QString Path; // bad bytes escaped
+    QString Why;
+};
+
+// The error-log reasons of names and paths a scan does not take.
+QString NotUtf8Reason(bool fIsFolder);
+QString PathTooLongReason();
 
 } // namespace quorvel::library

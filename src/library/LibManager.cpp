@@ -132,12 +132,25 @@ TLibManager::TLibManager(TDBObjectRoot* fDBObj, TDevartLiteDataModule* fFTSModul
 
 TLibManager::~TLibManager() = default;
 
+void TLibManager::limitPaths() {
+    oTagger->MaxFolderChars = oTitles->ColumnSize(QStringLiteral("FILEDIR"));
+    oTagger->MaxNameChars = oTitles->ColumnSize(QStringLiteral("FILENAME"));
+}
+
+void TLibManager::reportNotTaken() {
+    oSummary.NotTaken = oTagger->NotTaken;
+    for (const quorvel::library::TNotTaken& n : std::as_const(oSummary.NotTaken))
+        if (CallBack_ErrLog)
+            CallBack_ErrLog({n.Path, QStringLiteral("Not imported"), n.Why});
+}
+
 bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage) {
     const TStopConsumed consumed(StopFlag());
     oSummary = TScanSummary();
     SendEventClose();
     if (StopRequested() || !Connected())
         return false;
+    limitPaths();
     DbObjectsCloseAll();
     oTitles->ReleaseScanStatements(); // the index switches need TITLES free
     oTagger->ReadThreads = ReadThreads;
@@ -229,6 +242,7 @@ bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage
             };
             // False when stopped (or nothing listed) before the files were read.
             readStarted = oTagger->ReadAllFilesFromXML(TenumTaggerReadSet{etrReadCover});
+            reportNotTaken();
             oTagger->DisplayItemCallBack = nullptr;
             if (kept) {
                 kept->Finish();
@@ -294,10 +308,12 @@ bool TLibManager::ScanFiles2(bool) {
     refresh.ProcessInitiate();
     const int threads = ReadThreads > 0 ? ReadThreads : oTagger->EffectiveReadThreads();
     int seen = 0;
+    limitPaths();
     oTagger->ReadAllFilesFromXMLByFolder([&](const QStringList& fFiles) {
         seen += int(fFiles.size());
         refresh.ProcessFiles(fFiles, threads);
     });
+    reportNotTaken();
     // Runs after a cancel too: what was written stays consistent.
     refresh.ProcessStop();
     oSummary.Completed = !StopRequested();

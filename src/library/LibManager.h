@@ -2,6 +2,7 @@
 // TLibManager: the library scans. The full import (ScanFiles) empties TITLES
 // and reads every file of the scan folders again; the incremental scan
 // (ScanFiles2) writes only new and changed files.
+#include "FolderWalk.h"
 #include "LibCoreManager.h"
 
 #include <QStringList>
@@ -20,6 +21,9 @@ struct TScanSummary {
     int Unchanged = 0;
     int NotRead = 0; // unchanged on disk since the scan that read them: not read
     QStringList Duplicates;
+    // Files met but not taken (name not UTF-8, path too long), also sent to
+    // the error log.
+    QList<quorvel::library::TNotTaken> NotTaken;
 };
 
 class TLibManager : public TLibCoreManager {
@@ -64,6 +68,10 @@ private:
     // Deletes the titles directly in fFolder but those whose files are
     // unchanged since they were read (fKeys: the keys deleted).
     void deleteChangedTitles(TDBSQLite& fLite, const QString& fFolder, QList<qint64>& fKeys);
+    // The listing skips paths the library cannot store whole; what it did
+    // not take goes to the summary and the error log.
+    void limitPaths();
+    void reportNotTaken();
 
     std::unique_ptr<TTagger> oTagger;
     TScanSummary oSummary;

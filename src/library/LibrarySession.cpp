@@ -73,11 +73,23 @@ QString TLibrarySession::ResolveLibraryFile(const QString& fFile) {
     return quorvel::MusicFolder() + QString::fromLatin1(quorvel::kDefaultLibraryFile);
 }
 
-bool TLibrarySession::Open(const QString& fFile, QString* fError) {
+bool TLibrarySession::Open(const QString& fFile, QString* fError, bool fCreate) {
     oFile = ResolveLibraryFile(fFile);
     const bool remote = TDBFirebirdIBDAC::IsRemotePath(oFile);
-    if (!remote && !QFileInfo::exists(oFile) && !quorvel::CreateLibraryFromTemplate(oFile, fError))
+    if (!remote && !QFileInfo::exists(oFile)) {
+        if (!fCreate) {
+            if (fError)
+                *fError = QStringLiteral("The library %1 does not exist").arg(oFile);
+            return false;
+        }
+        if (!quorvel::CreateLibraryFromTemplate(oFile, fError))
+            return false;
+    }
+    if (!remote && !QFileInfo(oFile).isFile()) {
+        if (fError)
+            *fError = QStringLiteral("The library %1 is not a file").arg(oFile);
         return false;
+    }
     oOwnDB = std::make_unique<TDBFirebirdIBDAC>();
     oDB = oOwnDB.get();
     oDB->AppName = QString::fromLatin1(quorvel::kAppName);

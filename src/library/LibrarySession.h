@@ -1,10 +1,11 @@
 #pragma once
 // A library session: the connection, the full-text data module and the
 // library manager. The command-line tools and benchmarks open the library of
-// the settings file or a given file (created from the template when it does
-// not exist yet); the player opens it as its start-up rules say and may
-// connect to others later. A session is used from one thread at a time (the
-// player's library worker owns it on its own thread).
+// the settings file or a given file (a library file that does not exist yet is
+// created from the template when the caller writes to the library, import; a
+// caller that only reads gets an error instead); the player opens it as its
+// start-up rules say and may connect to others later. A session is used from
+// one thread at a time (the player's library worker owns it on its own thread).
 #include "LibManagerPlayer.h"
 
 #include <QString>
@@ -24,8 +25,9 @@ public:
 
     // fFile empty: "database//filename" of the settings file, else the
     // default library in the music folder. False with fError on failure.
-    // The settings file is left as it is.
-    bool Open(const QString& fFile, QString* fError = nullptr);
+    // The settings file is left as it is. Without fCreate a missing local
+    // library is an error and nothing is created.
+    bool Open(const QString& fFile, QString* fError = nullptr, bool fCreate = true);
     // The library file Open would use for fFile.
     static QString ResolveLibraryFile(const QString& fFile);
     // The player's start: the connection is made by the library data module

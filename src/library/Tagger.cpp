@@ -217,6 +217,7 @@ bool TTagger::ReadAllFilesFromXMLByFolder(const TProcessFolder& fCB) {
     const QStringList masks = ScanMasks();
     QString log;
     bool ok = true;
+    NotTaken.clear();
     for (const QString& root : ScanFolders()) {
         if (stopped()) {
             ok = false;
@@ -232,7 +233,18 @@ bool TTagger::ReadAllFilesFromXMLByFolder(const TProcessFolder& fCB) {
             break;
         }
         log += s.GetLog();
-        fCB(s.List());
+        NotTaken += s.NotTaken();
+        QStringList taken;
+        taken.reserve(s.List().size());
+        for (const QString& f : s.List()) {
+            const qsizetype slash = f.lastIndexOf(QLatin1Char('/'));
+            if ((MaxFolderChars > 0 && slash > MaxFolderChars) ||
+                (MaxNameChars > 0 && f.size() - slash - 1 > MaxNameChars))
+                NotTaken.append({f, quorvel::library::PathTooLongReason()});
+            else
+                taken << f;
+        }
+        fCB(taken);
     }
     if (!log.isEmpty()) {
         if (ShowFolderErrors)

@@ -4,6 +4,7 @@
 // undo log, and the listing-and-reading loops of the library scans.
 #include "AudioData.h"
 #include "StopFlag.h"
+#include "FolderWalk.h"
 #include "TextCallback.h"
 
 #include <QByteArray>
@@ -106,6 +107,14 @@ public:
     // settings file (a scripted import of given folders).
     QStringList OverrideScanFolders;
     QStringList OverrideFormats;
+    // The longest folder (without its last '/') and file name the library
+    // stores, in characters; 0: no limit. A longer one is not listed (the
+    // library would store it cut, pointing to no file).
+    int MaxFolderChars = 0;
+    int MaxNameChars = 0;
+    // Files the last listing met but does not take: names that are not UTF-8,
+    // paths too long for the library.
+    QList<quorvel::library::TNotTaken> NotTaken;
     // Scan folders and masks of the settings file of AppName.
     QStringList ScanFolders() const;
     QStringList ScanMasks() const;

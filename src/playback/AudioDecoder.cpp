@@ -1,5 +1,7 @@
 #include "AudioDecoder.h"
 
+#include "FFmpegInput.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -40,12 +42,11 @@ TAudioDecoder::~TAudioDecoder() {
 
 bool TAudioDecoder::Open(const QString& fPath, QString& fErr) {
     oPath = fPath;
-    int rc = avformat_open_input(&oFmt, fPath.toUtf8().constData(), nullptr, nullptr);
-    if (rc < 0) {
-        fErr = avError(rc);
+    // Only regular local files: a playlist row may name a URL, a FIFO or a
+    // device.
+    if (!quorvel::OpenLocalInput(&oFmt, fPath, &fErr))
         return false;
-    }
-    rc = avformat_find_stream_info(oFmt, nullptr);
+    int rc = avformat_find_stream_info(oFmt, nullptr);
     if (rc < 0) {
         fErr = avError(rc);
         return false;

@@ -2,6 +2,9 @@
 #include "PlayListFiles.h"
 
 #include "AppFolders.h"
+#include "FFmpegInput.h"
+#include "LogDebug.h"
+#include "TextFileLimits.h"
 #include "PlayLists.h"
 #include "PlaybackTexts.h"
 #include "Player.h"
@@ -11,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
 
 #include <cmath>
 
@@ -25,55 +27,19 @@ QString LastPlayFileName() {
     return quorvel::DataFolder(QString::fromLatin1(quorvel::kAppName)) + QStringLiteral("LastPlay.xml");
 }
 
-QString DecodeWindows1252(const QByteArray& fBytes) {
-    // 0x80-0x9F differ from Latin-1; 0 marks the five unassigned codes.
-    static const char16_t high[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-    QString out;
-    out.reserve(fBytes.size());
-    for (const char c : fBytes) {
-        const unsigned char b = static_cast<unsigned char>(c);
-        if (b >= 0x80 && b < 0xA0)
-            out += QChar(high[b - 0x80] ? high[b - 0x80] : b);
-        else
-            out += QChar(b);
-    }
-    return out;
-}
-
-QStringList DecodeM3ULines(const QByteArray& fBytes, bool fForceUtf8) {
-    QString text;
-    if (fBytes.startsWith("\xEF\xBB\xBF")) {
-        text = QString::fromUtf8(fBytes.mid(3));
-    } else if (!fForceUtf8 && (fBytes.startsWith("\xFF\xFE") || fBytes.startsWith("\xFE\xFF"))) {
-        QStringDecoder d(fBytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE
-                                                       : QStringConverter::Utf16BE);
-        text = d(fBytes.mid(2));
-    } else if (fForceUtf8) {
-        text = QString::fromUtf8(fBytes);
-    } else {
-        QStringDecoder d(QStringConverter::Utf8);
-        text = d(fBytes);
-        if (d.hasError())
-            text = DecodeWindows1252(fBytes);
-    }
-    QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString& l : lines)
-        if (l.endsWith(QLatin1Char('\r')))
-            l.chop(1);
-    return lines;
-}
-
 int TPlayer::LoadPlayList(const QString& fFileName, bool fClear) {
     if (fFileName.isEmpty() || !QFileInfo::exists(fFileName)) {
         quorvel::ShowError(fFileName + QLatin1Char('\r') + PlaybackText("Does not exists"));
         return 0;
     }
     const QString ext = QFileInfo(fFileName).suffix().toLower();
-    if (ext == QLatin1String("xml"))
-        return LoadPlayListXML(fFileName, fClear, true);
+    if (ext == QLatin1String("xml")) {
+        QString error;
+        const int n = LoadPlayListXML(fFileName, fClear, true, &error);
+        if (!error.isEmpty())
+            quorvel::ShowError(fFileName + QLatin1Char('\r') + error);
+        return n;
+    }
     if (ext == QLatin1String("m3u") || ext == QLatin1String("m3u8"))
         return loadM3U(fFileName, fClear);
     const QString shownExt = ext.isEmpty() ? QString() : QLatin1Char('.') + QFileInfo(fFileName).suffix();
@@ -83,13 +49,16 @@ int TPlayer::LoadPlayList(const QString& fFileName, bool fClear) {
 }
 
 int TPlayer::loadM3U(const QString& fFileName, bool fClear) {
-    QFile f(fFileName);
-    if (!f.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    QString error;
+    if (!quorvel::ReadTextFile(fFileName, bytes, &error)) {
+        quorvel::ShowError(fFileName + QLatin1Char('\r') + error);
         return 0;
+    }
     const bool utf8 = QFileInfo(fFileName).suffix().compare(QLatin1String("m3u8"), Qt::CaseInsensitive) == 0;
     const QDir listDir = QFileInfo(fFileName).absoluteDir();
     QStringList taken;
-    for (const QString& line : DecodeM3ULines(f.readAll(), utf8)) {
+    for (const QString& line : DecodeM3ULines(bytes, utf8)) {
         if (line.left(4).compare(QLatin1String("#EXT"), Qt::CaseInsensitive) == 0 || line.trimmed().isEmpty())
             continue;
         const bool hasFolder = line.contains(QLatin1Char('/')) || line.contains(QLatin1Char('\\'));
@@ -99,7 +68,7 @@ int TPlayer::loadM3U(const QString& fFileName, bool fClear) {
             const QString slashed = QString(line).replace(QLatin1Char('\\'), QLatin1Char('/'));
             candidate = slashed.contains(QLatin1Char('/')) ? slashed : listDir.filePath(slashed);
         }
-        if (QFileInfo(candidate).isFile())
+        if (quorvel::IsRegularLocalFile(candidate))
             taken << candidate;
     }
     if (taken.isEmpty())
@@ -112,7 +81,7 @@ int TPlayer::loadM3U(const QString& fFileName, bool fClear) {
     return int(taken.size());
 }
 
-int TPlayer::LoadPlayListXML(const QString& fFileName, bool fEmpty, bool fStop) {
+int TPlayer::LoadPlayListXML(const QString& fFileName, bool fEmpty, bool fStop, QString* fError) {
     if (fEmpty)
         Empty();
     if (fStop)
@@ -122,6 +91,8 @@ int TPlayer::LoadPlayListXML(const QString& fFileName, bool fEmpty, bool fStop) 
     TSmilPlayLists lists;
     int current = -1;
     const int count = lists.SetPlayList(fFileName, oTable, current);
+    if (fError)
+        *fError = lists.LastError;
     for (TPlayerRow& r : oTable.Rows())
         r.Thumbnail = ThumbnailFor(r);
     // The file's current track is an ordinal among its own rows.
@@ -196,11 +167,24 @@ int LoadPlayListFrom(TPlayer& fPlayer, const QString& fFileName, bool fReplace) 
 }
 
 int RestoreLastPlay(TPlayer& fPlayer) {
-    if (!QFileInfo::exists(LastPlayFileName())) {
+    const QString file = LastPlayFileName();
+    if (!QFileInfo::exists(file)) {
         fPlayer.Empty();
         return 0;
     }
-    return fPlayer.LoadPlayListXML(LastPlayFileName(), true, true);
+    QString error;
+    const int n = fPlayer.LoadPlayListXML(file, true, true, &error);
+    if (!error.isEmpty()) {
+        // The next save would write over it: it is kept aside for the user.
+        const QString aside = file + QStringLiteral(".unreadable");
+        QFile::remove(aside);
+        const bool kept = QFile::rename(file, aside);
+        quorvel::DebugTrace(QStringLiteral("Cannot read %1: %2; %3")
+                                .arg(file, error,
+                                     kept ? QStringLiteral("kept as ") + aside
+                                          : QStringLiteral("it could not be kept aside")));
+    }
+    return n;
 }
 
 bool SaveLastPlay(TPlayer& fPlayer) {

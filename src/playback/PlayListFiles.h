@@ -1,6 +1,8 @@
 #pragma once
 // Fixed places of playlists, M3U text encoding, and the menu flows of saving
 // and loading (questions and messages go through UserMessages).
+#include "M3UText.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -13,10 +15,6 @@ QString DefaultPlayListFolder();
 // Data folder + "LastPlay.xml".
 QString LastPlayFileName();
 
-// M3U bytes to lines: a byte-order mark decides; without one UTF-8 when the
-// bytes are valid UTF-8, else Windows-1252.
-QStringList DecodeM3ULines(const QByteArray& fBytes, bool fForceUtf8);
-QString DecodeWindows1252(const QByteArray& fBytes);
 
 // "Save as playlist": asks before replacing, then saves and reports.
 bool SavePlayListAs(TPlayer& fPlayer, const QString& fFileName, bool fClassical);

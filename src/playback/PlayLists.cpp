@@ -1,5 +1,6 @@
 #include "PlayLists.h"
 
+#include "FFmpegInput.h"
 #include "XMLIO.h"
 
 #include <QDir>
@@ -15,6 +16,16 @@ void addAttr(QString& fText, const char* fName, const QString& fValue) {
         return;
     fText += QString::fromLatin1(fName) + QStringLiteral("=\"") + TXMLIO::EncodeSpecialChar(fValue, true) +
              QStringLiteral("\" ");
+}
+// A path the program must never open from a playlist: a URL, or an existing
+// file that is not a regular one (reading a FIFO or a device can block).
+bool notALocalFile(const QString& fPath) {
+    if (fPath.isEmpty())
+        return false;
+    if (quorvel::LooksLikeUrl(fPath))
+        return true;
+    const QFileInfo fi(fPath);
+    return fi.exists() && !fi.isFile();
 }
 int toIntOrZero(const QString& fText) {
     bool ok = false;
@@ -108,16 +119,21 @@ bool TSmilPlayLists::WritePLayList(const QString& fFileName) const {
 
 int TSmilPlayLists::SetPlayList(const QString& fFileName, TPlayerTable& fTable, int& fCurrentTrack) {
     fCurrentTrack = -1;
+    LastError.clear();
     TXMLIO xml;
     xml.SetFilename(fFileName);
-    if (!xml.Loaded())
+    if (!xml.Loaded()) {
+        LastError = xml.LastError();
         return 0;
+    }
     const QList<QDomElement> track = xml.Match(QStringLiteral("track"));
     oCurrentPlayTrack = track.isEmpty() ? QString() : track.first().text().trimmed();
     fCurrentTrack = ParseCurrentTrack(oCurrentPlayTrack);
     int count = 0;
     int position = fTable.MaxIPosition();
     for (const QDomElement& e : xml.Match(QStringLiteral("body//seq//audio"))) {
+        if (notALocalFile(TXMLIO::DecodeSpecialChar(e.attribute(QStringLiteral("src")), false)))
+            continue;
         TPlayerRow& r = fTable.Append();
         const QDomNamedNodeMap attrs = e.attributes();
         for (int i = 0; i < attrs.count(); ++i) {
@@ -157,6 +173,8 @@ int TSmilPlayLists::SetPlayList(const QString& fFileName, TPlayerTable& fTable, 
             if (QFileInfo::exists(slashed))
                 r.FilePath = slashed;
         }
+        if (notALocalFile(r.ImageFilePath))
+            r.ImageFilePath.clear();
         // Keys above every key already in the queue.
         r.IPosition = ++position;
         ++count;

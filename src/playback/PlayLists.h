@@ -13,11 +13,15 @@ public:
     void GetPlayList(const TPlayerTable& fTable, bool fFindTrack);
     // Writes the buffer (through a new file renamed over the old one).
     bool WritePLayList(const QString& fFileName) const;
-    // Appends the file's rows to the table; returns the count of audio
-    // elements. fCurrentTrack gets the file's current-track number (-1 none).
+    // Appends the file's rows to the table; returns the count of rows taken.
+    // fCurrentTrack gets the file's current-track number (-1 none). A row
+    // whose "src" is a URL or names something other than a regular file
+    // (FIFO, device, folder) is skipped; an "img" of that kind is dropped.
+    // LastError tells why a file could not be read at all.
     int SetPlayList(const QString& fFileName, TPlayerTable& fTable, int& fCurrentTrack);
 
     QStringList BufferList;
+    QString LastError;
     QString oCurrentPlayTrack;
 
     static QString AttributesOf(const TPlayerRow& fRow);

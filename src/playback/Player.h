@@ -72,7 +72,8 @@ public:
 
     // Playlist files (".xml", ".m3u8", ".m3u").
     int LoadPlayList(const QString& fFileName, bool fClear);
-    int LoadPlayListXML(const QString& fFileName, bool fEmpty, bool fStop);
+    // fError (when given) gets why the file could not be read at all.
+    int LoadPlayListXML(const QString& fFileName, bool fEmpty, bool fStop, QString* fError = nullptr);
     bool SavePlayList(const QString& fFileName, bool fClassical);
 
     void RandomList(TEnumRandomizeMode fMode);

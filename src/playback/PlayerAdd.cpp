@@ -2,6 +2,9 @@
 #include "Player.h"
 #include "TrackReader.h"
 
+#include "FileNames.h"
+#include "UserMessages.h"
+
 #include <QDirIterator>
 #include <QFileInfo>
 
@@ -107,15 +110,27 @@ int TPlayer::LoadDraggedPathsIntoPlayingQueue(const QStringList& fPaths) {
             return LoadPlayList(fPaths.first(), false);
     }
     QStringList files;
+    QStringList badNames;
     for (const QString& p : fPaths) {
         if (p.trimmed().isEmpty() || p.startsWith(QLatin1Char('#')))
             continue;
         const QFileInfo fi(p);
         if (fi.isDir()) {
-            QDirIterator it(p, QDir::Files, QDirIterator::Subdirectories);
+            // Qt's listings skip names that are not UTF-8: each folder is
+            // looked at once more for them.
+            auto reportBadNames = [&badNames](const QString& fFolder) {
+                for (const quorvel::TUndecodableName& n : quorvel::UndecodableNames(fFolder))
+                    if (n.IsFolder || TBassPlayer::IsSupportedFile(n.ShownPath))
+                        badNames << n.ShownPath + (n.IsFolder ? QStringLiteral(": folder name is not valid UTF-8: rename it")
+                                                              : QStringLiteral(": file name is not valid UTF-8: rename it"));
+            };
+            reportBadNames(p);
+            QDirIterator it(p, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
             while (it.hasNext()) {
                 const QString f = it.next();
-                if (TBassPlayer::IsSupportedFile(f))
+                if (it.fileInfo().isDir())
+                    reportBadNames(f);
+                else if (TBassPlayer::IsSupportedFile(f))
                     files << f;
             }
         } else if (fi.exists()) {
@@ -128,6 +143,8 @@ int TPlayer::LoadDraggedPathsIntoPlayingQueue(const QStringList& fPaths) {
     files.erase(std::remove_if(files.begin(), files.end(),
                                [](const QString& f) { return !TBassPlayer::IsSupportedFile(f); }),
                 files.end());
+    if (!badNames.isEmpty())
+        quorvel::ShowWarning(badNames.join(QLatin1Char('\r')));
     if (files.isEmpty())
         return 0;
     AddFilesByPath(files);

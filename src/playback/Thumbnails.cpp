@@ -1,4 +1,5 @@
 // The thumbnail rule of the playing queue and the folder image of a folder.
+#include "FFmpegInput.h"
 #include "Player.h"
 #include "TrackReader.h"
 
@@ -9,6 +10,8 @@
 
 namespace {
 QByteArray scaledPicture(const QString& fFile, int fBox) {
+    if (!quorvel::IsRegularLocalFile(fFile))
+        return {}; // a URL, a FIFO or a device would block the window
     QImage img(fFile);
     if (img.isNull())
         return {};

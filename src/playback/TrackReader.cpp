@@ -1,6 +1,7 @@
 #include "TrackReader.h"
 
 #include "AudioFile.h"
+#include "FFmpegInput.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -74,7 +75,7 @@ double DurationFromMinutesText(const QString& fText) {
 
 bool ReadTrackWithFFmpeg(const QString& fPath, TTrack& fTrack) {
     FormatGuard g;
-    if (avformat_open_input(&g.ctx, fPath.toUtf8().constData(), nullptr, nullptr) < 0)
+    if (!quorvel::OpenLocalInput(&g.ctx, fPath))
         return false;
     if (avformat_find_stream_info(g.ctx, nullptr) < 0)
         return false;
@@ -110,7 +111,7 @@ bool ReadTrackWithFFmpeg(const QString& fPath, TTrack& fTrack) {
 
 QByteArray ReadEmbeddedPicture(const QString& fPath) {
     FormatGuard g;
-    if (avformat_open_input(&g.ctx, fPath.toUtf8().constData(), nullptr, nullptr) < 0)
+    if (!quorvel::OpenLocalInput(&g.ctx, fPath))
         return {};
     for (unsigned i = 0; i < g.ctx->nb_streams; ++i) {
         const AVStream* s = g.ctx->streams[i];

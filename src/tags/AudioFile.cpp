@@ -2,6 +2,7 @@
 
 #include "AudioFormats.h"
 #include "CoverImages.h"
+#include "FFmpegInput.h"
 #include "LogDebug.h"
 #include "UserMessages.h"
 
@@ -87,7 +88,37 @@ void TAudioFile::readFileProperties(TAudioDataRead& fValue) const {
 // stream; a zero-byte, cut or foreign file is not read and never written.
 bool TAudioFile::isUsable(TagLib::File& fFile) const {
     const TagLib::AudioProperties* p = fFile.audioProperties();
-    return p && p->sampleRate() > 0;
+    return hasReadableTags(fFile) && p && p->sampleRate() > 0;
+}
+
+bool TAudioFile::readableFile(TagLib::File& fFile, bool& fFromFFmpeg, TAudioDataRead* fValue) const {
+    fFromFFmpeg = false;
+    if (!fFile.isValid())
+        return false;
+    if (isUsable(fFile))
+        return true;
+    // The tag library read the container but not its audio (TagLib 1.13 gives
+    // no codec and a rate of 0 for some ALAC files FFmpeg writes): FFmpeg
+    // decides whether there is audio, and gives its properties.
+    quorvel::TFFmpegAudio a;
+    if (!hasReadableTags(fFile) || !quorvel::ReadFFmpegAudio(oFileName, a))
+        return false;
+    fFromFFmpeg = true;
+    if (!fValue)
+        return true;
+    fValue->DurationSec = a.DurationSec;
+    fValue->StrDuration = quorvel::FormatDuration(int(std::lround(a.DurationSec)));
+    fValue->BitRate = a.BitRateKbps;
+    fValue->SampleRate = a.SampleRate;
+    fValue->ChannelMode = channelModeText(a.Channels);
+    const bool lossless = a.Codec == QLatin1String("alac") || a.Codec == QLatin1String("flac") ||
+                          a.Codec.startsWith(QLatin1String("pcm_"));
+    fValue->BitDepth = lossless ? a.BitsPerSample : 0;
+    if (oFormat == eafm4a)
+        fValue->Version = a.Codec == QLatin1String("alac")  ? QStringLiteral("ALAC")
+                          : a.Codec == QLatin1String("aac") ? QStringLiteral("AAC")
+                                                            : QStringLiteral("MP4");
+    return true;
 }
 
 void TAudioFile::readAudioProperties(TagLib::File& fFile, TAudioDataRead& fValue) {
@@ -132,11 +163,23 @@ bool TAudioFile::GetAll(TAudioDataRead& fValue, bool fGetCover) {
         return false;
     }
     std::unique_ptr<TagLib::File> file = openFile(oFileName, true, true);
-    if (!file || !file->isValid() || !isUsable(*file))
+    bool fromFFmpeg = false;
+    TAudioDataRead ffmpeg;
+    if (!file || !readableFile(*file, fromFFmpeg, &ffmpeg))
         return fail(QStringLiteral("not a readable %1 file").arg(quorvel::FileTypeCaption(oTypeCode)));
     readFileProperties(fValue);
     fValue.AudioType = FileType();
-    readAudioProperties(*file, fValue);
+    if (fromFFmpeg) {
+        fValue.DurationSec = ffmpeg.DurationSec;
+        fValue.StrDuration = ffmpeg.StrDuration;
+        fValue.BitRate = ffmpeg.BitRate;
+        fValue.SampleRate = ffmpeg.SampleRate;
+        fValue.ChannelMode = ffmpeg.ChannelMode;
+        fValue.BitDepth = ffmpeg.BitDepth;
+        fValue.Version = ffmpeg.Version;
+    } else {
+        readAudioProperties(*file, fValue);
+    }
     if (!readTags(*file, fValue))
         return fail(QStringLiteral("the tag cannot be read"));
     fValue.IsCoverEmbedded = hasFrontCover(*file);
@@ -167,7 +210,8 @@ TagLib::File* TAudioFile::readSession(std::unique_ptr<TagLib::File>& fHold, bool
     if (!QFileInfo(oFileName).isFile())
         return nullptr;
     fHold = openFile(oFileName, true, true);
-    if (!fHold || !fHold->isValid() || !isUsable(*fHold)) {
+    bool fromFFmpeg = false;
+    if (!fHold || !readableFile(*fHold, fromFFmpeg, nullptr)) {
         fHold.reset();
         return nullptr;
     }

@@ -78,7 +78,10 @@ protected:
     // Format hooks; every one works on an open TagLib file of the format.
     virtual std::unique_ptr<TagLib::File> openFile(const QString& fPath, bool fReadOnly,
                                                    bool fWithProperties) const = 0;
-    virtual bool isUsable(TagLib::File& fFile) const;
+    // The tag library found the tags and the audio stream of the file.
+    bool isUsable(TagLib::File& fFile) const;
+    // The tag library can read the file's tags (the MP4 class needs its tag).
+    virtual bool hasReadableTags(TagLib::File&) const { return true; }
     virtual void readAudioProperties(TagLib::File& fFile, TAudioDataRead& fValue);
     virtual bool readTags(TagLib::File& fFile, TAudioDataRead& fValue) = 0;
     virtual bool writeTags(TagLib::File& fFile, const TAudioDataWrite& fValue) = 0;
@@ -96,6 +99,10 @@ protected:
     virtual void listTags(TagLib::File& fFile, QStringList& fLabels, QStringList& fValues) = 0;
     virtual bool takesCovers() const { return true; }
     virtual void showSaveError() const;
+    // For reading: usable, or with readable tags and an audio stream FFmpeg
+    // finds (a file whose codec box the tag library does not understand);
+    // fFromFFmpeg tells the second case.
+    bool readableFile(TagLib::File& fFile, bool& fFromFFmpeg, TAudioDataRead* fValue) const;
 
     // Shared by the formats' writeTags once the picture file name field is
     // set: embeds or removes the cover as the record asks. Returns true when

@@ -99,7 +99,7 @@ public:
 protected:
     std::unique_ptr<TagLib::File> openFile(const QString& fPath, bool fReadOnly,
                                            bool fWithProperties) const override;
-    bool isUsable(TagLib::File& fFile) const override;
+    bool hasReadableTags(TagLib::File& fFile) const override;
     void readAudioProperties(TagLib::File& fFile, TAudioDataRead& fValue) override;
     bool readTags(TagLib::File& fFile, TAudioDataRead& fValue) override;
     bool writeTags(TagLib::File& fFile, const TAudioDataWrite& fValue) override;

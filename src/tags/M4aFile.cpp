@@ -106,8 +106,8 @@ std::unique_ptr<TagLib::File> TM4aFile::openFile(const QString& fPath, bool, boo
     return std::make_unique<TagLib::MP4::File>(quorvel::tl::FileName(fPath).constData(), fWithProperties);
 }
 
-bool TM4aFile::isUsable(TagLib::File& fFile) const {
-    return TAudioFile::isUsable(fFile) && mp4(fFile).tag() != nullptr;
+bool TM4aFile::hasReadableTags(TagLib::File& fFile) const {
+    return mp4(fFile).tag() != nullptr;
 }
 
 void TM4aFile::readAudioProperties(TagLib::File& fFile, TAudioDataRead& fValue) {

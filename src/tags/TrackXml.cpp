@@ -5,14 +5,8 @@
 namespace quorvel {
 
 QString EscapeTrackText(const QString& fText) {
-    QString s = TXMLIO::EncodeSpecialChar(fText, true);
-    // Control characters other than tab and line ends cannot appear in an XML
-    // document at all; one of them would make the whole document unreadable.
-    s.removeIf([](QChar c) {
-        return c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\r') &&
-               c != QLatin1Char('\n');
-    });
-    return s;
+    // Also drops the control characters no XML document can hold.
+    return TXMLIO::EncodeSpecialChar(fText, true);
 }
 
 QString UnescapeTrackText(const QString& fText) {

@@ -7,7 +7,9 @@
 #include "XMLClassic.h"
 
 #include <QDir>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -218,7 +220,13 @@ TEST(Flavors, RegistrationAndHotFlavor) {
     EXPECT_TRUE(fl.UnRegisterFlavor(settings, QStringLiteral("Baroque")));
     EXPECT_EQ(fl.GetHotFlavor(), QStringLiteral("Jazz & Blues")); // the first remaining becomes hot
     EXPECT_TRUE(fl.CreateEmptyFlavorFileFromTemplate(QStringLiteral("New")));
-    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("NewPickData.xml")));
+    EXPECT_EQ(readAll(folder + QStringLiteral("NewPickData.xml")), QStringLiteral("<root/>"));
+    // A template that cannot be copied leaves the old data file as it was.
+    writeAll(folder + QStringLiteral("NewPickData.xml"), QStringLiteral("<root><kept/></root>"));
+    QFile::remove(folder + QStringLiteral("TemplatePickData.xml"));
+    QDir().mkpath(folder + QStringLiteral("TemplatePickData.xml"));
+    EXPECT_FALSE(fl.CreateEmptyFlavorFileFromTemplate(QStringLiteral("New")));
+    EXPECT_EQ(readAll(folder + QStringLiteral("NewPickData.xml")), QStringLiteral("<root><kept/></root>"));
 
     // The rewritten block leaves a readable settings file with the caption intact.
     TQuorvelSettings s(kApp);
@@ -240,4 +248,65 @@ TEST(IniFile, KeepsPathSectionsAndUnicode) {
               QStringLiteral("Soliste é"));
     EXPECT_FALSE(r.ReadBool(QStringLiteral("View"), QStringLiteral("UseNoDataLabel"), true));
     EXPECT_TRUE(r.ReadBool(QStringLiteral("View"), QStringLiteral("Missing"), true));
+}
+
+// CustomLabels.ini belongs to the user as much as to the program: a settings
+// save rewrites it only when a value changed, keeps comments and lines it does
+// not understand, and never writes over a file it could not read.
+TEST(IniFile, SettingsSaveKeepsWhatItDoesNotUnderstand) {
+    TTestHome home;
+    TQuorvelSettingsPlayer s(kApp);
+    ASSERT_TRUE(TXMLClassic::WriteTaggerInitializationXMLFile(s.FileName()));
+    const QString ini = s.CustomLabelsFileName();
+    const QString text = QStringLiteral("; labels of my libraries\n"
+                                        "[View]\n"
+                                        "UseNoDataLabel=1\n"
+                                        "# a note\n"
+                                        "this line is not a key\n"
+                                        "\n"
+                                        "[/music/LIB.FDB]\n"
+                                        "Custom1=Soloist\n");
+    writeAll(ini, text);
+    const QDateTime old = QDateTime::currentDateTime().addDays(-3);
+    auto age = [&] {
+        QFile f(ini);
+        f.open(QIODevice::ReadWrite);
+        f.setFileTime(old, QFileDevice::FileModificationTime);
+    };
+    age();
+    ASSERT_TRUE(s.ReadXml());
+    EXPECT_TRUE(s.UseNoDataLabel);
+    ASSERT_TRUE(s.WriteXML());
+    EXPECT_EQ(readAll(ini), text);
+    EXPECT_EQ(QFileInfo(ini).lastModified(), old) << "unchanged content is not written";
+
+    s.UseNoDataLabel = false;
+    ASSERT_TRUE(s.WriteXML());
+    EXPECT_EQ(readAll(ini), QString(text).replace(QStringLiteral("UseNoDataLabel=1"),
+                                                  QStringLiteral("UseNoDataLabel=0")));
+
+    // A key added to a section goes after its keys, before its closing lines.
+    TIniFile add(ini);
+    ASSERT_TRUE(add.Load());
+    add.WriteString(QStringLiteral("View"), QStringLiteral("New"), QStringLiteral("x"));
+    ASSERT_TRUE(add.Save());
+    EXPECT_TRUE(readAll(ini).contains(QStringLiteral("UseNoDataLabel=0\nNew=x\n# a note\n")));
+
+    // Not UTF-8 (an old ANSI file): read as missing, never rewritten.
+    const QByteArray ansi = "[View]\r\nUseNoDataLabel=1\r\n[Caf\xe9]\r\nCustom1=x\r\n";
+    {
+        QFile f(ini);
+        f.open(QIODevice::WriteOnly);
+        f.write(ansi);
+    }
+    s.UseNoDataLabel = false;
+    EXPECT_TRUE(s.WriteXML());
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), ansi);
+    TIniFile bad(ini);
+    EXPECT_FALSE(bad.Load());
+    EXPECT_TRUE(bad.LoadFailed());
+    bad.WriteString(QStringLiteral("View"), QStringLiteral("UseNoDataLabel"), QStringLiteral("0"));
+    EXPECT_FALSE(bad.Save());
 }

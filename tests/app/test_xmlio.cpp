@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -134,4 +135,91 @@ TEST(XMLIO, SaveKeepsValuesAndWritesUtf8) {
     TXMLIO y;
     ASSERT_TRUE(y.SetFilename(f));
     EXPECT_EQ(y.CoreGetValue(QStringLiteral("a")), QStringLiteral("Dvořák & <Janáček>"));
+}
+
+// Files from outside: a nesting deep enough to overflow the stack of the
+// recursive tree walks, or a file too large to hold, is refused with a reason.
+TEST(XMLIO, DeepOrOversizedDocumentsAreRefusedWithAReason) {
+    QTemporaryDir dir;
+    QByteArray deep = "<smil><body>";
+    for (int i = 0; i < 60000; ++i)
+        deep += "<seq>";
+    deep += "<audio src=\"/a.flac\"/>";
+    for (int i = 0; i < 60000; ++i)
+        deep += "</seq>";
+    deep += "</body></smil>";
+    const QString f = dir.path() + QStringLiteral("/deep.xml");
+    {
+        QFile out(f);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(deep);
+    }
+    TXMLIO x;
+    EXPECT_FALSE(x.SetFilename(f));
+    EXPECT_TRUE(x.Match(QStringLiteral("body//seq//audio")).isEmpty());
+    EXPECT_TRUE(x.LastError().contains(QStringLiteral("nested"))) << x.LastError().toStdString();
+    TXMLIO fromText;
+    EXPECT_FALSE(fromText.LoadFromStream(deep));
+
+    // Nesting up to the cap is read.
+    QByteArray fine = "<root>";
+    for (int i = 0; i < 200; ++i)
+        fine += "<a>";
+    fine += "<b>x</b>";
+    for (int i = 0; i < 200; ++i)
+        fine += "</a>";
+    fine += "</root>";
+    ASSERT_TRUE(fromText.LoadFromStream(fine));
+    EXPECT_EQ(fromText.CoreGetValue(QStringLiteral("a//b")), QStringLiteral("x"));
+
+    // Well-formed but over 64 MiB.
+    const QString big = dir.path() + QStringLiteral("/big.xml");
+    {
+        QFile out(big);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("<root><a>x</a>");
+        out.write(QByteArray(64 * 1024 * 1024, ' '));
+        out.write("</root>");
+    }
+    EXPECT_FALSE(x.SetFilename(big));
+    EXPECT_EQ(x.LastError(), QStringLiteral("file too large"));
+    EXPECT_FALSE(TXMLIO::UpdateXML(big, QStringLiteral("a"), {}));
+    EXPECT_GT(QFileInfo(big).size(), 64 * 1024 * 1024);
+}
+
+// Control characters in a value never reach a written file: the file stays
+// readable and keeps everything else.
+TEST(XMLIO, ControlCharactersAreDroppedFromWrittenValues) {
+    QTemporaryDir dir;
+    const QString f = dir.path() + QStringLiteral("/s.xml");
+    writeAll(f, QStringLiteral("<root><a/><flavors/></root>"));
+    TXMLIO x;
+    ASSERT_TRUE(x.SetFilename(f));
+    x.CoreSetValue(QStringLiteral("a"), QStringLiteral("Bach\x01\x1F, Suite\tNo. 1\x0B"));
+    ASSERT_TRUE(x.SaveFile());
+    const QString row = TXMLIO::RowLine(QStringLiteral("caption"), TXMLIO::EncodeSpecialChar(QStringLiteral("Ba\x02roque"), true),
+                                        QStringLiteral("hot"), QStringLiteral("1\x03"));
+    ASSERT_TRUE(TXMLIO::UpdateXML(f, QStringLiteral("flavors"), {row}));
+    TXMLIO y;
+    ASSERT_TRUE(y.SetFilename(f)) << y.LastError().toStdString();
+    EXPECT_EQ(y.CoreGetValue(QStringLiteral("a")), QStringLiteral("Bach, Suite\tNo. 1"));
+    const QList<QDomElement> rows = y.Match(QStringLiteral("flavors//ROW"));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().attribute(QStringLiteral("caption")), QStringLiteral("Baroque"));
+    EXPECT_EQ(rows.first().attribute(QStringLiteral("hot")), QStringLiteral("1"));
+}
+
+// Qt's writer turns some documents its reader takes (here a processing
+// instruction of an odd name, found by fuzzing) into text the reader refuses:
+// such a document is not saved, and the old file stays readable.
+TEST(XMLIO, SaveNeverWritesAFileThatWouldNotReadBack) {
+    QTemporaryDir dir;
+    const QString f = dir.path() + QStringLiteral("/s.xml");
+    const QString text = QStringLiteral("<?~?>\n<smil>\n<track>2</track>\n</smil>\n");
+    writeAll(f, text);
+    TXMLIO x;
+    ASSERT_TRUE(x.SetFilename(f)) << x.LastError().toStdString();
+    x.CoreSetValue(QStringLiteral("track"), QStringLiteral("3"));
+    EXPECT_FALSE(x.SaveFile());
+    EXPECT_EQ(readAll(f), text);
 }

@@ -3,6 +3,7 @@
 #include "LibTestEnv.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -10,11 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace {
 
 struct TRun {
     int Code = -1;
     QString Out;
+    QString Err;
 };
 
 TRun ctl(const QStringList& fArgs) {
@@ -24,7 +28,7 @@ TRun ctl(const QStringList& fArgs) {
     p.start(build + QStringLiteral("/src/cli/quorvelctl"), fArgs);
     EXPECT_TRUE(p.waitForFinished(120000))
         << p.program().toStdString() << ": " << p.errorString().toStdString();
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput())};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
 
 } // namespace
@@ -72,4 +76,98 @@ TEST(Quorvelctl, ImportSearchAndSelect) {
     EXPECT_EQ(r.Code, 0);
     EXPECT_TRUE(r.Out.contains(": 1 files read, 1 titles imported"));
     EXPECT_EQ(ctl({"search", "--library", lib, "largo"}).Code, 1);
+}
+
+TEST(Quorvelctl, EveryCommandAnswersHelpAndRefusesUnknownOptions) {
+    libtest::Home();
+    for (const char* command : {"devices", "import", "play", "search", "select", "send", "tags"}) {
+        const QString name = QString::fromLatin1(command);
+        TRun r = ctl({name, "--help"});
+        EXPECT_EQ(r.Code, 0) << command << ": " << r.Err.toStdString();
+        EXPECT_TRUE(r.Out.startsWith("usage: quorvelctl " + name + " ")) << r.Out.toStdString();
+        r = ctl({name, "--no-such-option", "x"});
+        EXPECT_EQ(r.Code, 2) << command;
+        EXPECT_TRUE(r.Err.contains("unknown option --no-such-option")) << r.Err.toStdString();
+        EXPECT_TRUE(r.Err.contains("usage: quorvelctl " + name + " ")) << r.Err.toStdString();
+    }
+    EXPECT_EQ(ctl({"select", "-h"}).Code, 0);
+}
+
+// search and select only read: a mistyped library is reported, and neither
+// its folder nor a library is created.
+TEST(Quorvelctl, ReadOnlyCommandsNeverCreateALibrary) {
+    libtest::Home();
+    QTemporaryDir dir;
+    const QString typo = dir.path() + "/typo/LIB.FDB";
+    for (const QStringList& args : {QStringList{"search", "--library", typo, "bach"},
+                                    QStringList{"select", "--library", typo, "composer=Bach"}}) {
+        const TRun r = ctl(args);
+        EXPECT_EQ(r.Code, 1);
+        EXPECT_TRUE(r.Err.contains(typo + " does not exist")) << r.Err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dir.path() + "/typo"));
+    }
+}
+
+// Names Qt cannot carry and paths the library cannot store whole are not
+// imported, and are counted and listed; the library never holds a cut path.
+TEST(Quorvelctl, ImportReportsNamesAndPathsItCannotStore) {
+    libtest::Home();
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/m";
+    const QString lib = dir.path() + "/LIB.FDB";
+    libtest::MakeTrack(root + "/good/a.flac", {{etTitle, "Fine"}});
+    libtest::MakeTrack(root + "/good/b.flac", {{etTitle, "Latin"}});
+    libtest::MakeTrack(root + "/old/c.flac", {{etTitle, "Cafe"}});
+    const QByteArray native = QFile::encodeName(root);
+    ASSERT_EQ(std::rename((native + "/good/b.flac").constData(), (native + "/good/b\xff.flac").constData()), 0);
+    ASSERT_EQ(std::rename((native + "/old").constData(), (native + "/Caf\xe9 album").constData()), 0);
+    // A folder of 1,100 characters (the column holds 1,000).
+    QString deep = root;
+    for (int i = 0; i < 5; ++i)
+        deep += '/' + QString(215, QChar('a' + i));
+    ASSERT_GT(deep.size(), 1000);
+    libtest::MakeTrack(deep + "/long.flac", {{etTitle, "Deep"}});
+
+    TRun r = ctl({"import", "--library", lib, root});
+    ASSERT_EQ(r.Code, 0) << r.Err.toStdString();
+    EXPECT_TRUE(r.Out.contains(": 4 files, 1 new, 0 changed, 0 unchanged, 0 duplicates skipped, 3 not imported"))
+        << r.Out.toStdString();
+    EXPECT_TRUE(r.Err.contains(root + "/good/b\\xFF.flac: not imported: file name is not valid UTF-8: rename it"))
+        << r.Err.toStdString();
+    EXPECT_TRUE(r.Err.contains(root + "/Caf\\xE9 album: not imported: folder name is not valid UTF-8: rename it"));
+    EXPECT_TRUE(r.Err.contains(deep + "/long.flac: not imported: path too long for the library"));
+
+    r = ctl({"import", "--library", lib, root});
+    EXPECT_TRUE(r.Out.contains(": 4 files, 0 new, 0 changed, 1 unchanged, 0 duplicates skipped, 3 not imported"))
+        << r.Out.toStdString();
+    r = ctl({"search", "--library", lib, "deep"});
+    EXPECT_EQ(r.Code, 1) << "never stored cut: " << r.Out.toStdString();
+
+    r = ctl({"import", "--full", "--library", lib, root});
+    EXPECT_TRUE(r.Out.contains(": 4 files read, 1 titles imported, 3 not imported")) << r.Out.toStdString();
+    // Names Qt can remove, for the temporary folder's clean-up.
+    std::rename((native + "/good/b\xff.flac").constData(), (native + "/good/b.flac").constData());
+    std::rename((native + "/Caf\xe9 album").constData(), (native + "/old").constData());
+}
+
+// An ALAC file whose sample description the tag library does not read (newer
+// FFmpeg writes a bit-rate box in it): imported with FFmpeg's properties.
+TEST(Quorvelctl, ImportTakesAlacWhosePropertiesOnlyFFmpegReads) {
+    libtest::Home();
+    QTemporaryDir dir;
+    const QString lib = dir.path() + "/LIB.FDB";
+    QDir().mkpath(dir.path() + "/m");
+    const QString file = dir.path() + "/m/aria.m4a";
+    QProcess ff;
+    ff.start("ffmpeg", {"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                        "sine=frequency=440:duration=1:sample_rate=22050", "-ac", "1", "-c:a", "alac",
+                        "-write_btrt", "1", "-metadata", "title=Aria", "-metadata", "composer=Bach", file});
+    ASSERT_TRUE(ff.waitForFinished(60000));
+    ASSERT_EQ(ff.exitCode(), 0);
+    TRun r = ctl({"import", "--library", lib, dir.path() + "/m"});
+    ASSERT_EQ(r.Code, 0) << r.Err.toStdString();
+    EXPECT_TRUE(r.Out.contains(": 1 files, 1 new")) << r.Out.toStdString() << r.Err.toStdString();
+    r = ctl({"search", "--library", lib, "aria"});
+    EXPECT_EQ(r.Code, 0);
+    EXPECT_TRUE(r.Out.contains(file)) << r.Out.toStdString();
 }

@@ -1,4 +1,5 @@
 // Playlist files: the XML form, UTF-8 and ANSI M3U, the last-play file.
+#include "AudioDecoder.h"
 #include "Fixtures.h"
 #include "PlayListFiles.h"
 #include "PlayLists.h"
@@ -11,7 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <set>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -276,8 +284,11 @@ TEST_F(PlayListTest, LoadErrorsAreReported) {
     EXPECT_EQ(p.LoadPlayList(tmp("list.pls"), true), 0);
     write(tmp("broken.xml"), "<smil><body><seq><audio src=");
     EXPECT_EQ(p.LoadPlayList(tmp("broken.xml"), true), 0);
-    EXPECT_EQ(oMessages, QStringList({tmp("nothing.xml") + "\rDoes not exists",
-                                      tmp("list.pls") + "\r.pls Audio format is not supported"}));
+    ASSERT_EQ(oMessages.size(), 3);
+    EXPECT_EQ(oMessages.mid(0, 2), QStringList({tmp("nothing.xml") + "\rDoes not exists",
+                                                tmp("list.pls") + "\r.pls Audio format is not supported"}));
+    EXPECT_TRUE(oMessages[2].startsWith(tmp("broken.xml") + "\r")) << oMessages[2].toStdString();
+    EXPECT_TRUE(oMessages[2].contains("line 1")) << "the parser's reason";
     EXPECT_EQ(LoadPlayListFrom(p, tmp("gone.m3u"), true), 0);
     EXPECT_EQ(oMessages.last(), tmp("gone.m3u") + "\rNot found");
 }
@@ -295,6 +306,115 @@ TEST_F(PlayListTest, SaveAsAsksBeforeReplacing) {
     EXPECT_EQ(oMessages.last(), tmp("old.xml") + "\rSaved");
     TPlayer in;
     EXPECT_EQ(in.LoadPlayListXML(tmp("old.xml"), true, true), 3);
+}
+
+// Files from outside: the program never crashes on them, never opens
+// anything but a regular local file from them, and tells why it refuses one.
+TEST_F(PlayListTest, HostilePlaylistsAreRefusedOrFilteredWithoutBlocking) {
+    QByteArray deep = "<smil><body>";
+    for (int i = 0; i < 60000; ++i)
+        deep += "<seq>";
+    for (int i = 0; i < 60000; ++i)
+        deep += "</seq>";
+    deep += "</body></smil>";
+    write(tmp("deep.xml"), deep);
+    TPlayer p;
+    EXPECT_EQ(p.LoadPlayList(tmp("deep.xml"), true), 0);
+    ASSERT_EQ(oMessages.size(), 1);
+    EXPECT_TRUE(oMessages[0].contains("nested deeper than")) << oMessages[0].toStdString();
+
+    {
+        QFile big(tmp("big.m3u"));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        big.write(QByteArray(64 * 1024 * 1024 + 1, '\n'));
+    }
+    EXPECT_EQ(p.LoadPlayList(tmp("big.m3u"), true), 0);
+    EXPECT_EQ(oMessages.last(), tmp("big.m3u") + "\rfile too large");
+    QFile::remove(tmp("big.m3u"));
+
+    // A FIFO as a row's file and as its picture, and a URL: reading any of
+    // them would block the window thread (thumbnails are made as the list
+    // loads). A watchdog opens the FIFO's other end should a reader wait on it.
+    const QByteArray fifo = QFile::encodeName(tmp("pipe.flac"));
+    ::unlink(fifo.constData());
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    const QString real = file("b.flac");
+    write(tmp("hostile.xml"), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<smil><body><seq>\r\n"
+                              "<audio src=\"http:%2F%2F127.0.0.1:9%2Fa.flac\" title=\"net\" />\r\n"
+                              "<audio src=\"" + fifo + "\" title=\"fifo\" />\r\n"
+                              "<audio src=\"" + real.toUtf8() + "\" img=\"" + fifo + "\" title=\"real\" />\r\n"
+                              "</seq></body></smil>\r\n");
+    std::atomic<bool> done{false};
+    std::atomic<bool> blocked{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 100 && !done.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        while (!done.load()) {
+            blocked = true;
+            const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    TPlayer h;
+    const int n = h.LoadPlayList(tmp("hostile.xml"), true);
+    // The decoder makes the same check for rows that became FIFOs since.
+    QString why;
+    EXPECT_FALSE(TAudioDecoder().Open(QString::fromUtf8(fifo), why));
+    EXPECT_EQ(why, "not a regular file");
+    EXPECT_FALSE(TAudioDecoder().Open("http://127.0.0.1:9/a.flac", why));
+    done = true;
+    watchdog.join();
+    EXPECT_FALSE(blocked.load()) << "a reader waited on the FIFO";
+    EXPECT_EQ(n, 1);
+    ASSERT_EQ(h.Table().Count(), 1);
+    EXPECT_EQ(h.Table().Rows()[0].FilePath, real);
+    EXPECT_TRUE(h.Table().Rows()[0].ImageFilePath.isEmpty());
+    ::unlink(fifo.constData());
+}
+
+// A control character in a tag (an old tagger's leftover) neither makes the
+// last-play file unreadable nor loses the queue; a file the last start could
+// not read is set aside, never written over.
+TEST_F(PlayListTest, ControlCharactersSurviveASaveAndReloadOfTheQueue) {
+    TPlayer out;
+    TTrackArray tracks = sampleTracks();
+    tracks[0]->Title = QStringLiteral("Largo\x01 e\x1F pianissimo\x0B");
+    tracks[1]->Composer = QStringLiteral("Dvo\x02řák");
+    out.AddTracksEnd(std::move(tracks));
+    ASSERT_TRUE(SaveLastPlay(out));
+    TPlayer in;
+    EXPECT_EQ(RestoreLastPlay(in), 3);
+    ASSERT_EQ(in.Table().Count(), 3);
+    EXPECT_EQ(in.Table().Rows()[0].Title, QStringLiteral("Largo e pianissimo"));
+    EXPECT_EQ(in.Table().Rows()[1].Composer, QStringLiteral("Dvořák"));
+
+    const QByteArray broken = "<smil><track>1</track><body><seq><audio src=\"/a.flac\" title=\"\x01\"/>";
+    write(LastPlayFileName(), broken);
+    TPlayer next;
+    EXPECT_EQ(RestoreLastPlay(next), 0);
+    next.AddTracksEnd(sampleTracks());
+    ASSERT_TRUE(SaveLastPlay(next));
+    EXPECT_EQ(read(LastPlayFileName() + ".unreadable"), broken);
+    TPlayer last;
+    EXPECT_EQ(RestoreLastPlay(last), 3);
+}
+
+// A dropped folder holding a name Qt cannot carry: the others are queued and
+// the name is reported with its bytes escaped.
+TEST_F(PlayListTest, NamesThatAreNotUtf8AreReportedWhenQueued) {
+    const QString folder = tmp("drop");
+    QDir().mkpath(folder + "/sub");
+    ASSERT_TRUE(QFile::copy(file("b.flac"), folder + "/good.flac"));
+    const QByteArray native = QFile::encodeName(folder);
+    ASSERT_TRUE(QFile::copy(file("b.flac"), folder + "/sub/x.flac"));
+    ASSERT_EQ(::rename((native + "/sub/x.flac").constData(), (native + "/sub/Caf\xe9.flac").constData()), 0);
+    TPlayer p;
+    EXPECT_EQ(p.LoadDraggedPathsIntoPlayingQueue({folder}), 1);
+    ASSERT_EQ(oMessages.size(), 1);
+    EXPECT_EQ(oMessages[0], folder + "/sub/Caf\\xE9.flac: file name is not valid UTF-8: rename it");
+    ::unlink((native + "/sub/Caf\xe9.flac").constData()); // Qt could not remove it
 }
 
 } // namespace

@@ -352,6 +352,39 @@ TEST_F(InteropTest, FlacMappingOfOtherToolsTags) {
     EXPECT_EQ(Texts(d, "DATE"), QStringList({"2003-05-01"})) << "unflagged year kept whole";
 }
 
+// An ALAC file made by FFmpeg whose codec box the tag library does not read
+// (no codec, a rate of 0): the tags come from the tag library, the audio
+// properties from FFmpeg.
+TEST_F(InteropTest, AlacWhosePropertiesOnlyFFmpegReads) {
+    const QString path = copy("alac_mono22k.m4a");
+    ASSERT_TRUE(MutagenWrite(path, spec({{"\u00a9nam", {"Aria"}}, {"\u00a9wrt", {"Bach"}}, {"trkn", {"1/30"}}})));
+    TAudioDataRead r;
+    auto f = CreateAudioFileFor(path);
+    ASSERT_TRUE(f);
+    f->SetFileName(path);
+    ASSERT_TRUE(f->GetAll(r, false)) << f->LastError().toStdString();
+    EXPECT_EQ(r.Tag(etTitle), "Aria");
+    EXPECT_EQ(r.Tag(etComposer), "Bach");
+    EXPECT_EQ(r.Tag(etTrackNumber), "1");
+    EXPECT_EQ(r.SampleRate, 22050);
+    EXPECT_EQ(r.ChannelMode, "Mono");
+    EXPECT_EQ(r.Version, "ALAC");
+    EXPECT_EQ(r.BitDepth, 16);
+    EXPECT_NEAR(r.DurationSec, 1.0, 0.1);
+    EXPECT_GT(r.BitRate, 0);
+    EXPECT_EQ(r.StrDuration, "00:01");
+
+    // A file whose container opens but holds no audio at all is still refused.
+    const QString empty = dir.path() + "/noaudio.m4a";
+    int code = -1;
+    tagtest::Run("ffmpeg", {"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "color=c=black:s=16x16:d=0.2",
+                   "-c:v", "mpeg4", "-f", "mp4", empty},
+        &code);
+    ASSERT_EQ(code, 0);
+    f->SetFileName(empty);
+    EXPECT_FALSE(f->GetAll(r, false));
+}
+
 TEST_F(InteropTest, M4aMappingOfOtherToolsTags) {
     const QString path = copy("sine_alac.m4a");
     ASSERT_TRUE(MutagenWrite(path, spec({{"trkn", {"4/10"}},

@@ -41,7 +41,8 @@ QString TListObjRoot::rowLine(const QStringList& fValues, int fLabelIndex) const
     QStringList parts;
     for (int i = 0; i < ItemNames.size() && i < fValues.size(); ++i)
         parts << ItemNames[i] + QStringLiteral("=\"") +
-                     (i == fLabelIndex ? fValues[i].toHtmlEscaped() : fValues[i]) + QLatin1Char('"');
+                     TXMLIO::XmlSafeText(i == fLabelIndex ? fValues[i].toHtmlEscaped() : fValues[i]) +
+                     QLatin1Char('"');
     return QStringLiteral("<ROW ") + parts.join(QLatin1Char(' ')) + QStringLiteral("/>");
 }
 

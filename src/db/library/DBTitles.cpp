@@ -82,6 +82,15 @@ void TDBTitles::readColumnSizes() {
     }
 }
 
+int TDBTitles::ColumnSize(const QString& fColumn) {
+    if (oColumnSizes.isEmpty()) {
+        readColumnSizes();
+        if (oPickDas)
+            oPickDas->Close(); // TITLES stays free for index switches
+    }
+    return oColumnSizes.value(fColumn.toUpper(), 0);
+}
+
 const TDBTitles::TColumnText& TDBTitles::columnText(const char* fColumn) {
     auto it = oColumnTexts.find(fColumn);
     if (it == oColumnTexts.end()) {

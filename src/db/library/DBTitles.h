@@ -32,6 +32,8 @@ struct TFileRec {
 
 class TDBTitles : public TCustomAudioDBObjects {
 public:
+    // Declared size of a TITLES column in characters (0: unknown).
+    int ColumnSize(const QString& fColumn);
     explicit TDBTitles(TDBObjectRoot* fDBobj);
     ~TDBTitles() override;
 
