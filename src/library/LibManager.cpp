@@ -140,8 +140,8 @@ void TLibManager::limitPaths() {
 void TLibManager::reportNotTaken() {
     oSummary.NotTaken = oTagger->NotTaken;
     for (const quorvel::library::TNotTaken& n : std::as_const(oSummary.NotTaken))
-        if (CallBack_ErrLog)
-            CallBack_ErrLog({n.Path, QStringLiteral("Not imported"), n.Why});
+        if (Reporter().ErrLog)
+            Reporter().ErrLog({n.Path, QStringLiteral("Not imported"), n.Why});
 }
 
 bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage) {
