@@ -47,20 +47,6 @@ bool TDBFirebirdIBDAC::IsRemotePath(const QString& fPath) {
     return quorvel::db::IsServerPath(fPath);
 }
 
-QString TDBFirebirdIBDAC::DefaultAdminPassword() {
-    QFile f(QStringLiteral("/etc/firebird/3.0/SYSDBA.password"));
-    if (!f.open(QIODevice::ReadOnly))
-        return QString();
-    static const QRegularExpression re(QStringLiteral("^\\s*ISC_PASSWORD\\s*=\\s*\"?([^\"\\s]*)\"?"));
-    QTextStream in(&f);
-    while (!in.atEnd()) {
-        const auto m = re.match(in.readLine());
-        if (m.hasMatch())
-            return m.captured(1);
-    }
-    return QString();
-}
-
 bool TDBFirebirdIBDAC::CreateDatabase(const QString& fFileName, QString* fError) {
     QString err;
     const bool remote = IsRemotePath(fFileName);
@@ -90,7 +76,18 @@ bool TDBFirebirdIBDAC::Connect() {
         quorvel::ShowError(message);
         return false;
     }
-    // Embedded connections need no password and are sent none.
+    // Embedded connections need no password and are sent none. A server is
+    // sent only the password the user gave in the settings: without one,
+    // nothing is sent (no password of this machine's own server, nor a try
+    // without one).
+    if (!Local && Password.isEmpty()) {
+        oLastError = QStringLiteral("The library %1 is on a server: give the user name and password for "
+                                    "it in the settings")
+                         .arg(DBFileName);
+        quorvel::DebugTrace(message + QStringLiteral(": ") + oLastError);
+        quorvel::ShowError(message + QLatin1Char('\r') + oLastError);
+        return false;
+    }
     QString err;
     const int pages = !Local            ? 0
                       : PageBuffers > 0 ? PageBuffers

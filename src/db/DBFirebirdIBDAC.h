@@ -81,9 +81,6 @@ public:
 
     // True for "host:/path" and "host/port:/path" names (a server database).
     static bool IsRemotePath(const QString& fPath);
-    // The installed server's administrator password (ISC_PASSWORD of
-    // /etc/firebird/3.0/SYSDBA.password when readable), else empty.
-    static QString DefaultAdminPassword();
 
 protected:
     quorvel::db::IDriver* Driver() override;
