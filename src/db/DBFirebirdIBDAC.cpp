@@ -4,14 +4,12 @@
 #include "FirebirdDriver.h"
 #include "FirebirdRoot.h"
 #include "LogDebug.h"
+#include "ScanLock.h"
 #include "SideReader.h"
 #include "UserMessages.h"
 
 #include <QDate>
-#include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QTextStream>
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +22,8 @@ struct TDBFirebirdIBDAC::TImpl {
     std::unique_ptr<TDBQuery> EventQuery;
     std::unique_ptr<quorvel::db::TSideReader> Side;
     std::unique_ptr<quorvel::db::TSideReader> SideRows;
+    std::unique_ptr<quorvel::db::TScanLock> ScanLock;
+    int ScanLockTakes = 0; // takes not released yet
 };
 
 TDBFirebirdIBDAC::TDBFirebirdIBDAC() : d(std::make_unique<TImpl>()) {
@@ -115,6 +115,8 @@ void TDBFirebirdIBDAC::DisConnect() {
     d->EventQuery.reset();
     d->Side.reset();
     d->SideRows.reset();
+    d->ScanLock.reset();
+    d->ScanLockTakes = 0;
     ReleaseStatements();
     if (d->Conn)
         d->Conn->Close();
@@ -147,6 +149,37 @@ quorvel::db::TSideReader* TDBFirebirdIBDAC::sideAttachment(std::unique_ptr<quorv
             d->ConnectedPath, UserName.isEmpty() ? QStringLiteral("SYSDBA") : UserName,
             Local ? QString() : Password, UseUnicode);
     return fSide.get();
+}
+
+int TDBFirebirdIBDAC::TryTakeScanLock(QString* fError) {
+    if (!d->Conn) {
+        if (fError)
+            *fError = QStringLiteral("not connected");
+        return -1;
+    }
+    if (d->ScanLock && d->ScanLock->Held()) {
+        ++d->ScanLockTakes;
+        return 0;
+    }
+    if (!d->ScanLock)
+        d->ScanLock = std::make_unique<quorvel::db::TScanLock>(
+            d->ConnectedPath, UserName.isEmpty() ? QStringLiteral("SYSDBA") : UserName,
+            Local ? QString() : Password, UseUnicode);
+    switch (d->ScanLock->TryTake(fError)) {
+    case quorvel::db::TScanLockState::Held:
+        d->ScanLockTakes = 1;
+        return 0;
+    case quorvel::db::TScanLockState::Busy:
+        return 1;
+    case quorvel::db::TScanLockState::Failed:
+        break;
+    }
+    return -1;
+}
+
+void TDBFirebirdIBDAC::ReleaseScanLock() {
+    if (d->ScanLockTakes > 0 && --d->ScanLockTakes == 0 && d->ScanLock)
+        d->ScanLock->Release();
 }
 
 void TDBFirebirdIBDAC::XMLConnect() {

@@ -40,6 +40,8 @@ public:
     bool GetConnected() override;
     quorvel::db::TSideReader* SideReader() override;
     quorvel::db::TSideReader* SideRowReader() override;
+    int TryTakeScanLock(QString* fError = nullptr) override;
+    void ReleaseScanLock() override;
     bool Connect() override;
     void DisConnect() override;
     void XMLConnect() override;

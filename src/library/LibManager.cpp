@@ -9,13 +9,18 @@
 #include "ImportKeys.h"
 #include "LibLookups.h"
 #include "LibRefresh.h"
+#include "ScanLockHold.h"
 #include "TagReadAhead.h"
 #include "Tagger.h"
 #include "UserMessages.h"
 #include "XMLClassic.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <dirent.h>
 
 #include <algorithm>
 #include <functional>
@@ -36,6 +41,26 @@ bool indexesFit(TDBObjectRoot* fDB, qsizetype fFiles, qint64 fPages) {
         fPages = ds->Value(0, 0).toLongLong() / 2;
     }
     return qint64(fFiles) * 14 <= fPages * 1000;
+}
+
+// A folder whose entries can be listed (a folder that is missing, or is an
+// unreadable mount point, cannot).
+bool readableFolder(const QString& fFolder) {
+    DIR* dir = ::opendir(QFile::encodeName(fFolder).constData());
+    if (!dir)
+        return false;
+    ::closedir(dir);
+    return true;
+}
+
+// The scan root holding fFolder that cannot be read, or an empty text.
+QString unreadableRootOf(const QString& fFolder, const QStringList& fRoots) {
+    for (const QString& root : fRoots) {
+        const QString r = QDir::cleanPath(root);
+        if ((fFolder == r || fFolder.startsWith(r + QLatin1Char('/'))) && !readableFolder(r))
+            return r;
+    }
+    return QString();
 }
 
 // What an import into emptied tables keeps of each title it writes, so that
@@ -115,6 +140,19 @@ TLibManager::~TLibManager() = default;
 
 bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage) {
     oSummary = TScanSummary();
+    const quorvel::library::TScanLockHold lock(this);
+    if (!lock.Taken())
+        return false;
+    // The titles are emptied before any file is read: not when no folder to
+    // scan can be read (an unmounted drive would leave an empty library).
+    if (fComplete && fEmptyTitles) {
+        const QStringList roots = oTagger->ScanFolders();
+        if (std::none_of(roots.begin(), roots.end(), readableFolder)) {
+            quorvel::ShowError(QStringLiteral("No folder to scan can be read: the library is left as it is\r") +
+                               roots.join(QLatin1Char('\r')));
+            return false;
+        }
+    }
     SendEventClose();
     if (StopRequested() || !Connected())
         return false;
@@ -263,6 +301,9 @@ bool TLibManager::ScanFiles2(bool) {
         quorvel::ShowError(QStringLiteral("Cannot connect to library\r") + refresh.LibraryFile());
         return false;
     }
+    const quorvel::library::TScanLockHold lock(this);
+    if (!lock.Taken())
+        return false;
     if (!oFTS->IsFTSConnected())
         OpenFullTextIndex();
     refresh.ProcessInitiate();
@@ -331,11 +372,20 @@ QStringList TLibManager::Duplicates() {
 bool TLibManager::RefreshFolders(const QStringList& fFolders) {
     if (!Connected())
         return false;
+    const quorvel::library::TScanLockHold lock(this);
+    if (!lock.Taken())
+        return false;
     const QStringList folders = NormaliseFolderList(fFolders);
     DbObjectsCloseAll();
     if (!oFTS->IsFTSConnected())
         OpenFullTextIndex();
+    const QStringList roots = oTagger->ScanFolders();
     for (const QString& folder : folders) {
+        // The titles of a root that cannot be read (an unmounted drive) stay.
+        if (const QString root = unreadableRootOf(folder, roots); !root.isEmpty()) {
+            quorvel::ShowWarning(QStringLiteral("This folder cannot be read: its titles are kept\r") + root);
+            continue;
+        }
         QList<qint64> keys;
         oTitles->DeleteRecord(folder, &keys);
         if (keys.isEmpty())

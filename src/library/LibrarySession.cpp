@@ -32,7 +32,10 @@ QString TLibrarySession::ResolveLibraryFile(const QString& fFile) {
 bool TLibrarySession::Open(const QString& fFile, QString* fError) {
     oFile = ResolveLibraryFile(fFile);
     const bool remote = TDBFirebirdIBDAC::IsRemotePath(oFile);
-    if (!remote && !QFileInfo::exists(oFile) && !quorvel::CreateLibraryFromTemplate(oFile, fError))
+    // Another program may make the same new library meanwhile (it appears
+    // whole, renamed into place): that one is used.
+    if (!remote && !QFileInfo::exists(oFile) && !quorvel::CreateLibraryFromTemplate(oFile, fError) &&
+        !QFileInfo::exists(oFile))
         return false;
     oDB = std::make_unique<TDBFirebirdIBDAC>();
     oDB->AppName = QString::fromLatin1(quorvel::kAppName);

@@ -2,9 +2,13 @@
 // yet (made from the template).
 #include "LibTestEnv.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +18,10 @@ struct TRun {
     int Code = -1;
     QString Out;
 };
+
+QString ctlPath() {
+    return QStringLiteral(QUORVEL_TEST_BINARY_DIR) + QStringLiteral("/src/cli/quorvelctl");
+}
 
 TRun ctl(const QStringList& fArgs) {
     QProcess p;
@@ -59,4 +67,67 @@ TEST(Quorvelctl, ImportSearchAndSelect) {
     EXPECT_EQ(r.Code, 0);
     EXPECT_TRUE(r.Out.contains(": 1 files read, 1 titles imported"));
     EXPECT_EQ(ctl({"search", "--library", lib, "largo"}).Code, 1);
+}
+
+namespace {
+
+// Runs each command line of fRuns in a process of its own, all at once, and
+// waits for them (five minutes at most: on a busy machine the later ones wait
+// for the earlier ones).
+QList<TRun> ctlTogether(const QList<QStringList>& fRuns) {
+    std::vector<std::unique_ptr<QProcess>> procs;
+    for (const QStringList& args : fRuns) {
+        procs.push_back(std::make_unique<QProcess>());
+        procs.back()->start(ctlPath(), args);
+    }
+    QList<TRun> out;
+    for (auto& p : procs) {
+        EXPECT_TRUE(p->waitForFinished(300000)) << p->errorString().toStdString();
+        out << TRun{p->exitCode(), QString::fromUtf8(p->readAllStandardOutput())};
+    }
+    return out;
+}
+
+} // namespace
+
+// Two programs importing one folder into one new library at once: the second
+// waits for the first (and says so), every file gives one title.
+TEST(Quorvelctl, TwoImportsOfOneFolderAtOnceWriteEachFileOnce) {
+    libtest::Home();
+    QTemporaryDir dir;
+    const QString lib = dir.path() + QStringLiteral("/LIB.FDB");
+    const QString blank = libtest::BlankAudio(QStringLiteral("wav"));
+    constexpr int kFiles = 200;
+    for (int i = 0; i < kFiles; ++i) {
+        const QString folder = dir.path() + QStringLiteral("/m/%1").arg(i % 20);
+        QDir().mkpath(folder);
+        ASSERT_TRUE(QFile::copy(blank, folder + QStringLiteral("/%1.wav").arg(i)));
+    }
+    auto countTitles = [&] {
+        TDBFirebirdIBDAC db;
+        db.UserName = QStringLiteral("SYSDBA");
+        db.DBFileName = lib;
+        EXPECT_TRUE(db.Connect());
+        auto ds = db.CreateDataset();
+        ds->SetSQL(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT FILEDIR || '/' || FILENAME) FROM TITLES"));
+        EXPECT_TRUE(ds->Open());
+        const QPair<qint64, qint64> n{ds->Value(0, 0).toLongLong(), ds->Value(0, 1).toLongLong()};
+        db.DisConnect();
+        return n;
+    };
+    const QStringList import{"import", "--library", lib, dir.path() + "/m"};
+    QList<TRun> runs = ctlTogether({import, import});
+    ASSERT_EQ(runs.size(), 2);
+    for (const TRun& r : runs)
+        EXPECT_EQ(r.Code, 0) << r.Out.toStdString();
+    EXPECT_EQ(countTitles(), (QPair<qint64, qint64>{kFiles, kFiles}));
+    // The one that waited found every file written by the other.
+    EXPECT_TRUE(runs[0].Out.contains(": 200 files, 0 new") || runs[1].Out.contains(": 200 files, 0 new"))
+        << runs[0].Out.toStdString() << runs[1].Out.toStdString();
+
+    const QStringList full{"import", "--full", "--library", lib, dir.path() + "/m"};
+    runs = ctlTogether({full, full});
+    for (const TRun& r : runs)
+        EXPECT_EQ(r.Code, 0) << r.Out.toStdString();
+    EXPECT_EQ(countTitles(), (QPair<qint64, qint64>{kFiles, kFiles}));
 }
