@@ -1,5 +1,7 @@
 // quorvelctl import, search and select on a library file that does not exist
 // yet (made from the template).
+#include "DBTitles.h"
+#include "FTSLite.h"
 #include "LibTestEnv.h"
 
 #include <QDir>
@@ -8,6 +10,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <array>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -130,4 +133,36 @@ TEST(Quorvelctl, TwoImportsOfOneFolderAtOnceWriteEachFileOnce) {
     for (const TRun& r : runs)
         EXPECT_EQ(r.Code, 0) << r.Out.toStdString();
     EXPECT_EQ(countTitles(), (QPair<qint64, qint64>{kFiles, kFiles}));
+}
+
+// Three programs filtering one library side by side, over and over, each
+// always lists what it lists alone.
+TEST(Quorvelctl, ConcurrentFiltersOfOneLibraryGetTheirOwnResults) {
+    libtest::TLibEnv env;
+    // 5,000 titles: "major" in 3,000, "minor" in 2,000, "no" in 4,375 (enough
+    // for the filter to read its titles in two parts side by side).
+    env.Exec(QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 5000) DO BEGIN "
+        "INSERT INTO TITLES (NDX, FILEDIR, FILENAME, COMPOSER, TITLE) VALUES (NEXT VALUE FOR GEN_TITLES_ID, "
+        "'/music/' || MOD(:I, 50), :I || '.flac', 'Composer ' || MOD(:I, 40), 'Sonata in ' || "
+        "IIF(MOD(:I, 5) < 3, 'C major', 'a minor') || IIF(MOD(:I, 8) < 7, ' No. ' || :I, '')); "
+        "I = I + 1; END END"));
+    ASSERT_TRUE(env.Man->FTS()->InsertReplaceFTSTable(TDBTitles::SqlDumpToFTS(), true, false));
+    env.Man->DBObj()->DisConnect();
+
+    const std::array<QString, 3> words{QStringLiteral("major"), QStringLiteral("minor"), QStringLiteral("no")};
+    const std::array<int, 3> expected{3000, 2000, 4375};
+    auto lines = [](const TRun& fRun) { return int(fRun.Out.count(QLatin1Char('\n'))); };
+    for (int i = 0; i < 3; ++i) {
+        const TRun solo = ctl({"search", "--library", env.LibFile, words[i]});
+        ASSERT_EQ(lines(solo), expected[i]) << words[i].toStdString();
+    }
+    for (int round = 0; round < 6; ++round) {
+        QList<QStringList> runs;
+        for (const QString& w : words)
+            runs << QStringList{"search", "--library", env.LibFile, w};
+        const QList<TRun> got = ctlTogether(runs);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(lines(got[i]), expected[i]) << words[i].toStdString() << " in round " << round;
+    }
 }
