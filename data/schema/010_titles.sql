@@ -89,17 +89,19 @@ CREATE INDEX TITLES_CUST2 ON TITLES (CUST2);
 CREATE INDEX TITLES_CUST3 ON TITLES (CUST3);
 CREATE INDEX TITLES_MD5 ON TITLES (MD5);
 
-/* Keys of the titles found by the current search. */
-CREATE TABLE SBUFFER (
+/* Keys of the titles found by the current search. Each attachment has rows
+   of its own (programs filtering one library side by side never see each
+   other's keys), kept until it detaches. */
+CREATE GLOBAL TEMPORARY TABLE SBUFFER (
     TITLESNDX INTEGER NOT NULL,
     CONSTRAINT PK_SBUFFER PRIMARY KEY (TITLESNDX)
-);
+) ON COMMIT PRESERVE ROWS;
 
-/* Album or composition keys listed by the cover gallery. */
-CREATE TABLE IDS (
+/* Album or composition keys listed by the cover gallery (per attachment too). */
+CREATE GLOBAL TEMPORARY TABLE IDS (
     NDX INTEGER NOT NULL,
     CONSTRAINT PK_IDS PRIMARY KEY (NDX)
-);
+) ON COMMIT PRESERVE ROWS;
 
 /* Named version values; VNAME 'library' is the structure version. */
 CREATE TABLE REVISIONS (

@@ -27,6 +27,17 @@ QString MusicFolder();
 // $XDG_STATE_HOME/QuorvelLite/ (default ~/.local/state/QuorvelLite/): files the
 // program writes for itself, such as Debug.txt.
 QString StateFolder();
+// True when fFolder is a folder (not a link) of the user running the
+// program that no other user can write to; with fPrivate, one that no other
+// user can read or enter either (mode 0700). Otherwise false, with the reason
+// in fWhy.
+bool IsOwnFolder(const QString& fFolder, bool fPrivate, QString* fWhy = nullptr);
+// /tmp/<fName>-<uid>/: a folder of the user's own that does not depend on the
+// environment (neither $TMPDIR nor the XDG folders), made with mode 0700 when
+// missing. Empty, with the reason in fWhy, when it exists and is not the
+// user's own private folder (another user made it, it is a link, or others
+// may use it).
+QString PrivateTempFolder(const QString& fName, QString* fWhy = nullptr);
 // Adds a trailing '/' when missing.
 QString WithTrailingSlash(const QString& folder);
 

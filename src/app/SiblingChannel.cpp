@@ -4,8 +4,10 @@
 #include "LogDebug.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
 #include <QtEndian>
 
 #include <sys/socket.h>
@@ -13,14 +15,24 @@
 
 namespace {
 constexpr qint64 kMaxMessage = 64 * 1024;
-
+// The program at the other end runs as the same user.
 bool peerIsSameUser(const QLocalSocket* fSocket) {
     struct ucred cred {};
     socklen_t len = sizeof(cred);
     const int fd = int(fSocket->socketDescriptor());
     if (fd < 0 || getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
         return false;
-    return cred.uid == getuid();
+    return cred.uid == geteuid();
+}
+
+// The folder of a socket is the user's own and no one else writes in it (nor
+// could replace the socket with one of theirs).
+bool ownSocketFolder(const QString& fSocket) {
+    QString why;
+    if (quorvel::IsOwnFolder(QFileInfo(fSocket).absolutePath(), false, &why))
+        return true;
+    quorvel::DebugTrace(QStringLiteral("Sibling socket refused: ") + why);
+    return false;
 }
 } // namespace
 
@@ -33,10 +45,13 @@ TSiblingServer::~TSiblingServer() {
 
 QString TSiblingServer::SocketPath() {
     QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (dir.isEmpty() || !QDir(dir).exists()) {
-        dir = QDir::tempPath() + QStringLiteral("/quorvel-") + QString::number(getuid());
-        QDir().mkpath(dir);
-        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (dir.isEmpty() || !quorvel::IsOwnFolder(dir, false)) {
+        QString why;
+        dir = quorvel::PrivateTempFolder(QStringLiteral("quorvel"), &why);
+        if (dir.isEmpty()) {
+            quorvel::DebugTrace(QStringLiteral("Sibling socket folder refused: ") + why);
+            return QString();
+        }
     }
     return quorvel::WithTrailingSlash(dir) + QLatin1String(quorvel::kAppName) + QStringLiteral("-player");
 }
@@ -45,6 +60,8 @@ bool TSiblingServer::Listening() const { return oServer && oServer->isListening(
 
 bool TSiblingServer::Start(const QString& fPath) {
     const QString path = fPath.isEmpty() ? SocketPath() : fPath;
+    if (path.isEmpty() || !ownSocketFolder(path))
+        return false;
     if (QFile::exists(path)) {
         QLocalSocket probe;
         probe.connectToServer(path);
@@ -70,8 +87,22 @@ void TSiblingServer::onNewConnection() {
         if (!peerIsSameUser(s)) {
             quorvel::DebugTrace(QStringLiteral("Sibling message refused: other user"));
             s->abort();
+            s->deleteLater();
             continue;
         }
+        if (oConnections >= oMaxConnections) {
+            quorvel::DebugTrace(QStringLiteral("Sibling message refused: too many connections"));
+            s->abort();
+            s->deleteLater();
+            continue;
+        }
+        ++oConnections;
+        connect(s, &QObject::destroyed, this, [this] { --oConnections; });
+        // A connection that does not bring its message in time is dropped.
+        QTimer::singleShot(oIdleMs, s, [s] {
+            s->abort();
+            s->deleteLater();
+        });
         auto buffer = std::make_shared<QByteArray>();
         connect(s, &QLocalSocket::readyRead, this, [this, s, buffer] {
             buffer->append(s->readAll());
@@ -95,10 +126,19 @@ void TSiblingServer::onNewConnection() {
 }
 
 bool TSiblingServer::Send(const QString& fText, const QString& fPath, int fTimeoutMs) {
+    const QString path = fPath.isEmpty() ? SocketPath() : fPath;
+    if (path.isEmpty() || !ownSocketFolder(path))
+        return false;
     QLocalSocket s;
-    s.connectToServer(fPath.isEmpty() ? SocketPath() : fPath);
+    s.connectToServer(path);
     if (!s.waitForConnected(fTimeoutMs))
         return false;
+    // The text goes only to a program of the same user.
+    if (!peerIsSameUser(&s)) {
+        quorvel::DebugTrace(QStringLiteral("Sibling message not sent: the program at %1 runs as another user")
+                                .arg(path));
+        return false;
+    }
     const QByteArray payload = fText.toUtf8();
     QByteArray frame(4, '\0');
     qToBigEndian<quint32>(quint32(payload.size()), frame.data());

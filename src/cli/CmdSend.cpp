@@ -14,6 +14,10 @@ static TCliCommand gSend("send", "send TEXT            send \"Disconnect\", \"Re
                                  cli::Out(QStringLiteral("Delivered to the running player."));
                                  return 0;
                              }
-                             cli::Err(QStringLiteral("No player answered at %1").arg(TSiblingServer::SocketPath()));
+                             const QString path = TSiblingServer::SocketPath();
+                             if (path.isEmpty())
+                                 cli::Err(QStringLiteral("No socket folder of this user's own: nothing sent"));
+                             else
+                                 cli::Err(QStringLiteral("No player of this user answered at %1").arg(path));
                              return 1;
                          });

@@ -4,14 +4,12 @@
 #include "FirebirdDriver.h"
 #include "FirebirdRoot.h"
 #include "LogDebug.h"
+#include "ScanLock.h"
 #include "SideReader.h"
 #include "UserMessages.h"
 
 #include <QDate>
-#include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QTextStream>
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +22,8 @@ struct TDBFirebirdIBDAC::TImpl {
     std::unique_ptr<TDBQuery> EventQuery;
     std::unique_ptr<quorvel::db::TSideReader> Side;
     std::unique_ptr<quorvel::db::TSideReader> SideRows;
+    std::unique_ptr<quorvel::db::TScanLock> ScanLock;
+    int ScanLockTakes = 0; // takes not released yet
 };
 
 TDBFirebirdIBDAC::TDBFirebirdIBDAC() : d(std::make_unique<TImpl>()) {
@@ -45,20 +45,6 @@ quorvel::db::IDriver* TDBFirebirdIBDAC::Driver() {
 
 bool TDBFirebirdIBDAC::IsRemotePath(const QString& fPath) {
     return quorvel::db::IsServerPath(fPath);
-}
-
-QString TDBFirebirdIBDAC::DefaultAdminPassword() {
-    QFile f(QStringLiteral("/etc/firebird/3.0/SYSDBA.password"));
-    if (!f.open(QIODevice::ReadOnly))
-        return QString();
-    static const QRegularExpression re(QStringLiteral("^\\s*ISC_PASSWORD\\s*=\\s*\"?([^\"\\s]*)\"?"));
-    QTextStream in(&f);
-    while (!in.atEnd()) {
-        const auto m = re.match(in.readLine());
-        if (m.hasMatch())
-            return m.captured(1);
-    }
-    return QString();
 }
 
 bool TDBFirebirdIBDAC::CreateDatabase(const QString& fFileName, QString* fError) {
@@ -90,7 +76,18 @@ bool TDBFirebirdIBDAC::Connect() {
         quorvel::ShowError(message);
         return false;
     }
-    // Embedded connections need no password and are sent none.
+    // Embedded connections need no password and are sent none. A server is
+    // sent only the password the user gave in the settings: without one,
+    // nothing is sent (no password of this machine's own server, nor a try
+    // without one).
+    if (!Local && Password.isEmpty()) {
+        oLastError = QStringLiteral("The library %1 is on a server: give the user name and password for "
+                                    "it in the settings")
+                         .arg(DBFileName);
+        quorvel::DebugTrace(message + QStringLiteral(": ") + oLastError);
+        quorvel::ShowError(message + QLatin1Char('\r') + oLastError);
+        return false;
+    }
     QString err;
     const int pages = !Local            ? 0
                       : PageBuffers > 0 ? PageBuffers
@@ -118,6 +115,8 @@ void TDBFirebirdIBDAC::DisConnect() {
     d->EventQuery.reset();
     d->Side.reset();
     d->SideRows.reset();
+    d->ScanLock.reset();
+    d->ScanLockTakes = 0;
     ReleaseStatements();
     if (d->Conn)
         d->Conn->Close();
@@ -150,6 +149,37 @@ quorvel::db::TSideReader* TDBFirebirdIBDAC::sideAttachment(std::unique_ptr<quorv
             d->ConnectedPath, UserName.isEmpty() ? QStringLiteral("SYSDBA") : UserName,
             Local ? QString() : Password, UseUnicode);
     return fSide.get();
+}
+
+int TDBFirebirdIBDAC::TryTakeScanLock(QString* fError) {
+    if (!d->Conn) {
+        if (fError)
+            *fError = QStringLiteral("not connected");
+        return -1;
+    }
+    if (d->ScanLock && d->ScanLock->Held()) {
+        ++d->ScanLockTakes;
+        return 0;
+    }
+    if (!d->ScanLock)
+        d->ScanLock = std::make_unique<quorvel::db::TScanLock>(
+            d->ConnectedPath, UserName.isEmpty() ? QStringLiteral("SYSDBA") : UserName,
+            Local ? QString() : Password, UseUnicode);
+    switch (d->ScanLock->TryTake(fError)) {
+    case quorvel::db::TScanLockState::Held:
+        d->ScanLockTakes = 1;
+        return 0;
+    case quorvel::db::TScanLockState::Busy:
+        return 1;
+    case quorvel::db::TScanLockState::Failed:
+        break;
+    }
+    return -1;
+}
+
+void TDBFirebirdIBDAC::ReleaseScanLock() {
+    if (d->ScanLockTakes > 0 && --d->ScanLockTakes == 0 && d->ScanLock)
+        d->ScanLock->Release();
 }
 
 void TDBFirebirdIBDAC::XMLConnect() {

@@ -40,6 +40,8 @@ public:
     bool GetConnected() override;
     quorvel::db::TSideReader* SideReader() override;
     quorvel::db::TSideReader* SideRowReader() override;
+    int TryTakeScanLock(QString* fError = nullptr) override;
+    void ReleaseScanLock() override;
     bool Connect() override;
     void DisConnect() override;
     void XMLConnect() override;
@@ -81,9 +83,6 @@ public:
 
     // True for "host:/path" and "host/port:/path" names (a server database).
     static bool IsRemotePath(const QString& fPath);
-    // The installed server's administrator password (ISC_PASSWORD of
-    // /etc/firebird/3.0/SYSDBA.password when readable), else empty.
-    static QString DefaultAdminPassword();
 
 protected:
     quorvel::db::IDriver* Driver() override;

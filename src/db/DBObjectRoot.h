@@ -175,6 +175,16 @@ public:
     // Another such attachment, for the rows of a result set read in two
     // halves side by side (TDBDataset::SetSplitRead).
     virtual quorvel::db::TSideReader* SideRowReader() { return nullptr; }
+    // The lock of the programs that write titles into this library (see
+    // TScanLock), taken without waiting: 0 taken (or held already by this
+    // object: each take is matched by one release), 1 another program holds
+    // it, -1 it cannot be taken (fError says why). Back ends without one
+    // always give 0.
+    virtual int TryTakeScanLock(QString* fError = nullptr) {
+        Q_UNUSED(fError);
+        return 0;
+    }
+    virtual void ReleaseScanLock() {}
 
 protected:
     friend class TDBDataset;

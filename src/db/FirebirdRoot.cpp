@@ -49,6 +49,10 @@ QString FirebirdRootFolder() {
     return StateFolder() + QStringLiteral("firebird/");
 }
 
+QString FirebirdLockFolder(QString* fError) {
+    return PrivateTempFolder(QStringLiteral("quorvel-firebird"), fError);
+}
+
 bool EnsureFirebirdRoot(QString* fError) {
     QMutexLocker lock(&gLock);
     const QString root = FirebirdRootFolder();
@@ -59,9 +63,18 @@ bool EnsureFirebirdRoot(QString* fError) {
             *fError = QStringLiteral("The Firebird client already runs with the root ") + gActiveRoot;
         return false;
     }
-    if (!QDir().mkpath(root + QStringLiteral("lock"))) {
+    if (!QDir().mkpath(root)) {
         if (fError)
             *fError = QStringLiteral("Cannot create ") + root;
+        return false;
+    }
+    // Every program of the user that opens a library must share the lock
+    // folder: one per user, whatever the environment.
+    QString why;
+    const QString lockFolder = FirebirdLockFolder(&why);
+    if (lockFolder.isEmpty()) {
+        if (fError)
+            *fError = QStringLiteral("Cannot use the Firebird lock folder ") + why;
         return false;
     }
     const QString conf = root + QStringLiteral("firebird.conf");
@@ -86,7 +99,7 @@ bool EnsureFirebirdRoot(QString* fError) {
         if (!ensureLink(home + QLatin1Char('/') + QLatin1String(item), root + QLatin1String(item), fError))
             return false;
     qputenv("FIREBIRD", QDir::toNativeSeparators(root).toLocal8Bit());
-    qputenv("FIREBIRD_LOCK", QDir::toNativeSeparators(root + QStringLiteral("lock/")).toLocal8Bit());
+    qputenv("FIREBIRD_LOCK", QDir::toNativeSeparators(lockFolder).toLocal8Bit());
     gActiveRoot = root;
     return true;
 }

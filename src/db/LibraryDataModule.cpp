@@ -21,8 +21,9 @@ void TDM::InitialiseDBobj() {
     if (!oDBobj->UserName.isEmpty()) {
         oDBobj->Connect();
     } else {
+        // The embedded engine's administrator, with no password: a library
+        // on a server needs the user name and password given in the settings.
         oDBobj->UserName = QStringLiteral("SYSDBA");
-        oDBobj->Password = TDBFirebirdIBDAC::DefaultAdminPassword();
         oDBobj->UseUnicode = true;
     }
     Tfavorites favorites(oDBobj->AppName);

@@ -107,16 +107,16 @@ TSideReader::~TSideReader() {
         d->Conn->Close();
 }
 
-void TSideReader::Start(const QStringList& fSQL) {
+void TSideReader::Start(const QStringList& fSQL, const QList<QVariantMap>& fRuns) {
     TState* s = d.get();
-    d->Running = d->Chain([s, fSQL] {
+    d->Running = d->Chain([s, fSQL, fRuns] {
         QList<std::optional<QSet<qint64>>> out;
         fb::TConnection* conn = s->Connection();
         for (const QString& sql : fSQL) {
             QSet<qint64> keys;
             bool oneColumn = false;
             const bool ok = runEach(
-                conn, sql, {}, [&](const std::vector<TColumnInfo>& fInfo) { oneColumn = fInfo.size() == 1; },
+                conn, sql, fRuns, [&](const std::vector<TColumnInfo>& fInfo) { oneColumn = fInfo.size() == 1; },
                 [&](const IStatement& fRow) {
                     if (oneColumn && !fRow.IsNull(0))
                         keys.insert(fRow.Int(0));

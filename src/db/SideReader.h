@@ -27,8 +27,9 @@ public:
 
     // Runs fSQL, each a SELECT of one integer column, in order, in the
     // worker thread. Work started runs in the order started, each piece after
-    // the one before; the caller does not wait.
-    void Start(const QStringList& fSQL);
+    // the one before; the caller does not wait. With fRuns each statement
+    // runs once per entry, as for StartRows.
+    void Start(const QStringList& fSQL, const QList<QVariantMap>& fRuns = {});
     // The distinct non-NULL values of each statement of the last Start, in
     // its order; nullopt for a statement that failed (or when the attachment
     // could not be made).

@@ -45,17 +45,38 @@ bool TitleKeysOf(TDBDataset* fTitles, const QList<TEnumTags>& fTags, QHash<int, 
     return true;
 }
 
+namespace {
+// The link table of album artists or instruments and its key column; false
+// for other tags.
+bool linkTableOf(TEnumTags fTag, QString& fLink, QString& fKey) {
+    if (fTag == etAlbumArtists) {
+        fLink = QStringLiteral("ALBUMARTIST_TITLES");
+        fKey = QStringLiteral("ALBUMARTISTNDX");
+    } else if (fTag == etInstruments) {
+        fLink = QStringLiteral("INSTRUMENT_TITLES");
+        fKey = QStringLiteral("INSTRUMENTNDX");
+    } else {
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+QString LinkKeysByKeySQL(TEnumTags fTag) {
+    QString link, key;
+    if (!linkTableOf(fTag, link, key))
+        return QString();
+    // Each title's links by the index of their title key; a key met more
+    // than once is given more than once.
+    return KeyListBlock(QStringLiteral("LINKKEY INTEGER"),
+                        QStringLiteral("FOR SELECT L.%1 FROM %2 L WHERE L.TITLENDX = :K INTO :LINKKEY DO SUSPEND;")
+                            .arg(key, link));
+}
+
 QString BufferedLinkKeysSQL(TEnumTags fTag) {
     QString link, key;
-    if (fTag == etAlbumArtists) {
-        link = QStringLiteral("ALBUMARTIST_TITLES");
-        key = QStringLiteral("ALBUMARTISTNDX");
-    } else if (fTag == etInstruments) {
-        link = QStringLiteral("INSTRUMENT_TITLES");
-        key = QStringLiteral("INSTRUMENTNDX");
-    } else {
+    if (!linkTableOf(fTag, link, key))
         return QString();
-    }
     // Keys only: no sort of wide text rows (the link rows are those of
     // existing titles). Each key once: a row fetched costs more than the
     // engine's sort of the few thousand links.

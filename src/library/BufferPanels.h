@@ -32,6 +32,11 @@ bool TitleKeysOf(TDBDataset* fTitles, const QList<TEnumTags>& fTags, QHash<int, 
 // The query of the keys of album artists or instruments linked to the titles
 // listed in SBUFFER (one integer column); empty when fTag has no link table.
 QString BufferedLinkKeysSQL(TEnumTags fTag);
+// The same keys for the titles of a key list instead of SBUFFER (whose rows
+// only the connection that wrote them sees): a KeyListBlock (see
+// KeyListRuns) giving the album artist or instrument key of each link of each
+// title, a key as often as it is linked; empty when fTag has no link table.
+QString LinkKeysByKeySQL(TEnumTags fTag);
 // The keys that query gives. False when it fails or fTag has no link table.
 bool BufferedLinkKeys(TDBObjectRoot* fDB, TEnumTags fTag, QSet<qint64>& fKeys);
 

@@ -11,6 +11,7 @@
 #include "DevartLiteDataModule.h"
 #include "FTSLite.h"
 #include "LibLookups.h"
+#include "LibraryUpgrade.h"
 #include "LogDebug.h"
 #include "SearchBuffer.h"
 #include "Translate.h"
@@ -358,7 +359,7 @@ void TLibCoreManager::SendEventToPlayerLoadLib() {
 
 void TLibCoreManager::SetFilteringMode(bool fOn) {
     oFilteringMode = fOn;
-    oBufferMiddle.reset();
+    oBufferKeys.clear();
     if (Connected())
         oDBObj->EXECQuery(QStringLiteral("DELETE from SBUFFER"), true, true);
 }
@@ -386,22 +387,16 @@ QList<qint64> TLibCoreManager::FullTextKeys(const QString& fText) {
 }
 
 bool TLibCoreManager::WriteSearchBuffer(const QList<qint64>& fKeys) {
-    oBufferMiddle.reset();
+    oBufferKeys.clear();
     if (!Connected() || !quorvel::library::FillSearchBuffer(oDBObj, fKeys))
         return false;
-    // This connection reads the first three fifths: the other threads also
-    // read the links of the album artists and instruments meanwhile.
-    if (fKeys.size() >= kSplitReadFrom)
-        oBufferMiddle = fKeys.at(fKeys.size() * 3 / 5);
+    oBufferKeys = fKeys;
+    std::sort(oBufferKeys.begin(), oBufferKeys.end());
+    oBufferKeys.erase(std::unique(oBufferKeys.begin(), oBufferKeys.end()), oBufferKeys.end());
     return true;
 }
 
 void TLibCoreManager::RedoSbuffer() {
-    if (!Connected())
-        return;
-    if (!oDBObj->PrimaryKeyFieldsName(QStringLiteral("SBUFFER")).trimmed().isEmpty())
-        return;
-    oDBObj->EXECQuery(QStringLiteral("DROP INDEX SBUFFER_IDX1"), true, true);
-    oDBObj->EXECQuery(QStringLiteral("ALTER TABLE SBUFFER ADD CONSTRAINT PK_SBUFFER PRIMARY KEY (TITLESNDX)"),
-                      true, true);
+    if (Connected())
+        quorvel::EnsureScratchTables(oDBObj);
 }

@@ -143,6 +143,8 @@ public:
     // fKeys (false when it could not be written: it is left empty).
     QList<qint64> FullTextKeys(const QString& fText);
     bool WriteSearchBuffer(const QList<qint64>& fKeys);
+    // Brings the scratch tables of an older library (SBUFFER, IDS) to their
+    // current form: rows of this connection's own.
     void RedoSbuffer();
 
     // "Unassigned" in the active language.
@@ -161,9 +163,10 @@ protected:
     quorvel::TStopFlag oStop;
     std::atomic<bool> oUseNoDataLabel{true};
     bool oFilteringMode = false;
-    // The middle key of what the last search wrote to SBUFFER, when it wrote
-    // enough keys for the titles to be read in two halves side by side.
-    std::optional<qint64> oBufferMiddle;
+    // The keys the last search wrote to SBUFFER (sorted, each once); empty
+    // when the buffer was filled otherwise. SBUFFER's rows are this
+    // connection's own: a second attachment reads the titles by these keys.
+    QList<qint64> oBufferKeys;
     // Below this many titles found a second reader costs more than it saves.
     static constexpr qsizetype kSplitReadFrom = 2000;
     std::unique_ptr<TDevartLiteDataModule> oOwnFTSModule;

@@ -10,14 +10,19 @@
 #include "ImportKeys.h"
 #include "LibLookups.h"
 #include "LibRefresh.h"
+#include "ScanLockHold.h"
 #include "TagReadAhead.h"
 #include "Tagger.h"
 #include "UnchangedFiles.h"
 #include "UserMessages.h"
 #include "XMLClassic.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <dirent.h>
 
 #include <algorithm>
 #include <functional>
@@ -51,6 +56,26 @@ bool indexesFit(TDBObjectRoot* fDB, qsizetype fFiles, qint64 fPages) {
         fPages = ds->Value(0, 0).toLongLong() / 2;
     }
     return qint64(fFiles) * 14 <= fPages * 1000;
+}
+
+// A folder whose entries can be listed (a folder that is missing, or is an
+// unreadable mount point, cannot).
+bool readableFolder(const QString& fFolder) {
+    DIR* dir = ::opendir(QFile::encodeName(fFolder).constData());
+    if (!dir)
+        return false;
+    ::closedir(dir);
+    return true;
+}
+
+// The scan root holding fFolder that cannot be read, or an empty text.
+QString unreadableRootOf(const QString& fFolder, const QStringList& fRoots) {
+    for (const QString& root : fRoots) {
+        const QString r = QDir::cleanPath(root);
+        if ((fFolder == r || fFolder.startsWith(r + QLatin1Char('/'))) && !readableFolder(r))
+            return r;
+    }
+    return QString();
 }
 
 // What an import into emptied tables keeps of each title it writes, so that
@@ -147,6 +172,19 @@ void TLibManager::reportNotTaken() {
 bool TLibManager::ScanFiles(bool fComplete, bool fEmptyTitles, bool fWithMessage) {
     const TStopConsumed consumed(StopFlag());
     oSummary = TScanSummary();
+    const quorvel::library::TScanLockHold lock(this);
+    if (!lock.Taken())
+        return false;
+    // The titles are emptied before any file is read: not when no folder to
+    // scan can be read (an unmounted drive would leave an empty library).
+    if (fComplete && fEmptyTitles) {
+        const QStringList roots = oTagger->ScanFolders();
+        if (std::none_of(roots.begin(), roots.end(), readableFolder)) {
+            quorvel::ShowError(QStringLiteral("No folder to scan can be read: the library is left as it is\r") +
+                               roots.join(QLatin1Char('\r')));
+            return false;
+        }
+    }
     SendEventClose();
     if (StopRequested() || !Connected())
         return false;
@@ -303,6 +341,9 @@ bool TLibManager::ScanFiles2(bool) {
         quorvel::ShowError(QStringLiteral("Cannot connect to library\r") + refresh.LibraryFile());
         return false;
     }
+    const quorvel::library::TScanLockHold lock(this);
+    if (!lock.Taken())
+        return false;
     if (!oFTS->IsFTSConnected())
         OpenFullTextIndex();
     refresh.ProcessInitiate();
@@ -403,6 +444,9 @@ void TLibManager::deleteChangedTitles(TDBSQLite& fLite, const QString& fFolder, 
 bool TLibManager::RefreshFolders(const QStringList& fFolders) {
     if (!Connected())
         return false;
+    const quorvel::library::TScanLockHold lock(this);
+    if (!lock.Taken())
+        return false;
     const QStringList folders = NormaliseFolderList(fFolders);
     DbObjectsCloseAll();
     if (!oFTS->IsFTSConnected())
@@ -411,7 +455,13 @@ bool TLibManager::RefreshFolders(const QStringList& fFolders) {
     // read (their folders' portable form aside).
     const bool keepUnchanged = !RereadAll && (oTitles->IsDesktop || oTitles->PortableDriveLetter.isEmpty());
     TDBSQLite* lite = keepUnchanged ? oFTS->LibraryLite() : nullptr;
+    const QStringList roots = oTagger->ScanFolders();
     for (const QString& folder : folders) {
+        // The titles of a root that cannot be read (an unmounted drive) stay.
+        if (const QString root = unreadableRootOf(folder, roots); !root.isEmpty()) {
+            quorvel::ShowWarning(QStringLiteral("This folder cannot be read: its titles are kept\r") + root);
+            continue;
+        }
         QList<qint64> keys;
         if (lite)
             deleteChangedTitles(*lite, folder, keys);

@@ -87,8 +87,7 @@ TDBDataset* TLibManagerPlayer::PanelDataset(TEnumTags fTag) const {
     return o ? o->MasterDataset() : nullptr;
 }
 
-void TLibManagerPlayer::openTitles(const QString& fSQL, bool fWithExtra, std::optional<qint64> fSplitMiddle,
-                                   std::optional<qint64> fHeadMiddle) {
+void TLibManagerPlayer::openTitles(const QString& fSQL, bool fWithExtra, std::optional<qint64> fHeadMiddle) {
     if (!Connected())
         return;
     if (!oTitles->MasterDataset())
@@ -103,8 +102,6 @@ void TLibManagerPlayer::openTitles(const QString& fSQL, bool fWithExtra, std::op
         titles->AddWhere(oOtherConditionsSQL);
     if (fHeadMiddle)
         titles->SetSplitHeadStarted(QStringLiteral("SBUFFER.TITLESNDX"), *fHeadMiddle);
-    else if (fSplitMiddle)
-        titles->SetSplitRead(QStringLiteral("SBUFFER.TITLESNDX"), *fSplitMiddle);
     QString err;
     if (!titles->Open(&err))
         quorvel::DebugTrace(QStringLiteral("openTitles: ") + err);
@@ -230,7 +227,7 @@ void TLibManagerPlayer::RequeryFromSearch2() {
     oOTHERConditions = false;
     oOtherConditionsSQL.clear();
     TitleSQL = QStringList{TDBTitles::ColumnList(), kBufferJoin};
-    const std::optional<qint64> head = std::exchange(oTitlesHead, std::nullopt);
+    std::optional<qint64> head = std::exchange(oTitlesHead, std::nullopt);
     if (!Connected())
         return;
     // The single-valued panels come from the key columns of the titles found,
@@ -242,16 +239,23 @@ void TLibManagerPlayer::RequeryFromSearch2() {
     for (TEnumTags t : std::as_const(Panels)) {
         if (!selectable.Contains(t) || flat.contains(t))
             continue;
-        if (const QString sql = quorvel::library::BufferedLinkKeysSQL(t); !sql.isEmpty()) {
+        if (const QString sql = quorvel::library::LinkKeysByKeySQL(t); !sql.isEmpty()) {
             multi << t;
             multiSQL << sql;
         }
     }
-    // The link keys are read by a second attachment while this one reads the titles.
-    quorvel::db::TSideReader* side = multi.isEmpty() ? nullptr : oDBObj->SideReader();
+    // The link keys are read by a second attachment while this one reads the
+    // titles: by the keys written to the buffer (its rows are this
+    // connection's own), when the buffer was filled with known keys.
+    quorvel::db::TSideReader* side =
+        multi.isEmpty() || oBufferKeys.isEmpty() ? nullptr : oDBObj->SideReader();
     if (side)
-        side->Start(multiSQL);
-    openTitles(select + kCRLF + kBufferJoin, false, oBufferMiddle, head);
+        side->Start(multiSQL, quorvel::library::KeyListRuns(oBufferKeys));
+    // Many titles: the first ones by key on the other attachment, the rest
+    // through the buffer here.
+    if (!head)
+        head = startTitlesHead(oBufferKeys);
+    openTitles(select + kCRLF + kBufferJoin, false, head);
     QHash<int, QSet<qint64>> keys;
     const bool haveKeys = !flat.isEmpty() && quorvel::library::TitleKeysOf(TitlesDataset(), flat, keys);
     QHash<int, std::optional<QSet<qint64>>> sideKeys;

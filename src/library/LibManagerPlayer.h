@@ -72,17 +72,16 @@ public:
     QString PanelConditions() const;
 
 private:
-    // With fSplitMiddle (a search buffer's middle key) the titles are read
-    // in two halves side by side (TDBDataset::SetSplitRead); with fHeadMiddle
-    // those up to that key are being read by the second attachment already
-    // (startTitlesHead).
-    void openTitles(const QString& fSQL, bool fWithExtra, std::optional<qint64> fSplitMiddle = {},
-                    std::optional<qint64> fHeadMiddle = {});
+    // With fHeadMiddle the titles up to that key of the search buffer are
+    // being read by the second attachment already (startTitlesHead).
+    void openTitles(const QString& fSQL, bool fWithExtra, std::optional<qint64> fHeadMiddle = {});
     // The titles query of a free-text filter: the titles with the key
     // columns of the single-valued panels (fFlat receives those panels).
     QString searchTitlesSelect(QList<TEnumTags>* fFlat = nullptr) const;
     // Starts reading the first titles of fKeys (sorted) by key through the
-    // second attachment, while this connection writes the search buffer.
+    // second attachment, while this connection writes the search buffer (or
+    // reads the rest of them through it: the buffer's rows are this
+    // connection's own, the second attachment cannot see them).
     // Their last key; nothing when not worth it (few keys) or not possible.
     std::optional<qint64> startTitlesHead(const QList<qint64>& fKeys);
     bool openPanel(TEnumTags fTag, const QString& fConditions);

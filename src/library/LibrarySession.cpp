@@ -82,7 +82,9 @@ bool TLibrarySession::Open(const QString& fFile, QString* fError, bool fCreate) 
                 *fError = QStringLiteral("The library %1 does not exist").arg(oFile);
             return false;
         }
-        if (!quorvel::CreateLibraryFromTemplate(oFile, fError))
+        // Another program may make the same new library meanwhile (it
+        // appears whole, renamed into place): that one is used.
+        if (!quorvel::CreateLibraryFromTemplate(oFile, fError) && !QFileInfo::exists(oFile))
             return false;
     }
     if (!remote && !QFileInfo(oFile).isFile()) {

@@ -39,6 +39,7 @@ TEST(LibraryDataModule, NoSettingsFileStaysDisconnectedWithAdminAccount) {
     TDM dm;
     EXPECT_FALSE(dm.DBobj()->GetConnected());
     EXPECT_EQ(dm.DBobj()->UserName, QStringLiteral("SYSDBA"));
+    EXPECT_TRUE(dm.DBobj()->Password.isEmpty()) << "never the password of this machine's own server";
     EXPECT_TRUE(dm.DBobj()->UseUnicode);
     EXPECT_EQ(dm.DBobj()->AppName, QStringLiteral("QuorvelLite"));
     EXPECT_EQ(dm.DBobj()->StoreProc, QStringLiteral("GENERATE_EVENT"));

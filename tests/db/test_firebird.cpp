@@ -13,6 +13,13 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -98,6 +105,7 @@ TEST(FirebirdConnection, MissingOrBadFileShowsCannotConnect) {
     EXPECT_EQ(messages.Texts[1], QStringLiteral("Cannot Connect to ") + junk);
 
     // A server path is handed to the client as it is, not tested as a file.
+    db.Password = QStringLiteral("given");
     db.DBFileName = QStringLiteral("nohost.invalid:/data/LIB.FDB");
     EXPECT_FALSE(db.Connect());
     EXPECT_FALSE(db.Local);
@@ -106,11 +114,89 @@ TEST(FirebirdConnection, MissingOrBadFileShowsCannotConnect) {
     EXPECT_TRUE(db.LastError().contains(QStringLiteral("nohost.invalid"))) << db.LastError().toStdString();
 }
 
+namespace {
+// A TCP listener on the loopback that counts the connections made to it and
+// closes each at once (a server that refuses everyone).
+class TCountingListener {
+public:
+    TCountingListener() {
+        oFd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof(addr);
+        if (oFd < 0 || ::bind(oFd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 ||
+            ::listen(oFd, 8) != 0 || ::getsockname(oFd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+            ADD_FAILURE() << "no listener";
+        Port = ntohs(addr.sin_port);
+        oThread = std::thread([this] {
+            while (!oStop) {
+                pollfd p{oFd, POLLIN, 0};
+                if (::poll(&p, 1, 50) == 1) {
+                    const int c = ::accept(oFd, nullptr, nullptr);
+                    if (c >= 0) {
+                        ++Connections;
+                        ::close(c);
+                    }
+                }
+            }
+        });
+    }
+    ~TCountingListener() {
+        oStop = true;
+        oThread.join();
+        ::close(oFd);
+    }
+    int Port = 0;
+    std::atomic<int> Connections{0};
+
+private:
+    int oFd = -1;
+    std::atomic<bool> oStop{false};
+    std::thread oThread;
+};
+} // namespace
+
+// With no password given for a server, nothing at all is sent to it: the
+// library is refused with a message saying what is missing.
+TEST(FirebirdConnection, NoPasswordIsSentThatTheUserDidNotGive) {
+    ProcessHome();
+    TCountingListener server;
+    TMessageCapture messages;
+    TDBFirebirdIBDAC db;
+    db.UserName = QStringLiteral("SYSDBA");
+    db.DBFileName = QStringLiteral("127.0.0.1/%1:/data/LIB.FDB").arg(server.Port);
+    EXPECT_FALSE(db.Connect());
+    EXPECT_EQ(server.Connections.load(), 0) << "the server was contacted without a password given";
+    ASSERT_EQ(messages.Texts.size(), 1);
+    EXPECT_TRUE(messages.Texts[0].startsWith(QStringLiteral("Cannot Connect to ") + db.DBFileName));
+    EXPECT_TRUE(db.LastError().contains(QStringLiteral("give the user name and password")))
+        << db.LastError().toStdString();
+    // With the user's password, the server is asked (and refuses here).
+    db.Password = QStringLiteral("the user's");
+    EXPECT_FALSE(db.Connect());
+    EXPECT_GE(server.Connections.load(), 1);
+}
+
 TEST(FirebirdConnection, FirebirdRootIsTheProgramsOwn) {
     TFixtureLibrary lib;
     const QString root = ProcessHome().Path() + QStringLiteral("/state/QuorvelLite/firebird/");
     EXPECT_EQ(qEnvironmentVariable("FIREBIRD"), root);
-    EXPECT_EQ(qEnvironmentVariable("FIREBIRD_LOCK"), root + QStringLiteral("lock/"));
+    // One lock folder per user, whatever the environment: two programs of the
+    // user with other XDG folders (or $TMPDIR) share the library's locks.
+    const QString lock = QStringLiteral("/tmp/quorvel-firebird-%1/").arg(::geteuid());
+    EXPECT_EQ(qEnvironmentVariable("FIREBIRD_LOCK"), lock);
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(lock).constData(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, mode_t(0700));
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    {
+        const QByteArray state = qgetenv("XDG_STATE_HOME");
+        qputenv("XDG_STATE_HOME", state + "-other");
+        EXPECT_EQ(quorvel::FirebirdLockFolder(), lock);
+        qputenv("XDG_STATE_HOME", state);
+    }
     QFile conf(root + QStringLiteral("firebird.conf"));
     ASSERT_TRUE(conf.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(conf.readAll());

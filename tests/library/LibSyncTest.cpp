@@ -442,6 +442,34 @@ TEST_F(LibSync, CancelledFullImportKeepsTheFilesReadAndSaysSo) {
     EXPECT_EQ(messages[0], QStringLiteral("Scanning interrupted\rThe library is useless"));
 }
 
+// A scan root that cannot be read (an unmounted drive): a full import is
+// refused before the library is emptied, and refreshing folders of that root
+// keeps their titles.
+TEST_F(LibSync, ARootThatCannotBeReadLeavesTheLibraryAsItIs) {
+    ASSERT_TRUE(E.Man->ScanFiles2(false));
+    const QStringList titles = E.AllTitles();
+    ASSERT_EQ(titles.size(), 4);
+    QStringList messages;
+    quorvel::SetMessageHandler([&](quorvel::TMessageKind, const QString& fText) {
+        messages << fText;
+        return false;
+    });
+    ASSERT_TRUE(QDir().rename(M(), M() + QStringLiteral("-unmounted")));
+    EXPECT_FALSE(E.Man->ScanFiles(true, true, false));
+    EXPECT_EQ(E.AllTitles(), titles);
+    EXPECT_EQ(Found("goldberg"), 2) << "the full-text index is untouched";
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], "No folder to scan can be read: the library is left as it is\r" + M());
+
+    messages.clear();
+    EXPECT_TRUE(E.Man->RefreshFolders({M("Bach/Goldberg"), M("Mozart/Requiem")}));
+    quorvel::SetMessageHandler([](quorvel::TMessageKind, const QString&) { return false; });
+    EXPECT_EQ(E.AllTitles(), titles);
+    ASSERT_GE(messages.size(), 1);
+    EXPECT_EQ(messages[0], "This folder cannot be read: its titles are kept\r" + M());
+    ASSERT_TRUE(QDir().rename(M() + QStringLiteral("-unmounted"), M()));
+}
+
 TEST_F(LibSync, UnassignedRowsFollowTheSetting) {
     E.Man->SetUseNoDataLabel(false);
     ASSERT_TRUE(E.Man->ScanFiles(true, true, false));

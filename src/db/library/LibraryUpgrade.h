@@ -4,11 +4,14 @@ class TDBObjectRoot;
 
 namespace quorvel {
 
-// Libraries from older templates have a nullable SBUFFER column with a plain
-// index instead of the primary key PK_SBUFFER. Firebird cannot add a primary
-// key to a nullable column, so SBUFFER (scratch data of the current search
-// only) is re-created with a NOT NULL column and the key. True when SBUFFER
-// has its primary key afterwards.
-bool EnsureSBufferPrimaryKey(TDBObjectRoot* fDB);
+// SBUFFER (the keys of the current filter) and IDS (the keys of the cover
+// gallery) are global temporary tables kept until the attachment ends: each
+// program filtering a library has rows of its own. Libraries from older
+// templates have them as ordinary tables shared by every program (the oldest
+// with a nullable SBUFFER column and a plain index instead of PK_SBUFFER):
+// they are made again (their rows are scratch data). True when both are in
+// their current form afterwards; false when one could not be made again
+// (another program using it keeps the old form until a later open).
+bool EnsureScratchTables(TDBObjectRoot* fDB);
 
 } // namespace quorvel

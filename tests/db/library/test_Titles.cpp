@@ -97,17 +97,59 @@ TEST_F(TitlesTest, TemplateHoldsEveryTableAndTheStructureVersion) {
     EXPECT_EQ(Lib.Value(QStringLiteral("SELECT MON$PAGE_BUFFERS FROM MON$DATABASE")).toInt(), 3000);
 }
 
-TEST_F(TitlesTest, OlderSearchBufferGetsItsPrimaryKey) {
-    // The older form: a nullable column with a plain index.
-    ASSERT_TRUE(Lib.Exec(QStringLiteral("DROP TABLE SBUFFER")));
-    ASSERT_TRUE(Lib.Exec(QStringLiteral("CREATE TABLE SBUFFER (TITLESNDX INTEGER)")));
-    ASSERT_TRUE(Lib.Exec(QStringLiteral("CREATE INDEX SBUFFER_IDX1 ON SBUFFER (TITLESNDX)")));
-    ASSERT_EQ(Lib.DB->PrimaryKeyFieldsName(QStringLiteral("SBUFFER")), QString());
-    EXPECT_TRUE(quorvel::EnsureSBufferPrimaryKey(Lib.DB.get()));
-    EXPECT_EQ(Lib.DB->PrimaryKeyFieldsName(QStringLiteral("SBUFFER")), QStringLiteral("TITLESNDX"));
-    EXPECT_TRUE(quorvel::EnsureSBufferPrimaryKey(Lib.DB.get())) << "a second call changes nothing";
-    EXPECT_TRUE(Lib.Exec(QStringLiteral("INSERT INTO SBUFFER (TITLESNDX) VALUES (1)")));
-    EXPECT_FALSE(Lib.Exec(QStringLiteral("INSERT INTO SBUFFER (TITLESNDX) VALUES (1)")));
+// The scratch tables hold rows of each attachment's own: a program filtering
+// the library never sees (nor empties) another's keys. Older libraries, where
+// they are ordinary tables, get them in that form when opened.
+TEST_F(TitlesTest, ScratchTablesAreEachConnectionsOwn) {
+    auto other = [&] {
+        auto db = std::make_unique<TDBFirebirdIBDAC>();
+        db->UserName = QStringLiteral("SYSDBA");
+        db->DBFileName = Lib.Path;
+        EXPECT_TRUE(db->Connect());
+        return db;
+    };
+    auto count = [](TDBObjectRoot& fDB, const QString& fTable) {
+        auto ds = fDB.CreateDataset();
+        ds->SetSQL(QStringLiteral("SELECT COUNT(*) FROM ") + fTable);
+        return ds->Open() && ds->RecordCount() == 1 ? ds->Value(0, 0).toInt() : -1;
+    };
+    for (int older = 0; older < 3; ++older) {
+        SCOPED_TRACE(older);
+        if (older > 0) { // a table this attachment used is not dropped
+            Lib.DB->DisConnect();
+            ASSERT_TRUE(Lib.DB->Connect());
+        }
+        if (older == 1) { // an ordinary table with its key
+            ASSERT_TRUE(Lib.Exec(QStringLiteral("DROP TABLE SBUFFER")));
+            ASSERT_TRUE(Lib.Exec(
+                QStringLiteral("CREATE TABLE SBUFFER (TITLESNDX INTEGER NOT NULL PRIMARY KEY)")));
+            ASSERT_TRUE(Lib.Exec(QStringLiteral("DROP TABLE IDS")));
+            ASSERT_TRUE(Lib.Exec(QStringLiteral("CREATE TABLE IDS (NDX INTEGER NOT NULL PRIMARY KEY)")));
+        } else if (older == 2) { // the oldest: a nullable column with a plain index
+            ASSERT_TRUE(Lib.Exec(QStringLiteral("DROP TABLE SBUFFER")));
+            ASSERT_TRUE(Lib.Exec(QStringLiteral("CREATE TABLE SBUFFER (TITLESNDX INTEGER)")));
+            ASSERT_TRUE(Lib.Exec(QStringLiteral("CREATE INDEX SBUFFER_IDX1 ON SBUFFER (TITLESNDX)")));
+        }
+        if (older > 0) {
+            ASSERT_TRUE(Lib.Exec(QStringLiteral("INSERT INTO SBUFFER (TITLESNDX) VALUES (7)")));
+            EXPECT_TRUE(quorvel::EnsureScratchTables(Lib.DB.get()));
+        }
+        EXPECT_TRUE(quorvel::EnsureScratchTables(Lib.DB.get())) << "a second call changes nothing";
+        EXPECT_EQ(Lib.DB->PrimaryKeyFieldsName(QStringLiteral("SBUFFER")), QStringLiteral("TITLESNDX"));
+        EXPECT_EQ(Lib.DB->PrimaryKeyFieldsName(QStringLiteral("IDS")), QStringLiteral("NDX"));
+
+        auto second = other();
+        ASSERT_TRUE(quorvel::library::FillSearchBuffer(Lib.DB.get(), {1, 2, 3}));
+        ASSERT_TRUE(quorvel::library::FillSearchBuffer(second.get(), {4, 5}));
+        ASSERT_TRUE(Lib.Exec(QStringLiteral("INSERT INTO IDS (NDX) VALUES (9)")));
+        EXPECT_EQ(count(*Lib.DB, QStringLiteral("SBUFFER")), 3) << "kept over commits, not mixed";
+        EXPECT_EQ(count(*second, QStringLiteral("SBUFFER")), 2);
+        EXPECT_EQ(count(*second, QStringLiteral("IDS")), 0);
+        second->DisConnect();
+        Lib.Exec(QStringLiteral("DELETE FROM SBUFFER"));
+        Lib.Exec(QStringLiteral("DELETE FROM IDS"));
+        EXPECT_FALSE(Lib.Exec(QStringLiteral("INSERT INTO SBUFFER (TITLESNDX) VALUES (NULL)")));
+    }
 }
 
 TEST_F(TitlesTest, SearchBufferHoldsExactlyTheKeysGiven) {
