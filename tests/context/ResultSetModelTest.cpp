@@ -56,8 +56,9 @@ TEST_F(ResultSetModel, CellsEqualTheResultSetForEveryKindOfValue) {
             const QVariant cell = model.data(model.index(r, c), TResultSetModel::ValueRole);
             EXPECT_EQ(cell.isNull(), expected.isNull()) << r << ',' << c;
             EXPECT_EQ(cell, expected) << r << ',' << c;
-            if (!expected.isNull() && expected.typeId() == QMetaType::QString)
+            if (!expected.isNull() && expected.typeId() == QMetaType::QString) {
                 EXPECT_EQ(model.data(model.index(r, c)).toString(), expected.toString());
+            }
         }
     EXPECT_EQ(model.data(model.index(2, 1)).toString(), longText);
     EXPECT_FALSE(model.data(model.index(1, 1)).isValid()); // NULL shows nothing

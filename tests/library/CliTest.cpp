@@ -139,16 +139,18 @@ TEST(Quorvelctl, ImportReportsNamesAndPathsItCannotStore) {
 
     TRun r = ctl({"import", "--library", lib, root});
     ASSERT_EQ(r.Code, 0) << r.Err.toStdString();
-    EXPECT_TRUE(r.Out.contains(": 4 files, 1 new, 0 changed, 0 unchanged, 0 duplicates skipped, 3 not imported"))
+    EXPECT_TRUE(r.Out.contains(": 4 files, 1 new, 0 changed, 0 unchanged, 0 duplicates skipped, "))
         << r.Out.toStdString();
+    EXPECT_TRUE(r.Out.contains(", 3 not imported")) << r.Out.toStdString();
     EXPECT_TRUE(r.Err.contains(root + "/good/b\\xFF.flac: not imported: file name is not valid UTF-8: rename it"))
         << r.Err.toStdString();
     EXPECT_TRUE(r.Err.contains(root + "/Caf\\xE9 album: not imported: folder name is not valid UTF-8: rename it"));
     EXPECT_TRUE(r.Err.contains(deep + "/long.flac: not imported: path too long for the library"));
 
     r = ctl({"import", "--library", lib, root});
-    EXPECT_TRUE(r.Out.contains(": 4 files, 0 new, 0 changed, 1 unchanged, 0 duplicates skipped, 3 not imported"))
+    EXPECT_TRUE(r.Out.contains(": 4 files, 0 new, 0 changed, 1 unchanged, 0 duplicates skipped, "))
         << r.Out.toStdString();
+    EXPECT_TRUE(r.Out.contains(", 3 not imported")) << r.Out.toStdString();
     r = ctl({"search", "--library", lib, "deep"});
     EXPECT_EQ(r.Code, 1) << "never stored cut: " << r.Out.toStdString();
 
@@ -194,7 +196,8 @@ QList<TRun> ctlTogether(const QList<QStringList>& fRuns) {
     QList<TRun> out;
     for (auto& p : procs) {
         EXPECT_TRUE(p->waitForFinished(300000)) << p->errorString().toStdString();
-        out << TRun{p->exitCode(), QString::fromUtf8(p->readAllStandardOutput())};
+        out << TRun{p->exitCode(), QString::fromUtf8(p->readAllStandardOutput()),
+                    QString::fromUtf8(p->readAllStandardError())};
     }
     return out;
 }

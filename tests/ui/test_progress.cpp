@@ -7,7 +7,10 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -45,8 +48,17 @@ TEST(ProgressWindow, IsModalWhileTheScanRunsAndCancelStopsIt) {
     scan.Folders = {env.Music()};
 
     // Once the window shows a file being read, it is the modal window and
-    // "Cancel" stops the scan.
-    bool wasModal = false, clicked = false;
+    // "Cancel" stops the scan. The scan waits at its first file until the
+    // click (a scan this small would otherwise end before any click).
+    bool wasModal = false;
+    std::atomic<bool> clicked{false};
+    const auto hold = QObject::connect(
+        &worker, &TLibraryWorker::ProgressCaption, &worker,
+        [&] {
+            for (int i = 0; i < 10000 && !clicked; ++i)
+                QThread::msleep(1);
+        },
+        Qt::DirectConnection);
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* form = qobject_cast<TLoopInteruptionForm*>(QApplication::activeModalWidget());
@@ -61,6 +73,7 @@ TEST(ProgressWindow, IsModalWhileTheScanRunsAndCancelStopsIt) {
     const bool done = TLoopInteruptionForm::RunModal(
         &owner, QStringLiteral("Add folders"), worker, [&] { return worker.Scan(scan); }, &stopped);
     poll.stop();
+    QObject::disconnect(hold);
     EXPECT_TRUE(wasModal);
     EXPECT_TRUE(stopped);
     EXPECT_FALSE(done);
