@@ -56,7 +56,8 @@ struct TScenario {
     TSelectionRequest Request;
 };
 
-// The scenarios: reload, one composer (the first with titles), one word.
+// The scenarios: reload, one composer (the first with titles), one word
+// (the first of the synthetic titles' search words that finds titles).
 QList<TScenario> scenarios(TLibrarySession& fSession) {
     auto ds = fSession.DB()->CreateDataset();
     ds->SetSQL(QStringLiteral("SELECT FIRST 1 NDX, COMPOSER FROM COMPOSERS WHERE NDX > 0 ORDER BY NDX"));
@@ -68,7 +69,12 @@ QList<TScenario> scenarios(TLibrarySession& fSession) {
     composer.Choices = {TPanelChoice{etComposer, ds->Fields(0).AsString(), ds->Fields(1).AsString()}};
     TSelectionRequest text;
     text.Panels = kPanels;
-    text.Text = TSyntheticLibrary().SearchWords().value(0);
+    // The first search word that finds titles.
+    for (const QString& w : TSyntheticLibrary().SearchWords())
+        if (!fSession.Manager()->FullTextKeys(w).isEmpty()) {
+            text.Text = w;
+            break;
+        }
     return {{"reload library data", reload}, {"one composer", composer}, {"free text", text}};
 }
 
