@@ -6,7 +6,9 @@
 // calling thread as quorvelctl runs them; and the peak memory of the window
 // side.
 //
-// bench_window [--library FILE] [--titles N] [--repeat N]
+// bench_window [--library FILE] [--titles N] [--repeat N] [--no-view]
+// (--no-view: the model without a view over it, to tell the view's share of a
+// stall from the rest)
 #include "AppFolders.h"
 #include "DBDataset.h"
 #include "DBFirebirdIBDAC.h"
@@ -129,7 +131,7 @@ int main(int argc, char** argv) {
         return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : fDefault;
     };
     if (args.contains(QStringLiteral("--help"))) {
-        std::printf("bench_window [--library FILE] [--titles 100000] [--repeat 5]\n");
+        std::printf("bench_window [--library FILE] [--titles 100000] [--repeat 5] [--no-view]\n");
         return 0;
     }
     const int titles = opt("--titles", QStringLiteral("100000")).toInt();
@@ -158,7 +160,9 @@ int main(int argc, char** argv) {
     view.verticalHeader()->setDefaultSectionSize(20);
     view.setModel(&model);
     view.resize(1200, 700);
-    view.show();
+    const bool withView = !args.contains(QStringLiteral("--no-view"));
+    if (withView)
+        view.show();
     QElapsedTimer clock;
     clock.start();
     qint64 lastTick = 0, longest = 0;
@@ -183,7 +187,8 @@ int main(int argc, char** argv) {
                          if (fId != waiting)
                              return;
                          model.SetSnapshot(fResult.Titles, fId);
-                         view.viewport()->repaint(); // the first screen of the filled model
+                         if (withView)
+                             view.viewport()->repaint(); // the first screen of the filled model
                          filled = clock.nsecsElapsed() - started;
                          rows = model.rowCount();
                      });
