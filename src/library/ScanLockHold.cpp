@@ -21,10 +21,8 @@ TScanLockHold::TScanLockHold(TLibCoreManager* fManager) : oManager(fManager) {
     bool said = false;
     while (state == 1 && !fManager->StopRequested()) {
         if (!said)
-            CallText(fManager->CB_Progress, WaitingText());
+            CallText(fManager->Reporter().Progress, WaitingText());
         said = true;
-        if (fManager->CB_ProcessEvents)
-            fManager->CB_ProcessEvents();
         QThread::msleep(200);
         state = db->TryTakeScanLock(&error);
     }
