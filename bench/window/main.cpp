@@ -82,23 +82,9 @@ QList<TScenario> scenarios(TLibrarySession& fSession) {
 
 // The same request on the calling thread, as quorvelctl runs it.
 double runInline(TLibManagerPlayer& fMan, const TSelectionRequest& fRequest, int* fRows) {
-    fMan.SetFilteringMode(false);
-    fMan.ClearInputs();
-    fMan.Panels = fRequest.Panels;
-    fMan.SelectedValues = QStringList(fRequest.Panels.size(), QString());
-    fMan.SelectedKeyValues = QStringList(fRequest.Panels.size(), QString());
     QElapsedTimer t;
     t.start();
-    if (fRequest.Reload) {
-        fMan.ReloadLibraryData();
-    } else if (!fRequest.Text.isEmpty()) {
-        fMan.FilterLibrary(fRequest.Text);
-    } else {
-        for (const TPanelChoice& c : fRequest.Choices)
-            fMan.SelectInPanel(c.Tag, c.Key, c.Caption);
-        fMan.PanelSelected(true, fRequest.Choices.last().Tag);
-        fMan.RequeryAllData();
-    }
+    ApplySelection(fMan, fRequest);
     const double ms = t.nsecsElapsed() / 1e6;
     *fRows = fMan.TitlesDataset() ? fMan.TitlesDataset()->RecordCount() : 0;
     return ms;

@@ -26,8 +26,9 @@ void registerTypes() {
     (void)once;
 }
 
-// Puts the whole selection of a request into the filter engine and runs it.
-void applySelection(TLibManagerPlayer& fMan, const TSelectionRequest& fRequest) {
+} // namespace
+
+void ApplySelection(TLibManagerPlayer& fMan, const TSelectionRequest& fRequest) {
     fMan.SetFilteringMode(false);
     if (!fRequest.Panels.isEmpty()) {
         fMan.ClearInputs();
@@ -60,7 +61,6 @@ void applySelection(TLibManagerPlayer& fMan, const TSelectionRequest& fRequest) 
                        fRequest.Choices.isEmpty() ? etTrackNumber : fRequest.Choices.last().Tag);
     fMan.RequeryAllData();
 }
-} // namespace
 
 struct TLibraryWorker::TCore {
     QObject* Target = nullptr; // lives on the worker's thread
@@ -240,7 +240,7 @@ quint64 TLibraryWorker::Requery(const TSelectionRequest& fRequest) {
                 if (IsLatestRequery(id))
                     emit TitlesHead(id, fRows);
             });
-            applySelection(*man, fRequest);
+            ApplySelection(*man, fRequest);
             man->SetFirstTitlesHook(0, {});
             if (!IsLatestRequery(id))
                 return;
@@ -320,15 +320,6 @@ bool TLibraryWorker::IsConnected() const {
 QString TLibraryWorker::LibraryFile() const {
     QMutexLocker l(&d->StateLock);
     return d->File;
-}
-
-void TLibraryWorker::RunAndWait(const std::function<void(TLibrarySession&)>& fWork) {
-    std::promise<void> done;
-    post([this, &fWork, &done] {
-        fWork(d->session());
-        done.set_value();
-    });
-    done.get_future().wait();
 }
 
 } // namespace quorvel::context

@@ -17,9 +17,15 @@
 #include <memory>
 
 class QThread;
+class TLibManagerPlayer;
 class TLibrarySession;
 
 namespace quorvel::context {
+
+// Puts the whole selection of fRequest into the filter engine and runs it:
+// what a requery does on the worker's thread (tools and benchmarks call it on
+// their own).
+void ApplySelection(TLibManagerPlayer& fManager, const TSelectionRequest& fRequest);
 
 class TLibraryWorker : public QObject {
     Q_OBJECT
@@ -63,9 +69,6 @@ public:
 
     // Rows of the titles sent ahead (TitlesHead) while the rest is read.
     void SetFirstRows(int fRows) { oFirstRows.store(fRows); }
-
-    // For tests: runs fWork on the worker's thread and waits for it.
-    void RunAndWait(const std::function<void(TLibrarySession&)>& fWork);
 
 signals:
     void ConnectionChanged(quint64 fId, bool fConnected, const QString& fFile, const QString& fError);

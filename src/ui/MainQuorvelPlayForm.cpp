@@ -134,14 +134,6 @@ void TMainQuorvelPlayForm::LoadLibraryData(bool fWithSplash) {
     RefreshStatusPanel0();
 }
 
-bool TMainQuorvelPlayForm::Connect() {
-    return TConnectDBSKINProtoForm::Connect();
-}
-
-bool TMainQuorvelPlayForm::ConnectToFile(const QString& fFile) {
-    return TConnectDBSKINProtoForm::ConnectToFile(fFile);
-}
-
 void TMainQuorvelPlayForm::HandleSiblingMessage(const QString& fText) {
     quorvel::DebugTrace(QStringLiteral("Sibling message: ") + fText);
     if (fText == QLatin1String("Disconnect")) {

@@ -34,9 +34,6 @@ public:
     // Counts reloads asked for.
     int LibraryLoads() const { return oLibraryLoads; }
 
-    bool Connect() override;
-    bool ConnectToFile(const QString& fFile) override;
-
     // Applies the stored window bounds (all zero: maximised).
     void RestoreBounds();
     // Stores the window state into the settings object and writes the
