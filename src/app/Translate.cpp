@@ -3,13 +3,16 @@
 #include <QHash>
 
 #include <atomic>
+#include <shared_mutex>
 
 namespace quorvel {
 namespace {
 std::atomic<int> gLanguage{1};
 
-const QHash<QString, QString>& french() {
-    static const QHash<QString, QString> t = {
+std::shared_mutex gFrenchLock;
+
+QHash<QString, QString>& french() {
+    static QHash<QString, QString> t = {
         {QStringLiteral("Connected"), QStringLiteral("Connecté")},
         {QStringLiteral("No libraries connected"), QStringLiteral("Aucune librairie connectée")},
         {QStringLiteral("Librairies"), QStringLiteral("Librairies")},
@@ -31,11 +34,20 @@ const QHash<QString, QString>& french() {
 void SetLanguage(int fLanguage) { gLanguage = (fLanguage == 2) ? 2 : 1; }
 int Language() { return gLanguage; }
 
+void AddFrenchTexts(std::initializer_list<TTextPair> fTexts) {
+    std::unique_lock lock(gFrenchLock);
+    auto& table = french();
+    for (const TTextPair& p : fTexts)
+        table.insert(QString::fromUtf8(p.English), QString::fromUtf8(p.French));
+}
+
 QString TrText(const char* fEnglish) {
     const QString en = QString::fromUtf8(fEnglish);
     if (gLanguage == 2) {
-        const auto it = french().constFind(en);
-        if (it != french().constEnd())
+        std::shared_lock lock(gFrenchLock);
+        const auto& table = french();
+        const auto it = table.constFind(en);
+        if (it != table.constEnd())
             return *it;
     }
     return en;
