@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include <atomic>
+#include <mutex>
 #include <shared_mutex>
 
 namespace quorvel {
