@@ -197,6 +197,7 @@ void TQuorvelSettingsPlayer::ReadKeys(TXMLIO& fXml) {
     ReadBool(fXml, QStringLiteral("messages//stopediting"), MsgStopEditing);
     ReadBool(fXml, QStringLiteral("messages//stopplayer"), MsgStopPlayer);
     ReadBool(fXml, QStringLiteral("messages//modlib"), MsgShowRefreshLib);
+    ReadBool(fXml, QStringLiteral("messages//askimport"), AskFirstImport);
 }
 
 void TQuorvelSettingsPlayer::WriteKeys(TXMLIO& fXml) {
@@ -221,4 +222,5 @@ void TQuorvelSettingsPlayer::WriteKeys(TXMLIO& fXml) {
     Update(fXml, QStringLiteral("messages//stopediting"), BoolText(MsgStopEditing));
     Update(fXml, QStringLiteral("messages//stopplayer"), BoolText(MsgStopPlayer));
     Create(fXml, QStringLiteral("messages//modlib"), BoolText(MsgShowRefreshLib));
+    Create(fXml, QStringLiteral("messages//askimport"), BoolText(AskFirstImport));
 }

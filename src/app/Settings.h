@@ -106,6 +106,8 @@ public:
     bool MsgStopEditing = true;
     bool MsgStopPlayer = true;
     bool MsgShowRefreshLib = true;
+    // Offer, once, to add the music folder to an empty library.
+    bool AskFirstImport = true;
 
 protected:
     void ReadKeys(TXMLIO& fXml) override;

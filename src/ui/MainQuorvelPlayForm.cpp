@@ -3,23 +3,40 @@
 #include "AppContext.h"
 #include "AppFolders.h"
 #include "Flavors.h"
+#include "Language.h"
 #include "LibCoreManager.h"
 #include "LibraryWorker.h"
 #include "LogDebug.h"
+#include "PlayerController.h"
 #include "ResultSetModel.h"
 #include "Settings.h"
 #include "SiblingChannel.h"
 #include "Translate.h"
+#include "UserMessages.h"
+#include "shell/DesktopActions.h"
+#include "shell/MainCommands.h"
+#include "shell/SearchBox.h"
+#include "shell/ShellTexts.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScreen>
+#include <QSplitter>
+#include <QStackedWidget>
 #include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
 
+using quorvel::TrText;
 using quorvel::context::TLibraryWorker;
 using quorvel::context::TResultSetModel;
 using quorvel::context::TSelectionRequest;
@@ -27,18 +44,15 @@ using quorvel::context::TSelectionRequest;
 TMainQuorvelPlayForm::TMainQuorvelPlayForm(quorvel::context::TAppContext& fContext, QWidget* fParent)
     : TConnectDBSKINProtoForm(fContext, fParent) {
     setObjectName(QStringLiteral("MainQuorvelPlayForm"));
+    quorvel::ui::RegisterShellTexts();
     quorvel::SetLanguage(Settings()->DefLang);
-    buildMenus();
-    // The titles of the library data; the titles grid takes this place.
-    oTitles = new TResultSetModel(this);
-    oTitlesView = new QTableView(this);
-    oTitlesView->setObjectName(QStringLiteral("browseArea"));
-    oTitlesView->setMinimumSize(640, 400);
-    oTitlesView->setModel(oTitles);
-    oTitlesView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    oTitlesView->verticalHeader()->setDefaultSectionSize(oTitlesView->fontMetrics().height() + 6);
-    oTitlesView->verticalHeader()->hide();
-    setCentralWidget(oTitlesView);
+    SetStatusText(1, QString::number(Settings()->AudioBufferSizems) + QStringLiteral(" ") + TrText("ms"));
+    setAcceptDrops(true);
+    oCommands = new quorvel::ui::TMainCommands(menuBar(), this);
+    buildRegions();
+    buildSelectionToolBar();
+    wireCommands();
+    applySettingsToCommands();
     wireLibrary();
 
     oSibling = new TSiblingServer(this);
@@ -46,9 +60,7 @@ TMainQuorvelPlayForm::TMainQuorvelPlayForm(quorvel::context::TAppContext& fConte
     if (!oSibling->Start())
         quorvel::DebugTrace(QStringLiteral("Sibling messages are not received by this window"));
 
-    updateCaption();
-    RefreshStatusPanel0();
-    SetStatusText(1, QString::number(Settings()->AudioBufferSizems) + QStringLiteral(" ms"));
+    retranslate();
 }
 
 TMainQuorvelPlayForm::~TMainQuorvelPlayForm() {
@@ -56,12 +68,45 @@ TMainQuorvelPlayForm::~TMainQuorvelPlayForm() {
     Library().disconnect(this);
 }
 
-TQuorvelSettingsPlayer* TMainQuorvelPlayForm::Settings() const {
-    return &oContext.Settings();
-}
+TQuorvelSettingsPlayer* TMainQuorvelPlayForm::Settings() const { return &oContext.Settings(); }
 
-TFlavors* TMainQuorvelPlayForm::Flavors() const {
-    return &oContext.Flavors();
+TFlavors* TMainQuorvelPlayForm::Flavors() const { return &oContext.Flavors(); }
+
+QAction* TMainQuorvelPlayForm::Command(const QString& fId) const { return oCommands->Action(fId); }
+
+void TMainQuorvelPlayForm::buildRegions() {
+    // The titles of the library data; the titles grid shows them.
+    oTitles = new TResultSetModel(this);
+    oTitlesView = new QTableView(this);
+    oTitlesView->setObjectName(QStringLiteral("browseArea"));
+    oTitlesView->setModel(oTitles);
+    oTitlesView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    oTitlesView->verticalHeader()->setDefaultSectionSize(oTitlesView->fontMetrics().height() + 6);
+    oTitlesView->verticalHeader()->hide();
+
+    oTopArea = new QStackedWidget(this);
+    oTopArea->setObjectName(QStringLiteral("topArea"));
+    oTopArea->addWidget(new QWidget(oTopArea)); // the selection browser's place
+    oRightArea = new QWidget(this);
+    oRightArea->setObjectName(QStringLiteral("rightArea"));
+    auto* rightLayout = new QVBoxLayout(oRightArea);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+
+    oLeftSplit = new QSplitter(Qt::Vertical, this);
+    oLeftSplit->setObjectName(QStringLiteral("leftSplit"));
+    oLeftSplit->addWidget(oTopArea);
+    oLeftSplit->addWidget(oTitlesView);
+    oLeftSplit->setStretchFactor(0, 1);
+    oLeftSplit->setStretchFactor(1, 1);
+    oMainSplit = new QSplitter(Qt::Horizontal, this);
+    oMainSplit->setObjectName(QStringLiteral("mainSplit"));
+    oMainSplit->addWidget(oLeftSplit);
+    oMainSplit->addWidget(oRightArea);
+    oMainSplit->setStretchFactor(0, 3);
+    oMainSplit->setStretchFactor(1, 1);
+    oMainSplit->setCollapsible(0, false);
+    setCentralWidget(oMainSplit);
+    oRightArea->hide(); // until the player panel takes it
 }
 
 void TMainQuorvelPlayForm::wireLibrary() {
@@ -73,7 +118,7 @@ void TMainQuorvelPlayForm::wireLibrary() {
                 if (fConnected)
                     TLibCoreManager::SaveLastFDBToXMLSettingFile(QString::fromLatin1(quorvel::kAppName), fFile);
                 if (!fConnected) {
-                    SetStatusText(1, quorvel::TrText("No libraries connected"));
+                    SetStatusText(1, TrText("No libraries connected"));
                     oTitles->Clear();
                 }
                 // Every connection but the first (the first load follows the
@@ -88,33 +133,21 @@ void TMainQuorvelPlayForm::wireLibrary() {
         else if (fName == QLatin1String("PLAY"))
             emit PlayRequested();
     });
-    connect(&lib, &TLibraryWorker::TitlesHead, this,
-            [this](quint64 fId, const quorvel::db::TResultSnapshot& fRows) {
-                if (fId == oLastRequery)
-                    oTitles->SetSnapshot(fRows, fId);
-            });
+    connect(&lib, &TLibraryWorker::TitlesHead, this, [this](quint64 fId, const quorvel::db::TResultSnapshot& fRows) {
+        if (fId == oLastRequery)
+            oTitles->SetSnapshot(fRows, fId);
+    });
     connect(&lib, &TLibraryWorker::SelectionReady, this,
             [this](quint64 fId, const quorvel::context::TSelectionResult& fResult) {
                 if (fId != oLastRequery)
                     return;
                 oTitles->SetSnapshot(fResult.Titles, fId);
                 QApplication::restoreOverrideCursor();
+                if (oRequest.Reload && oTitles->rowCount() == 0)
+                    askFirstImport();
                 emit LibraryDataLoaded();
             });
     oStartupConnect = lib.OpenForPlayer();
-}
-
-void TMainQuorvelPlayForm::buildMenus() {
-    QMenu* file = menuBar()->addMenu(quorvel::TrText("File"));
-    file->setObjectName(QStringLiteral("menuFile"));
-    oConnectAction = file->addAction(quorvel::TrText("Connect"));
-    oConnectAction->setObjectName(QStringLiteral("actionConnect"));
-    connect(oConnectAction, &QAction::triggered, this, [this] { Connect(); });
-    file->addSeparator();
-    oExitAction = file->addAction(quorvel::TrText("Exit"));
-    oExitAction->setObjectName(QStringLiteral("actionExit"));
-    oExitAction->setShortcut(QKeySequence::Quit);
-    connect(oExitAction, &QAction::triggered, this, &QWidget::close);
 }
 
 void TMainQuorvelPlayForm::updateCaption() {
@@ -123,19 +156,75 @@ void TMainQuorvelPlayForm::updateCaption() {
     setWindowTitle(hot.isEmpty() ? title : title + QStringLiteral(" (") + hot + QLatin1Char(')'));
 }
 
-void TMainQuorvelPlayForm::LoadLibraryData(bool fWithSplash) {
-    Q_UNUSED(fWithSplash);
+void TMainQuorvelPlayForm::requery(const TSelectionRequest& fRequest) {
     ++oLibraryLoads;
-    // A reload asked for while another runs replaces it; the cursor waits
-    // for the newest.
+    // A request made while another runs replaces it; the cursor waits for
+    // the newest.
     if (oLastRequery == 0 || oTitles->Read() == oLastRequery)
         QApplication::setOverrideCursor(Qt::BusyCursor);
-    oLastRequery = Library().Requery(TSelectionRequest::ReloadAll());
+    oRequest = fRequest;
+    oLastRequery = Library().Requery(fRequest);
     RefreshStatusPanel0();
 }
 
+void TMainQuorvelPlayForm::LoadLibraryData(bool fWithSplash) {
+    Q_UNUSED(fWithSplash);
+    oSearch->ResetFiltered();
+    oRating->blockSignals(true);
+    oRating->setCurrentIndex(oRating->count() - 1);
+    oRating->blockSignals(false);
+    requery(TSelectionRequest::ReloadAll());
+}
+
+void TMainQuorvelPlayForm::FilterText(const QString& fText) {
+    if (fText.trimmed().isEmpty()) {
+        LoadLibraryData(false);
+        return;
+    }
+    // A free-text filter clears the rating and recently-added filters.
+    oRating->blockSignals(true);
+    oRating->setCurrentIndex(oRating->count() - 1);
+    oRating->blockSignals(false);
+    TSelectionRequest r;
+    r.Text = fText.trimmed();
+    requery(r);
+}
+
+void TMainQuorvelPlayForm::FilterRating(const QString& fCode) {
+    if (fCode.isEmpty()) {
+        LoadLibraryData(false);
+        return;
+    }
+    // The rating filter keeps the free-text filter.
+    TSelectionRequest r;
+    r.Text = oRequest.Text;
+    r.Rating = fCode;
+    requery(r);
+}
+
+void TMainQuorvelPlayForm::FilterRecent(int fCount) {
+    oSearch->clear();
+    oSearch->ResetFiltered();
+    TSelectionRequest r;
+    r.Recent = fCount;
+    requery(r);
+}
+
 void TMainQuorvelPlayForm::HandleSiblingMessage(const QString& fText) {
-    quorvel::DebugTrace(QStringLiteral("Sibling message: ") + fText);
+    quorvel::DebugTrace(QStringLiteral("Sibling message: ") + fText.left(200));
+    if (fText.startsWith(QLatin1String("QueueFiles\n"))) {
+        QStringList paths = fText.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        paths.removeFirst();
+        QList<QUrl> urls;
+        for (const QString& p : paths)
+            urls.append(QUrl::fromLocalFile(p));
+        DropPaths(quorvel::ui::DroppedPaths(urls));
+        if (isMinimized())
+            showNormal();
+        raise();
+        activateWindow();
+        return;
+    }
     if (fText == QLatin1String("Disconnect")) {
         Library().Disconnect();
         return;
@@ -150,6 +239,29 @@ void TMainQuorvelPlayForm::HandleSiblingMessage(const QString& fText) {
     }
     if (QFileInfo(fText).isFile())
         ConnectToFile(fText);
+}
+
+QString TMainQuorvelPlayForm::QueueFilesMessage(const QStringList& fPaths) {
+    return QStringLiteral("QueueFiles\n") + fPaths.join(QLatin1Char('\n'));
+}
+
+bool TMainQuorvelPlayForm::DropPaths(const QStringList& fPaths) {
+    if (fPaths.isEmpty()) {
+        quorvel::ShowError(TrText("Audio files format not supported"));
+        return false;
+    }
+    oContext.Player().AddDraggedPaths(fPaths);
+    return true;
+}
+
+void TMainQuorvelPlayForm::dragEnterEvent(QDragEnterEvent* fEvent) {
+    if (fEvent->mimeData()->hasUrls())
+        fEvent->acceptProposedAction();
+}
+
+void TMainQuorvelPlayForm::dropEvent(QDropEvent* fEvent) {
+    DropPaths(quorvel::ui::DroppedPaths(fEvent->mimeData()->urls()));
+    fEvent->acceptProposedAction();
 }
 
 void TMainQuorvelPlayForm::RestoreBounds() {
@@ -194,6 +306,26 @@ void TMainQuorvelPlayForm::moveEvent(QMoveEvent* fEvent) {
     recordBounds();
 }
 
+void TMainQuorvelPlayForm::changeEvent(QEvent* fEvent) {
+    if (quorvel::ui::IsLanguageChange(fEvent))
+        retranslate();
+    if (fEvent->type() == QEvent::WindowStateChange) {
+        const bool minimised = windowState() & Qt::WindowMinimized;
+        if (minimised != oWasMinimised) {
+            oWasMinimised = minimised;
+            emit MinimisedChanged(minimised);
+        }
+    }
+    TConnectDBSKINProtoForm::changeEvent(fEvent);
+}
+
+void TMainQuorvelPlayForm::retranslate() {
+    oCommands->Retranslate();
+    retranslateSelectionToolBar();
+    updateCaption();
+    RefreshStatusPanel0();
+}
+
 void TMainQuorvelPlayForm::SaveState() {
     if (oStateSaved)
         return;
@@ -211,6 +343,7 @@ void TMainQuorvelPlayForm::SaveState() {
         Settings()->UsrH = g.height();
     }
     Settings()->DefLang = quorvel::Language();
+    Settings()->FontSize = oFonts.Size();
     if (Library().IsConnected())
         Settings()->LastLib = Library().LibraryFile();
     Settings()->Flavors.clear();

@@ -6,9 +6,15 @@
 #include "MainQuorvelPlayForm.h"
 #include "MessageBoxes.h"
 #include "QuitSignals.h"
+#include "SiblingChannel.h"
 #include "Startup.h"
+#include "shell/DesktopActions.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QIcon>
+#include <QTimer>
+#include <QUrl>
 
 int main(int argc, char** argv) {
     quorvel::PinLocalTimeZone();
@@ -20,7 +26,20 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QString::fromLatin1(quorvel::kAppName));
     QApplication::setApplicationDisplayName(QString::fromLatin1(quorvel::kAppTitle));
     QApplication::setDesktopFileName(QStringLiteral("QuorvelPlayLite"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("quorvelplaylite")));
     quorvel::InstallMessageBoxes();
+
+    // Files given on the command line (or by the desktop entry) go to the
+    // playing queue; a player already running takes them instead.
+    QList<QUrl> urls;
+    for (const QString& arg : QApplication::arguments().mid(1))
+        if (!arg.startsWith(QLatin1Char('-')))
+            urls.append(arg.startsWith(QLatin1String("file:")) ? QUrl(arg) : QUrl::fromLocalFile(QDir::current().absoluteFilePath(arg)));
+    const QStringList dropped = quorvel::ui::DroppedPaths(urls);
+    if (!dropped.isEmpty() && TSiblingServer::Send(TMainQuorvelPlayForm::QueueFilesMessage(dropped))) {
+        quorvel::DebugTrace(QStringLiteral("Files handed to the running player"));
+        return 0;
+    }
     quorvel::DebugTrace(QStringLiteral("Start"));
     quorvel::PrepareFirstStart();
 
@@ -32,6 +51,8 @@ int main(int argc, char** argv) {
         window.RestoreBounds();
         quorvel::CloseOnQuitSignals(&window);
         window.show();
+        if (!dropped.isEmpty())
+            QTimer::singleShot(0, &window, [&window, dropped] { window.DropPaths(dropped); });
         rc = app.exec();
     }
     quorvel::DebugTrace(QStringLiteral("End"));
