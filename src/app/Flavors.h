@@ -39,6 +39,8 @@ public:
     bool RegisterNewFlavors(const QString& fSettingsFile, const QStringList& fCaptions);
     bool CreateEmptyFlavorFileFromTemplate(const QString& fCaption) const;
 
+    // Rewrites the "flavors" block of a settings file with the list as it is.
+    bool WriteBlock(const QString& fSettingsFile) const { return writeBlock(fSettingsFile); }
     // The "flavors" block rows (captions always encoded).
     QStringList Rows() const;
 

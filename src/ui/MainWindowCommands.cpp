@@ -251,6 +251,7 @@ void TMainQuorvelPlayForm::wireCommands() {
 
     rebuildFlavorsMenu();
     rebuildSkinsMenu();
+    c.DisableUnbound();
 }
 
 void TMainQuorvelPlayForm::applySettingsToCommands() {
@@ -317,7 +318,7 @@ void TMainQuorvelPlayForm::ChooseFlavor(const QString& fCaption) {
         Settings()->Flavors.clear();
         Flavors()->CopyCaptions(Settings()->Flavors);
         Settings()->FlavorsHotIndex = Flavors()->GetHotIndex();
-        if (!Flavors()->RegisterFlavors(Settings()->FileName(), Settings()->Flavors))
+        if (!Flavors()->WriteBlock(Settings()->FileName()))
             quorvel::ShowError(Settings()->FileName() + QLatin1Char('\r') + TrText("Not found") +
                                QStringLiteral(" - ") + TrText("Cannot save your settings"));
     } else {

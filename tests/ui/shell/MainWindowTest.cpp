@@ -116,10 +116,11 @@ TEST_F(MainWindow, EveryCommandIsInItsMenuWithItsShortcutAndReachesItsHandler) {
         EXPECT_EQ(a->shortcut(), c.Shortcut ? QKeySequence(QString::fromLatin1(c.Shortcut)) : QKeySequence())
             << c.Id;
         EXPECT_EQ(a->isCheckable(), c.Kind != TCommandKind::Normal) << c.Id;
-        if (kAwaitingRegions.contains(id))
+        if (kAwaitingRegions.contains(id)) {
             EXPECT_FALSE(a->isEnabled()) << c.Id << " is enabled without its work";
-        else
+        } else {
             EXPECT_TRUE(commands.IsBound(id) && a->isEnabled()) << c.Id << " has no handler";
+        }
     }
     // The selection tool bar repeats menu commands.
     QToolBar* bar = window->SelectionToolBar();
@@ -189,11 +190,15 @@ TEST_F(MainWindow, FlavorsChangeTheCaptionAndAMissingDataFileIsExplained) {
     open();
     TFlavors& flavors = *window->Flavors();
     flavors.LoadFromSettings({QStringLiteral("Baroque"), QStringLiteral("Jazz")}, 0);
-    ASSERT_TRUE(flavors.CreateEmptyFlavorFileFromTemplate(QStringLiteral("Jazz")));
+    ASSERT_TRUE(libtest::WriteFile(flavors.DataFileName(QStringLiteral("Jazz")), "<flavor/>"));
     window->ChooseFlavor(QStringLiteral("&Jazz"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("QuorvelPlayLite (Jazz)"));
     EXPECT_EQ(window->Settings()->FlavorsHotIndex, 1);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    // The settings file's flavors block names the current flavor.
+    TQuorvelSettingsPlayer stored(QString::fromLatin1(quorvel::kAppName));
+    ASSERT_TRUE(stored.ReadXml());
+    EXPECT_EQ(stored.FlavorsHotIndex, 1);
 
     QFile::remove(flavors.DataFileName(QStringLiteral("Baroque")));
     window->ChooseFlavor(QStringLiteral("Baroque"));
