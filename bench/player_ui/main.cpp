@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QMainWindow>
 #include <QProcess>
 #include <QScrollBar>
@@ -67,7 +68,7 @@ public:
     }
     void Start() {
         oLongest = 0;
-        oLast = -1;
+        oLast = 0;
         oClock.start();
         oTimer.start();
     }
@@ -83,10 +84,9 @@ private:
 };
 
 void runFor(int fMs) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < fMs)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    QEventLoop loop;
+    QTimer::singleShot(fMs, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 } // namespace
@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
         t.Duration = 300 / 86400.0;
     }
     meter.Start();
-    QTimer::singleShot(0, [&] { ctl.AddTracksEnd(tracks); });
+    QTimer::singleShot(50, [&] { ctl.AddTracksEnd(tracks); });
     runFor(500);
     std::printf("adding 10,000 tracks: queue %d rows, longest stall %.1f ms\n", ctl.Player().Table().Count(),
                 meter.StopMs());

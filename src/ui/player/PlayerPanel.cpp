@@ -157,6 +157,8 @@ TPlayerPanel::TPlayerPanel(quorvel::context::TAppContext& fContext, QWidget* fPa
             refreshCover();
         }
     });
+    // Thumbnails are read when a row is drawn, not for every track added.
+    oController.Player().LazyThumbnails = true;
     oQueueMs = std::llround(oController.Player().ComputeDuration() * 86400000.0);
     buildMenu();
     SetFlavorKind(oController.Player().Flavor);

@@ -12,10 +12,10 @@ TQueueModel::TQueueModel(TPlayerController& fController, QObject* fParent)
     connect(&oController, &TPlayerController::TrackChanged, this,
             [this](int fRecNo, const TTrackRecNo&) { onTrackChanged(fRecNo); });
     oPlayingRecNo = oController.CurrentRecNo();
-    rebuild();
+    rebuild(true);
 }
 
-void TQueueModel::rebuild() {
+void TQueueModel::rebuild(bool fForgetThumbnails) {
     beginResetModel();
     const TPlayerTable& table = oController.Player().Table();
     oOrder = table.Order();
@@ -27,13 +27,15 @@ void TQueueModel::rebuild() {
     oTableIndex.reserve(int(table.Rows().size()));
     for (size_t i = 0; i < table.Rows().size(); ++i)
         oTableIndex.insert(table.Rows()[i].RecNo, i);
-    oThumbs.clear();
+    if (fForgetThumbnails)
+        oThumbs.clear();
     endResetModel();
 }
 
 void TQueueModel::onQueueChanged(const TQueueChange& fChange) {
     if (fChange.Kind != TQueueChange::Updated) {
-        rebuild();
+        // RecNos start again after a reset or a clear; otherwise a RecNo keeps its row.
+        rebuild(fChange.Kind == TQueueChange::Reset || fChange.Kind == TQueueChange::Cleared);
         return;
     }
     for (int recNo : fChange.RecNos) {
@@ -123,7 +125,9 @@ QVariant TQueueModel::data(const QModelIndex& fIndex, int fRole) const {
     case ThumbnailRole: {
         if (QPixmap* p = oThumbs.object(row->RecNo))
             return *p;
-        QImage image = QImage::fromData(row->Thumbnail);
+        const QByteArray bytes =
+            row->Thumbnail.isEmpty() ? oController.Player().ThumbnailFor(*row) : row->Thumbnail;
+        QImage image = QImage::fromData(bytes);
         auto* p = new QPixmap;
         if (!image.isNull())
             *p = QPixmap::fromImage(

@@ -46,7 +46,7 @@ public:
     void RefreshTexts();
 
 private:
-    void rebuild();
+    void rebuild(bool fForgetThumbnails);
     void onQueueChanged(const TQueueChange& fChange);
     void onTrackChanged(int fRecNo);
 

@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QFileInfo>
+#include <QImage>
 #include <QMenu>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -172,6 +173,20 @@ TEST_F(PanelTest, TracksAddedByOtherRegionsShowAtOnce) {
     Panel->RemoveSelected();
     EXPECT_TRUE(Shown().isEmpty());
     EXPECT_EQ(Panel->StatusDuration(), QStringLiteral("Empty"));
+}
+
+TEST_F(PanelTest, ThumbnailsAreReadWhenARowIsDrawnNotWhenItIsAdded) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("a.wav"));
+    ASSERT_TRUE(MakeSilentWav(file, 0.2));
+    QImage folder(40, 40, QImage::Format_RGB32);
+    folder.fill(Qt::red);
+    ASSERT_TRUE(folder.save(dir.filePath(QStringLiteral("folder.jpg"))));
+    ASSERT_EQ(Panel->AddDroppedPaths({file}), 1);
+    EXPECT_TRUE(Ctl().Player().Table().Rows().front().Thumbnail.isEmpty());
+    const QPixmap thumb = Panel->Model()->index(0).data(TQueueModel::ThumbnailRole).value<QPixmap>();
+    ASSERT_FALSE(thumb.isNull());
+    EXPECT_EQ(thumb.toImage().pixelColor(thumb.width() / 2, thumb.height() / 2).red() > 200, true);
 }
 
 class NullOutputPanelTest : public PanelTest {
