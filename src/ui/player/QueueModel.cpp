@@ -94,6 +94,17 @@ Qt::ItemFlags TQueueModel::flags(const QModelIndex& fIndex) const {
     return fIndex.isValid() ? f | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled : f | Qt::ItemIsDropEnabled;
 }
 
+// A row line without the separators of empty fields.
+static QString tidyLine(const QString& fLine) {
+    static const QString sep = QStringLiteral(" » ");
+    QStringList parts = fLine.split(QStringLiteral("»"));
+    QStringList kept;
+    for (const QString& part : parts)
+        if (!part.trimmed().isEmpty())
+            kept << part.trimmed();
+    return kept.join(sep);
+}
+
 static int ratingStars(const QString& fRating) {
     bool ok = false;
     const int r = fRating.trimmed().toInt(&ok);
@@ -107,9 +118,9 @@ QVariant TQueueModel::data(const QModelIndex& fIndex, int fRole) const {
     const TPlayer& player = oController.Player();
     switch (fRole) {
     case Line1Role:
-        return player.Line1(*row);
+        return tidyLine(player.Line1(*row));
     case Line2Role:
-        return player.Line2(*row);
+        return tidyLine(player.Line2(*row));
     case TrackNumberRole:
         return row->TrackNumber;
     case RatingRole:

@@ -80,7 +80,8 @@ QString SummaryHtml(const TTrack& fTrack, bool fClassical) {
     const QString first = (fClassical ? fTrack.Composer : fTrack.Artist).toHtmlEscaped();
     const QString second = (fClassical ? fTrack.Composition : fTrack.Album).toHtmlEscaped();
     QString text = QStringLiteral("<B>") + first + QStringLiteral(" </B>") + second + QStringLiteral("<br>") +
-                   QStringLiteral("<I>(") + TrText("Tr.") + QString::number(fTrack.TrackNumber) +
+                   QStringLiteral("<I>(") + TrText("Tr.") +
+                   (fTrack.TrackNumber > 0 ? QString::number(fTrack.TrackNumber) : QString()) +
                    QStringLiteral(")  </I>") + fTrack.Title.toHtmlEscaped();
     if (!fTrack.Interpreters.trimmed().isEmpty())
         text += QStringLiteral(" <B>") + fTrack.Interpreters.toHtmlEscaped() + QStringLiteral("</B>");

@@ -138,6 +138,11 @@ TEST_F(PanelTest, LineRecordsAndTogglesAreKeptAsTexts) {
     Panel->SetFlavor(QStringLiteral("classical"));
     EXPECT_EQ(Panel->Flavor(), ecdclassical);
     EXPECT_EQ(row.data(TQueueModel::Line1Role).toString().trimmed(), QStringLiteral("one"));
+    // A field without a value leaves no separator behind.
+    Panel->SetLinesClassical(QString());
+    EXPECT_EQ(row.data(TQueueModel::Line1Role).toString(), QStringLiteral("Satie » Gymnopédies"));
+    Ctl().Player().Table().Rows().front().Composition.clear();
+    EXPECT_EQ(row.data(TQueueModel::Line1Role).toString(), QStringLiteral("Satie"));
     Panel->SetFlavor(QStringLiteral("Jazz"));
     EXPECT_EQ(Panel->Flavor(), ecdjazz);
     EXPECT_TRUE(row.data(TQueueModel::Line2Role).toString().contains(QStringLiteral("one")));
