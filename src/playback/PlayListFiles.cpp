@@ -93,8 +93,9 @@ int TPlayer::LoadPlayListXML(const QString& fFileName, bool fEmpty, bool fStop, 
     const int count = lists.SetPlayList(fFileName, oTable, current);
     if (fError)
         *fError = lists.LastError;
-    for (TPlayerRow& r : oTable.Rows())
-        r.Thumbnail = ThumbnailFor(r);
+    if (!LazyThumbnails)
+        for (TPlayerRow& r : oTable.Rows())
+            r.Thumbnail = ThumbnailFor(r);
     // The file's current track is an ordinal among its own rows.
     const std::vector<TPlayerRow>& rows = oTable.Rows();
     if (current < 1 || current > count) {

@@ -109,6 +109,10 @@ public:
     quint16 JumpStep = 20;
     TenumLoop LoopType = eloopNone;
     ICoverSource* CoversClass = nullptr; // may stay null: no cover store
+    // When set, rows are added without their thumbnail (a view asks
+    // ThumbnailFor when it draws the row), so that adding many tracks does
+    // not open every file.
+    bool LazyThumbnails = false;
     std::function<void()> CB_ShowListDuration;
 
     // Line specifications: ";"-separated tag names, blanks dropped.

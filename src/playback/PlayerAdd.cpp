@@ -24,7 +24,8 @@ void TPlayer::fillRow(TPlayerRow& fRow, const TTrack& fTrack) {
     fRow.Duration = fTrack.Duration;
     fRow.Samplerate = fTrack.Samplerate;
     fRow.MD5 = fTrack.MD5;
-    fRow.Thumbnail = ThumbnailFor(fRow);
+    if (!LazyThumbnails)
+        fRow.Thumbnail = ThumbnailFor(fRow);
 }
 
 void TPlayer::AddTracksEnd(const TTrackArray& fTracks) {

@@ -285,6 +285,25 @@ void TPlayerController::SetOrder(TEnumSortMode fMode) {
     oPlayer.Sort(fMode);
 }
 
+void TPlayerController::EditOrder(const std::function<void(TPlayerTable&)>& fEdit) {
+    const TCommand c(*this, TQueueChange::Reordered);
+    fEdit(oPlayer.Table());
+}
+
+bool TPlayerController::SetRowRating(int fRecNo, const QString& fRating) {
+    TPlayerRow* row = oPlayer.Table().Find(fRecNo);
+    if (!row)
+        return false;
+    row->Rating = fRating;
+    TQueueChange change;
+    change.Kind = TQueueChange::Updated;
+    change.RecNos = {fRecNo};
+    change.Count = oPlayer.Table().Count();
+    change.DurationMs = std::llround(oPlayer.ComputeDuration() * 86400000.0);
+    emit QueueChanged(change);
+    return true;
+}
+
 // The playback timer: an engine error is shown as it is; the end of the track
 // advances the queue by the loop rule; otherwise the position is reported.
 void TPlayerController::Tick() {

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -23,7 +24,8 @@ struct TQueueChange {
         Added,     // RecNos: the new rows
         Removed,   // RecNos: the rows gone
         Reordered, // the active order changed; same rows
-        Cleared    // no row left
+        Cleared,   // no row left
+        Updated    // RecNos: rows whose shown values changed (a rating)
     };
     TKind Kind = Reset;
     QList<int> RecNos;
@@ -115,6 +117,11 @@ public slots:
     // A random order (erndRecNo does nothing), or back to an order by index.
     void Randomize(TEnumRandomizeMode fMode);
     void SetOrder(TEnumSortMode fMode);
+    // Rewrites the order keys of the rows (a drag inside the queue); reported
+    // as Reordered.
+    void EditOrder(const std::function<void(TPlayerTable&)>& fEdit);
+    // The rating text of one row; false when there is no such row.
+    bool SetRowRating(int fRecNo, const QString& fRating);
     // One tick of the playback timer (tests call it instead of waiting).
     void Tick();
 

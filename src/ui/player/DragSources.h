@@ -1,0 +1,10 @@
+#pragma once
+// Drags between the program's regions: the dragged data carries the name of
+// the region it comes from under this format. The playing queue accepts
+// drags of the selection browser's fixed panel ("etcomposition", "etalbum"),
+// the cover gallery ("GalleryCardFrame"), the titles grid
+// ("TitlesGridPanelPlayerFrame1") and its own rows ("playerframe1").
+namespace quorvel::ui {
+inline constexpr const char* kMimeDragSource = "application/x-quorvel-source";
+inline constexpr const char* kQueueSourceName = "playerframe1";
+} // namespace quorvel::ui
