@@ -5,13 +5,16 @@
 // (medians of 20); type-ahead in the album panel; the longest gap between
 // ticks of a 10 ms timer on the window thread; the peak memory.
 //
-// bench_browser_ui [--library FILE] [--titles N] [--repeat N]
+// bench_browser_ui [--library FILE] [--titles N] [--repeat N] [--shots DIR]
+// (--shots: pictures of the browser in the three presets, in English and
+// French, saved into DIR after the figures)
 #include "browser/PanelKinds.h"
 #include "browser/SelectionBrowser.h"
 #include "browser/SelectionPanel.h"
 
 #include "AppContext.h"
 #include "AudioSink.h"
+#include "Language.h"
 #include "FillLibrary.h"
 #include "LibraryWorker.h"
 #include "LibrarySession.h"
@@ -93,7 +96,7 @@ int main(int argc, char** argv) {
         return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : fDefault;
     };
     if (args.contains(QStringLiteral("--help"))) {
-        std::printf("bench_browser_ui [--library FILE] [--titles 100000] [--repeat 20]\n");
+        std::printf("bench_browser_ui [--library FILE] [--titles 100000] [--repeat 20] [--shots DIR]\n");
         return 0;
     }
     const int titles = opt("--titles", QStringLiteral("100000")).toInt();
@@ -218,5 +221,34 @@ int main(int argc, char** argv) {
                 median(searchMs), searchMs.isEmpty() ? 0 : *std::max_element(searchMs.begin(), searchMs.end()),
                 found, int(searchMs.size()));
     std::printf("  peak memory of the program: %ld MB\n", maxRssKb() / 1024);
+
+    const QString shots = opt("--shots", {});
+    if (shots.isEmpty())
+        return 0;
+    const struct {
+        TPreset Preset;
+        const char* Name;
+    } presets[] = {{TPreset::Classical, "classical"}, {TPreset::Jazz, "jazz"}, {TPreset::Other, "other"}};
+    for (int language : {1, 2}) {
+        quorvel::ui::SwitchLanguage(language);
+        for (const auto& p : presets) {
+            browser.ApplyPreset(p.Preset);
+            if (!waitShown(browser))
+                return 1;
+            // A choice in the third panel, so that the pictures show one.
+            TSelectionPanel* third = browser.Panel(browser.Layout().Order.value(2));
+            if (third && third->RowCount() > 1) {
+                third->View()->setCurrentIndex(third->View()->model()->index(1, 0));
+                third->ChooseCurrent();
+                waitShown(browser);
+            }
+            browser.SetShowCover(true);
+            app.processEvents();
+            const QString file = QStringLiteral("%1/browser-%2-%3.png")
+                                     .arg(shots, QLatin1String(p.Name), language == 1 ? "en" : "fr");
+            browser.grab().save(file);
+            std::printf("  picture %s\n", qUtf8Printable(file));
+        }
+    }
     return 0;
 }

@@ -181,7 +181,7 @@ const QString kMassPerformers = QStringLiteral("Herreweghe & \"Collegium\"");
 } // namespace
 
 TEST_F(BrowserLibrary, ChoicesNarrowThePanelsToTheirRightAndClearAgain) {
-    oBrowser->SetPanels({etComposer, etComposition, etAlbumArtists}, etAlbum);
+    oBrowser->SetPanels({etComposer, etAlbumArtists, etGenre}, etComposition);
     settle();
     EXPECT_EQ(panel(etComposer)->CountText(), "All (3 composers)");
     EXPECT_EQ(panel(etComposition)->RowCount(), 5);
@@ -189,20 +189,26 @@ TEST_F(BrowserLibrary, ChoicesNarrowThePanelsToTheirRightAndClearAgain) {
 
     choose(etComposer, "Bach");
     EXPECT_EQ(listed(etComposition), (QStringList{"Goldberg Variations", kMass}));
-    EXPECT_EQ(listed(etAlbum), (QStringList{"Goldberg A", "Mass B"}));
+    EXPECT_EQ(listed(etAlbumArtists), (QStringList{"Gould [piano]", kMassPerformers}));
     EXPECT_EQ(oBrowser->Titles().RowCount(), 6);
 
-    choose(etComposition, kMass);
-    EXPECT_EQ(listed(etAlbumArtists), QStringList{kMassPerformers});
-    EXPECT_EQ(listed(etAlbum), QStringList{"Mass B"});
+    choose(etAlbumArtists, kMassPerformers);
+    EXPECT_EQ(listed(etComposition), QStringList{kMass});
     EXPECT_EQ(oBrowser->Titles().RowCount(), 3);
     EXPECT_EQ(panel(etComposer)->RowCount(), 3); // the panel chosen from keeps its list
     EXPECT_EQ(panel(etComposer)->CountText(), "Bach");
     ASSERT_EQ(oBrowser->LastRequest().Choices.size(), 2);
-    EXPECT_EQ(oBrowser->LastRequest().Choices.last().Tag, etComposition);
+    EXPECT_EQ(oBrowser->LastRequest().Choices.last().Tag, etAlbumArtists);
 
-    // Another composer: the composition chosen before is dropped.
+    // A choice in the fixed panel keeps the floating ones.
+    choose(etComposition, kMass);
+    EXPECT_EQ(oBrowser->LastRequest().Choices.size(), 3);
+    EXPECT_EQ(panel(etAlbumArtists)->Caption(), kMassPerformers);
+    EXPECT_EQ(oBrowser->Titles().RowCount(), 3);
+
+    // Another composer: the choices to its right and the fixed panel's are dropped.
     choose(etComposer, "Mozart");
+    EXPECT_FALSE(panel(etAlbumArtists)->HasSelection());
     EXPECT_FALSE(panel(etComposition)->HasSelection());
     EXPECT_EQ(listed(etComposition), QStringList{"Requiem"});
 
@@ -219,7 +225,7 @@ TEST_F(BrowserLibrary, ChoicesNarrowThePanelsToTheirRightAndClearAgain) {
 }
 
 TEST_F(BrowserLibrary, RearrangingKeepsTheChoicesTheColumnMenuAllows) {
-    oBrowser->SetPanels({etComposer, etComposition}, etAlbum);
+    oBrowser->SetPanels({etComposer, etGenre}, etComposition);
     settle();
     choose(etComposer, "Ravel");
     EXPECT_EQ(listed(etComposition), (QStringList{"Bolero", "Daphnis"}));
@@ -227,37 +233,38 @@ TEST_F(BrowserLibrary, RearrangingKeepsTheChoicesTheColumnMenuAllows) {
     // A panel added by the column menu goes right; the choice comes back.
     oBrowser->ToggleFloatingPanel(etAlbumArtists);
     settle();
-    EXPECT_EQ(oBrowser->Layout().Order, (QList<TEnumTags>{etComposer, etComposition, etAlbumArtists}));
+    EXPECT_EQ(oBrowser->Layout().Order, (QList<TEnumTags>{etComposer, etGenre, etAlbumArtists}));
     EXPECT_EQ(panel(etComposer)->Caption(), "Ravel");
     EXPECT_EQ(listed(etAlbumArtists), QStringList{"Boulez"});
 
     // Dragging the composer panel onto the album artists keeps it too.
     oBrowser->MovePanel(etComposer, etAlbumArtists);
     settle();
-    EXPECT_EQ(oBrowser->Layout().Order, (QList<TEnumTags>{etComposition, etAlbumArtists, etComposer}));
+    EXPECT_EQ(oBrowser->Layout().Order, (QList<TEnumTags>{etGenre, etAlbumArtists, etComposer}));
     EXPECT_EQ(panel(etComposer)->Caption(), "Ravel");
     EXPECT_EQ(oBrowser->Titles().RowCount(), 2);
 
     // The last panel cannot go, an eighth cannot come.
-    oBrowser->SetPanels({etComposer}, etAlbum);
+    oBrowser->SetPanels({etComposer}, etComposition);
     settle();
     oMessages.clear();
     oBrowser->ToggleFloatingPanel(etComposer);
     EXPECT_EQ(oMessages, QStringList{"You must choose at least one column"});
     EXPECT_EQ(oBrowser->Layout().Order, QList<TEnumTags>{etComposer});
-    oBrowser->SetPanels({etArtist, etAlbumArtists, etGenre, etComposer, etInstruments, etEpoque, etGrouping}, etAlbum);
+    oBrowser->SetPanels({etArtist, etAlbumArtists, etGenre, etComposer, etInstruments, etEpoque, etGrouping},
+                        etComposition);
     settle();
     oBrowser->ToggleFloatingPanel(ettech);
     EXPECT_EQ(oBrowser->Layout().Order.size(), 7);
 
     // The fixed panel switched lists what the floating choices leave.
     choose(etComposer, "Mozart");
-    oBrowser->SetFixedPanel(etComposition);
+    oBrowser->SetFixedPanel(etAlbum);
     settle();
-    EXPECT_EQ(oBrowser->FixedPanelChar(), QLatin1Char('C'));
-    EXPECT_EQ(listed(etComposition), QStringList{"Requiem"});
-    EXPECT_TRUE(oBrowser->Panel(etComposition)->isVisible());
-    EXPECT_FALSE(oBrowser->Panel(etAlbum)->isVisible());
+    EXPECT_EQ(oBrowser->FixedPanelChar(), QLatin1Char('A'));
+    EXPECT_EQ(listed(etAlbum), QStringList{"Requiem K"});
+    EXPECT_TRUE(oBrowser->Panel(etAlbum)->isVisible());
+    EXPECT_FALSE(oBrowser->Panel(etComposition)->isVisible());
 }
 
 TEST_F(BrowserLibrary, LayoutTextsAndSavedViewsRoundTrip) {
@@ -315,10 +322,10 @@ TEST_F(BrowserLibrary, LayoutTextsAndSavedViewsRoundTrip) {
 }
 
 TEST_F(BrowserLibrary, PlayCommandsFillTheQueue) {
-    oBrowser->SetPanels({etComposer, etComposition}, etAlbum);
+    oBrowser->SetPanels({etComposer, etAlbumArtists}, etAlbum);
     settle();
     choose(etComposer, "Bach");
-    choose(etComposition, kMass);
+    choose(etAlbumArtists, kMassPerformers);
     // One entry or none selected in the fixed panel: the titles listed, by CD and track.
     oBrowser->PlayNow();
     EXPECT_EQ(queueTitles(), (QStringList{"Mass B 1.1", "Mass B 1.2", "Mass B 2.1"}));
