@@ -376,8 +376,11 @@ void TSelectionBrowser::requery() {
 }
 
 void TSelectionBrowser::selectionReady(quint64 fId, const TSelectionResult& fResult) {
-    if (fId != oLastRequery || !oContext.Worker().IsLatestRequery(fId))
+    if (!oContext.Worker().IsLatestRequery(fId))
         return;
+    // A newer requery of someone else's replaced ours: its rows are what
+    // the library shows now.
+    oLastRequery = fId;
     oTitles = fResult.Titles;
     oShownRequery = fId;
     setUpdatesEnabled(false);

@@ -182,6 +182,8 @@ TSelectionPanel::TSelectionPanel(TEnumTags fTag, QWidget* fParent) : QWidget(fPa
         oTree->setExpandsOnDoubleClick(false);
         oTree->setUniformRowHeights(true);
         oTree->setIndentation(12);
+        oTree->header()->setStretchLastSection(true);
+        oTree->header()->setSectionResizeMode(QHeaderView::Stretch);
         view = oTree;
     } else {
         oList = new QListView(this);
@@ -202,6 +204,8 @@ TSelectionPanel::TSelectionPanel(TEnumTags fTag, QWidget* fParent) : QWidget(fPa
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setTextElideMode(Qt::ElideRight);
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Texts too long for the panel are cut with an ellipsis (the hint shows them).
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     view->installEventFilter(this);
     view->viewport()->installEventFilter(this);
