@@ -222,6 +222,17 @@ TEST_F(BrowserLibrary, ChoicesNarrowThePanelsToTheirRightAndClearAgain) {
     // The album-artists filter by instrument.
     panel(etAlbumArtists)->SetNameFilter({"piano"});
     EXPECT_EQ(listed(etAlbumArtists), QStringList{"Gould [piano]"});
+
+    // A requery sent by someone else after the browser's: its answer is shown.
+    choose(etComposer, "Ravel");
+    quorvel::context::TSelectionRequest other;
+    other.Panels = {etComposer, etComposition};
+    other.Choices = {{etComposer, panel(etComposer)->Key(), "Ravel"}};
+    oBrowser->SetRecentCount(0); // the browser's own request, made stale at once
+    oContext->Worker().Requery(other);
+    settle();
+    EXPECT_EQ(oBrowser->Titles().RowCount(), 2);
+    EXPECT_EQ(listed(etComposition), (QStringList{"Bolero", "Daphnis"}));
 }
 
 TEST_F(BrowserLibrary, RearrangingKeepsTheChoicesTheColumnMenuAllows) {
