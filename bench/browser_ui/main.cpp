@@ -155,13 +155,25 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "not connected\n");
         return 1;
     }
+    const double connectMs = t.nsecsElapsed() / 1e6;
     if (!waitShown(browser))
         return 1;
-    std::printf("  connect, every panel and the fixed panel loaded: %.0f ms (composers %d, compositions %d, "
-                "album artists %d)\n",
-                t.nsecsElapsed() / 1e6, browser.Panel(etComposer)->RowCount(),
+    std::printf("  connect, every panel and the fixed panel loaded: %.0f ms (connection %.0f ms, then the "
+                "panels %.0f ms; composers %d, compositions %d, album artists %d)\n",
+                t.nsecsElapsed() / 1e6, connectMs, t.nsecsElapsed() / 1e6 - connectMs,
+                browser.Panel(etComposer)->RowCount(),
                 browser.Panel(etComposition)->RowCount(), browser.Panel(etAlbumArtists)->RowCount());
     std::printf("  longest window stall while loading: %.0f ms\n", longest / 1e6);
+
+    QList<double> reloadMs;
+    for (int i = 0; i < 3; ++i) {
+        t.restart();
+        browser.ReloadAll();
+        if (!waitShown(browser))
+            return 1;
+        reloadMs << t.nsecsElapsed() / 1e6;
+    }
+    std::printf("  \"Reload library data\", every panel and the titles: median %.0f ms\n", median(reloadMs));
 
     QList<double> composerMs, compositionMs;
     longest = 0;
