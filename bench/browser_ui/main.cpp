@@ -122,7 +122,16 @@ int main(int argc, char** argv) {
     TAudioOutputOptions silent;
     silent.ForceNull = true;
     context.Player().SetOutputOptions(silent);
+    // The window's share of an answer: from its arrival (this connection is
+    // made before the browser's) to the panels showing it.
+    QElapsedTimer arrival;
+    QList<double> windowMs;
+    QObject::connect(&context.Worker(), &TLibraryWorker::SelectionReady, &app, [&] { arrival.start(); });
     TSelectionBrowser browser(context);
+    QObject::connect(&browser, &TSelectionBrowser::SelectionShown, &app, [&] {
+        if (arrival.isValid())
+            windowMs << arrival.nsecsElapsed() / 1e6;
+    });
     browser.resize(1600, 420);
     browser.show();
     // Seven floating panels, the compositions fixed.
@@ -163,7 +172,8 @@ int main(int argc, char** argv) {
                 t.nsecsElapsed() / 1e6, connectMs, t.nsecsElapsed() / 1e6 - connectMs,
                 browser.Panel(etComposer)->RowCount(),
                 browser.Panel(etComposition)->RowCount(), browser.Panel(etAlbumArtists)->RowCount());
-    std::printf("  longest window stall while loading: %.0f ms\n", longest / 1e6);
+    std::printf("  longest window stall while loading: %.0f ms (the panels taking the answer: %.0f ms)\n",
+                longest / 1e6, windowMs.isEmpty() ? 0.0 : windowMs.last());
 
     QList<double> reloadMs;
     for (int i = 0; i < 3; ++i) {
@@ -204,7 +214,8 @@ int main(int argc, char** argv) {
                 median(compositionMs),
                 compositionMs.isEmpty() ? 0 : *std::max_element(compositionMs.begin(), compositionMs.end()),
                 browser.Titles().RowCount());
-    std::printf("  longest window stall while choosing: %.0f ms\n", longest / 1e6);
+    std::printf("  longest window stall while choosing: %.0f ms; the panels taking an answer: median %.1f ms\n",
+                longest / 1e6, median(windowMs));
 
     // Type-ahead in the album panel, everything listed.
     browser.SetFixedPanel(etAlbum);
