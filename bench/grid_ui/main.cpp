@@ -1,0 +1,215 @@
+// bench_grid_ui: the titles grid over a library of synthetic titles (100,000
+// by default), the real widget driven offscreen. Prints the time to the
+// first screen and to every title after "Reload library data", the longest
+// gap between ticks of a 10 ms timer on the window thread while the rows
+// arrive, while scrolling from top to bottom by pages and while sorting by a
+// header click (and the sort's time), and the process's peak memory.
+//
+// bench_grid_ui [--library FILE] [--titles N]
+#include "AppContext.h"
+#include "FillLibrary.h"
+#include "LibraryWorker.h"
+#include "LibrarySession.h"
+#include "LocalTime.h"
+#include "TemplateLibrary.h"
+#include "grid/TitlesColumns.h"
+#include "grid/TitlesGrid.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHeaderView>
+#include <QProcess>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace quorvel::context;
+using quorvel::grid::TTitlesGrid;
+
+namespace {
+
+long maxRssMb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024;
+}
+
+int fill(const QString& fLibrary, int fTitles) {
+    TLibrarySession session;
+    QString error;
+    if (!session.Open(fLibrary, &error)) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(error));
+        return 1;
+    }
+    QElapsedTimer t;
+    t.start();
+    if (quorvel::bench::FillSyntheticLibrary(*session.Manager(), fTitles))
+        std::printf("  library of %d titles filled in %.1f s\n", fTitles, t.elapsed() / 1000.0);
+    return 0;
+}
+
+// The longest gap between ticks of a 10 ms timer, from Start to Stop.
+class TStallMeter {
+public:
+    TStallMeter() {
+        oTicker.setInterval(10);
+        QObject::connect(&oTicker, &QTimer::timeout, [this] { tick(); });
+        oClock.start();
+    }
+    void Start() {
+        oLongest = 0;
+        oLast = oClock.nsecsElapsed();
+        oTicker.start();
+    }
+    double Stop() {
+        tick();
+        oTicker.stop();
+        return oLongest / 1e6;
+    }
+
+private:
+    void tick() {
+        const qint64 now = oClock.nsecsElapsed();
+        oLongest = std::max(oLongest, now - oLast);
+        oLast = now;
+    }
+    QTimer oTicker;
+    QElapsedTimer oClock;
+    qint64 oLast = 0, oLongest = 0;
+};
+
+void settle(int fMs) {
+    QEventLoop loop;
+    QTimer::singleShot(fMs, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    quorvel::PinLocalTimeZone();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    auto opt = [&](const char* fName, const QString& fDefault) {
+        const qsizetype i = args.indexOf(QLatin1String(fName));
+        return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : fDefault;
+    };
+    if (args.contains(QStringLiteral("--help"))) {
+        std::printf("bench_grid_ui [--library FILE] [--titles 100000]\n");
+        return 0;
+    }
+    const int titles = opt("--titles", QStringLiteral("100000")).toInt();
+    if (args.contains(QStringLiteral("--fill")))
+        return fill(opt("--library", {}), titles);
+
+    QTemporaryDir home;
+    for (const char* var : {"HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CONFIG_HOME"})
+        qputenv(var, (home.path() + QLatin1Char('/') + QLatin1String(var)).toUtf8());
+    const QString library = opt("--library", home.path() + QStringLiteral("/GRID.FDB"));
+    if (!QFile::exists(library) && !quorvel::CreateLibraryFromTemplate(library))
+        return 1;
+    if (QProcess::execute(app.applicationFilePath(),
+                          {"--fill", "--library", library, "--titles", QString::number(titles)}) != 0)
+        return 1;
+
+    TAppContext context(TAppContext::TKind::Player);
+    TLibraryWorker& worker = context.Worker();
+    {
+        QEventLoop loop;
+        QObject::connect(&worker, &TLibraryWorker::ConnectionChanged, &loop, &QEventLoop::quit);
+        worker.Open(library);
+        loop.exec();
+        if (!worker.IsConnected())
+            return 1;
+    }
+    TTitlesGrid grid(context);
+    grid.resize(1400, 800);
+    grid.show();
+    QTableView& view = grid.View();
+    TStallMeter meter;
+    std::printf("bench_grid_ui: %d titles\n", titles);
+
+    // Reload: the first screen and every title.
+    for (int round = 0; round < 3; ++round) {
+        QElapsedTimer t;
+        qint64 firstScreen = -1, all = -1;
+        QMetaObject::Connection c = QObject::connect(&grid, &TTitlesGrid::CountChanged, [&](int fRows) {
+            if (firstScreen < 0 && fRows > 0) {
+                view.viewport()->repaint();
+                firstScreen = t.elapsed();
+            }
+        });
+        const quint64 id = worker.Requery(TSelectionRequest::ReloadAll());
+        QMetaObject::Connection r = QObject::connect(&worker, &TLibraryWorker::SelectionReady,
+                                                     [&](quint64 fId) {
+                                                         if (fId == id) {
+                                                             view.viewport()->repaint();
+                                                             all = t.elapsed();
+                                                         }
+                                                     });
+        t.start();
+        meter.Start();
+        while (all < 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        settle(20);
+        const double stall = meter.Stop();
+        QObject::disconnect(c);
+        QObject::disconnect(r);
+        std::printf("  reload %d: first screen %lld ms, %d titles shown %lld ms, longest stall %.1f ms\n", round + 1,
+                    firstScreen, grid.RowCount(), all, stall);
+    }
+
+    // Scrolling from top to bottom, a page at a time, one page per turn of the event loop.
+    {
+        view.setFocus();
+        view.scrollToTop();
+        view.setCurrentIndex(grid.Model().index(0, 0));
+        QElapsedTimer t;
+        t.start();
+        meter.Start();
+        int pages = 0;
+        QScrollBar* bar = view.verticalScrollBar();
+        while (bar->value() < bar->maximum()) {
+            QTest::keyClick(&view, Qt::Key_PageDown);
+            view.viewport()->repaint();
+            QCoreApplication::processEvents();
+            ++pages;
+        }
+        const double stall = meter.Stop();
+        std::printf("  scrolled %d pages top to bottom in %.1f s: longest stall %.1f ms (%.2f ms a page)\n", pages,
+                    t.elapsed() / 1000.0, stall, double(t.elapsed()) / std::max(1, pages));
+    }
+
+    // Sorting by header clicks.
+    for (const char* field : {"TITLE", "COMPOSER", "DURATION"}) {
+        for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            QElapsedTimer t;
+            bool done = false;
+            QMetaObject::Connection c = QObject::connect(&grid, &TTitlesGrid::Sorted, [&] {
+                view.viewport()->repaint();
+                done = true;
+            });
+            t.start();
+            meter.Start();
+            view.horizontalHeader()->setSortIndicator(quorvel::grid::TitlesColumnOf(QLatin1String(field)), order);
+            while (!done)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            const double stall = meter.Stop();
+            QObject::disconnect(c);
+            std::printf("  sort by %-8s %-4s: %lld ms, longest stall %.1f ms\n", field,
+                        order == Qt::AscendingOrder ? "asc" : "desc", t.elapsed(), stall);
+        }
+    }
+    std::printf("  peak memory of the process (every title listed): %ld MB\n", maxRssMb());
+    return 0;
+}

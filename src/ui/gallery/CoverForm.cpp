@@ -1,0 +1,99 @@
+#include "gallery/CoverForm.h"
+
+#include "DBCovers.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace quorvel::gallery {
+
+namespace {
+QImage noCoverPicture() {
+    QImage image(TDBCovers::NoCoverFileName());
+    if (image.isNull()) {
+        image = QImage(128, 128, QImage::Format_RGB32);
+        image.fill(QColor(90, 90, 90));
+    }
+    return image;
+}
+} // namespace
+
+TCoverForm::TCoverForm(QWidget* fParent) : QWidget(fParent, Qt::Tool | Qt::FramelessWindowHint) {
+    resize(157, 150);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    oLabel = new QLabel(this);
+    oLabel->setAlignment(Qt::AlignCenter);
+    layout->addWidget(oLabel);
+    oTimer.setSingleShot(true);
+    oTimer.setInterval(kDisplayMs);
+    connect(&oTimer, &QTimer::timeout, this, &QWidget::hide);
+}
+
+void TCoverForm::setPicture(const QImage& fImage, bool fNoCover) {
+    oPicture = fImage;
+    oNoCover = fNoCover;
+    oLabel->setPixmap(QPixmap::fromImage(fImage.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+bool TCoverForm::LoadFromFile(const QString& fPath) {
+    const QString path = fPath.trimmed();
+    if (!path.isEmpty() && QFileInfo(path).isFile()) {
+        const QImage image(path);
+        if (!image.isNull()) {
+            setPicture(image, false);
+            return true;
+        }
+    }
+    ShowNoCover();
+    return false;
+}
+
+bool TCoverForm::LoadFromBytes(const QByteArray& fBytes) {
+    const QImage image = QImage::fromData(fBytes);
+    if (image.isNull()) {
+        ShowNoCover();
+        return false;
+    }
+    setPicture(image, false);
+    return true;
+}
+
+void TCoverForm::ShowNoCover() {
+    setPicture(noCoverPicture(), true);
+}
+
+void TCoverForm::showEvent(QShowEvent* fEvent) {
+    if (oPicture.isNull())
+        ShowNoCover();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    oTimer.start();
+    QWidget::showEvent(fEvent);
+}
+
+void TCoverForm::hideEvent(QHideEvent* fEvent) {
+    oTimer.stop();
+    oPicture = QImage();
+    oNoCover = false;
+    oLabel->clear();
+    QWidget::hideEvent(fEvent);
+}
+
+void TCoverForm::mousePressEvent(QMouseEvent* fEvent) {
+    if (fEvent->button() == Qt::LeftButton)
+        oDragFrom = fEvent->globalPosition().toPoint() - frameGeometry().topLeft();
+    QWidget::mousePressEvent(fEvent);
+}
+
+void TCoverForm::mouseMoveEvent(QMouseEvent* fEvent) {
+    if (fEvent->buttons() & Qt::LeftButton)
+        move(fEvent->globalPosition().toPoint() - oDragFrom);
+    QWidget::mouseMoveEvent(fEvent);
+}
+
+} // namespace quorvel::gallery

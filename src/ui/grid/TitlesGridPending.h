@@ -1,0 +1,32 @@
+#pragma once
+// What the titles grid waits for from the library worker.
+#include "ResultSnapshot.h"
+#include "grid/TitlesGrid.h"
+
+#include <QByteArray>
+
+#include <functional>
+#include <memory>
+
+namespace quorvel::grid {
+
+struct TTitlesGrid::TPending {
+    // A sort: its command and the rows it read.
+    quint64 SortId = 0;
+    int SortColumn = -1;
+    Qt::SortOrder SortOrder = Qt::AscendingOrder;
+    std::shared_ptr<quorvel::db::TResultSnapshot> SortRows;
+    bool BusyCursor = false;
+    // A random draw waiting for the library's count, then for a reload.
+    quint64 CountId = 0;
+    std::shared_ptr<qint64> LibraryCount;
+    quint64 ReloadId = 0;
+    int RandomCount = 0;
+    bool RandomClear = false;
+    std::function<quint64()> Reload;
+    // A layout read from the library.
+    quint64 LayoutId = 0;
+    std::shared_ptr<QByteArray> Layout;
+};
+
+} // namespace quorvel::grid
