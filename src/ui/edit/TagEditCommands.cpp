@@ -141,9 +141,12 @@ bool TTagEditCommands::EditTags(const QStringList& fFiles) {
     TEnumTaggingModel model = etgUnknown;
     QImage cover;
     TTagger* tagger = oTagger.get();
+    // The files as read become the undo log once the edit writes; an edit
+    // that writes nothing leaves the last edit's log as it was.
+    quorvel::library::TEditUndoLog pending;
     const bool read = onWorker(quorvel::TrText(many ? "Reading tracks metadata" : "Editing"),
                                [&](TTagEdit& fEdit, const quorvel::TStopFlag*) {
-                                   const bool ok = fEdit.Read(fFiles, before, oLog);
+                                   const bool ok = fEdit.Read(fFiles, before, pending);
                                    tagger->Files = QStringList{fFiles.first()};
                                    if (ok && !many)
                                        tagger->ListAudioAllTags(rawLabels, rawValues, model);
@@ -202,9 +205,11 @@ bool TTagEditCommands::EditTags(const QStringList& fFiles) {
     form.reset();
     settleCover(record);
     onWorker(quorvel::TrText("Saving tracks metadata"), [&](TTagEdit& fEdit, const quorvel::TStopFlag* fStop) {
-        oLast = fEdit.Write(fFiles, record, oLog, fStop);
+        oLast = fEdit.Write(fFiles, record, pending, fStop);
         return !oLast.Written.isEmpty();
     });
+    if (!oLast.Written.isEmpty())
+        oLog = pending;
     if (!oLast.Failed.isEmpty()) {
         QStringList shownFiles = oLast.Failed.mid(0, 20);
         if (oLast.Failed.size() > 20)

@@ -86,8 +86,8 @@ TEST_F(EditCommands, ManyFilesEditWritesFilesAndLibraryKeepsTheCheckMarksAndUndo
     };
     EXPECT_FALSE(commands.EditTags({M("1.flac"), M("2.mp3")}));
     EXPECT_EQ(ticked, TSetEnumTags{etComposer});
-    // A cancelled edit replaced the undo log: nothing is left to undo.
-    EXPECT_FALSE(commands.CanUndo());
+    // A cancelled edit leaves the last edit undoable.
+    EXPECT_TRUE(commands.CanUndo());
 
     commands.BeforeShow = [&](TEditFilesInfoForm& fForm) {
         Type(fForm, etAlbum, "Cello Suites");

@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -173,12 +174,22 @@ TEST(FrameEntries, PrefixedEntriesSplitAndJoin) {
 }
 
 TEST(TagMappingWindow, EntriesShowTheirBoxesNumbersFollowAndSavingGivesTheTables) {
+    {
+        // Opened and read back: the same tables, no change.
+        const TTagMapping def = TTagMapping::Defaults();
+        TTagMappingForm plain(def);
+        const TTagMapping back = plain.Result();
+        EXPECT_FALSE(plain.MappingChanged());
+        for (auto table : {&TTagMapping::Flac, &TTagMapping::Mp3, &TTagMapping::Wav, &TTagMapping::Aif, &TTagMapping::Wma}) {
+            EXPECT_EQ((back.*table).Ids, (def.*table).Ids) << (def.*table).Section.toStdString();
+            EXPECT_EQ((back.*table).LineSeparator, (def.*table).LineSeparator);
+        }
+    }
     TTagMapping m = TTagMapping::Defaults();
     m.Mp3.Ids[etEpoque] = "txxx+Period";
     m.Flac.Ids[etAlbumArtists] = "MULTI+ALBUMARTISTS";
     TTagMappingForm form(m);
     EXPECT_FALSE(form.MappingChanged());
-    EXPECT_EQ(form.Result().Mp3.Ids, m.Mp3.Ids) << "opening and reading back changes nothing";
     EXPECT_EQ(form.Field(1, etEpoque)->currentText(), QStringLiteral("Period"));
     EXPECT_TRUE(form.Box(1, etEpoque)->isChecked());
     // Number and count name the same frame.
@@ -284,4 +295,45 @@ TEST(EditWindows, FrenchTextsFollowTheLanguageSwitch) {
     quorvel::SetLanguage(1);
     form.Fields()->Retranslate();
     EXPECT_EQ(form.Fields()->Tabs()->tabText(0), QStringLiteral("Audio Tags"));
+}
+
+// The five windows drawn in English and in French: every one draws, and the
+// two languages differ on screen. With QUORVEL_SCREENSHOTS_DIR set the
+// pictures are kept there for a look.
+TEST(EditWindows, DrawInBothLanguages) {
+    const QString keep = qEnvironmentVariable("QUORVEL_SCREENSHOTS_DIR");
+    TAudioDataRead r;
+    r.FilePath = "/music/Bach/Goldberg/01 Aria.flac";
+    r.AudioType = "FLAC";
+    r.Tag(etTitle) = "Aria";
+    r.Tag(etComposer) = "Bach, Johann Sebastian";
+    r.Tag(etAlbumArtists) = "Glenn Gould";
+    r.Tag(etRating) = "4";
+    for (int lang : {1, 2}) {
+        quorvel::SetLanguage(lang);
+        TEditOneFilesInfoForm one;
+        one.Open(r);
+        TEditManyFilesInfoForm many;
+        many.Open(r);
+        many.Fields()->SetChecked({etComposer});
+        TTagMappingForm mapping(TTagMapping::Defaults());
+        TCustomTagsForm custom("/music/QUORVELMIXED.FDB", TCustomLabels::Defaults());
+        TCompositionMapForm chooser("[ / ]CO", "Custom 1: Work [WORK]");
+        const std::pair<QWidget*, const char*> windows[] = {
+            {&one, "one_file"}, {&many, "many_files"}, {&mapping, "tag_mapping"}, {&custom, "custom_tags"},
+            {&chooser, "composition_map"}};
+        static QMap<QString, QImage> english;
+        for (const auto& [w, name] : windows) {
+            w->adjustSize();
+            const QImage img = w->grab().toImage();
+            ASSERT_FALSE(img.isNull()) << name;
+            if (!keep.isEmpty())
+                img.save(QStringLiteral("%1/%2_%3.png").arg(keep, name, lang == 1 ? "en" : "fr"));
+            if (lang == 1)
+                english[name] = img;
+            else
+                EXPECT_NE(english[name], img) << name << " looks the same in French";
+        }
+    }
+    quorvel::SetLanguage(1);
 }
