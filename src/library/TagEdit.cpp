@@ -199,9 +199,11 @@ TUndoResult TTagEdit::Undo(TEditUndoLog& fLog, const std::function<bool(const QS
         TSetEnumTags changed;
         TAudioDataRead unused;
         logged.HasChanged(current, changed, unused);
-        // The cover stays as it is: the log holds tag values, not pictures.
+        // Only the tags that differ are written back (the others, empty
+        // numbers included, stay as the file has them); the cover stays as
+        // it is: the log holds tag values, not pictures.
         logged.IsCoverEmbedded = current.IsCoverEmbedded;
-        logged.SetAll(true);
+        logged.SetModify(changed);
         logged.EmbedCover = false;
         logged.RemoveCover = false;
         if (!changed.IsEmpty() && !oTagger.SaveFile(path, logged)) {

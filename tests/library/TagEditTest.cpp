@@ -71,6 +71,9 @@ protected:
 
 TEST_F(TagEditTest, ManyFilesEditWritesOnlyTheFlaggedTagAndTheLibraryFollowsThenUndoPutsItBack) {
     const QStringList files{M("a/1.flac"), M("a/2.mp3"), M("a/3.m4a")};
+    QList<TAudioDataRead> before(files.size());
+    for (int i = 0; i < files.size(); ++i)
+        ASSERT_TRUE(quorvel::GetTags(files[i], before[i], false));
     TTagEdit edit(oTagger, E.Man.get());
     TAudioDataWrite common;
     ASSERT_TRUE(edit.Read(files, common, oLog));
@@ -96,8 +99,12 @@ TEST_F(TagEditTest, ManyFilesEditWritesOnlyTheFlaggedTagAndTheLibraryFollowsThen
     const auto u = edit.Undo(oLog);
     EXPECT_EQ(u.Restored, files);
     EXPECT_TRUE(u.Changed.Contains(etComposer));
-    for (const QString& f : files)
-        EXPECT_EQ(FileTag(f, etComposer), QStringLiteral("Bach")) << f.toStdString();
+    // Every tag of every file as it was before the edit.
+    for (int i = 0; i < files.size(); ++i) {
+        TAudioDataRead now;
+        ASSERT_TRUE(quorvel::GetTags(files[i], now, false));
+        EXPECT_EQ(now.TagValues, before[i].TagValues) << files[i].toStdString();
+    }
     EXPECT_EQ(RowOf("Prelude", "COMPOSER"), QStringLiteral("Bach"));
     EXPECT_EQ(Composers(), (QStringList{"Bach", "Haydn"}));
     EXPECT_EQ(LinkedTo("Bach"), 3);

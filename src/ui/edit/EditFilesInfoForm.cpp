@@ -115,6 +115,10 @@ void TEditFilesInfoForm::dropEvent(QDropEvent* fEvent) {
 
 void TEditFilesInfoForm::Open(const TAudioDataRead& fRecord) {
     oBefore = fRecord;
+    // Numbers of "0" read back empty: an unchanged "0" is no change.
+    for (TEnumTags t : {etTrackNumber, etTrackCount, etCDNumber, etCDCount})
+        if (oBefore.Tag(t).trimmed() == QLatin1String("0"))
+            oBefore.Tag(t).clear();
     oFields->Fill(fRecord);
 }
 

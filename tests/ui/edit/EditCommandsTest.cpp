@@ -123,7 +123,7 @@ TEST_F(EditCommands, OneFileEditShowsTheFileAndWritesWhatChanged) {
 
     // Nothing changed: nothing written, nothing to undo.
     commands.BeforeShow = [](TEditFilesInfoForm&) { return true; };
-    EXPECT_FALSE(commands.EditTags({M("2.mp3")}));
+    EXPECT_FALSE(commands.EditTags({M("2.mp3")})) << commands.LastResult().Changed.Bits();
 }
 
 TEST_F(EditCommands, TheQuestionAboutThePlayingFileCanCancelTheEdit) {
