@@ -8,6 +8,7 @@
 #include "Tagger.h"
 #include "TrackXml.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -25,6 +26,7 @@ QString stampsFile(const QString& fFile) {
 }
 
 bool saveBytes(const QString& fFile, const QByteArray& fBytes) {
+    QDir().mkpath(QFileInfo(fFile).path());
     QSaveFile f(fFile);
     if (!f.open(QIODevice::WriteOnly))
         return false;
