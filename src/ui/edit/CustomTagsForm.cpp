@@ -349,8 +349,16 @@ TCustomTagsForm::TCustomTagsForm(const QString& fLibrary, const TCustomLabels& f
         r.Wma->setObjectName(QStringLiteral("Wma") + n);
         r.MapText = new QLineEdit(box);
         r.MapText->setReadOnly(true);
+        r.MapText->setMinimumWidth(170);
         r.MapChoose = new QPushButton(QStringLiteral("..."), box);
         r.MapClear = new QPushButton(QStringLiteral("X"), box);
+        r.MapChoose->setFixedWidth(28);
+        r.MapClear->setFixedWidth(28);
+        r.Caption->setMinimumWidth(110);
+        if (r.Plural)
+            r.Plural->setMinimumWidth(90);
+        for (QLineEdit* e : {r.Vorbis, r.Id3v2, r.Wma})
+            e->setMinimumWidth(110);
         r.Map = fLabels.CompositionMap[size_t(i)];
         for (QLineEdit* e : {r.Vorbis, r.Id3v2, r.Wma})
             connect(e, &QLineEdit::textEdited, this, [this] { oChanged = true; });

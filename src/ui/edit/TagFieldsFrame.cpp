@@ -185,10 +185,10 @@ QWidget* TTagFieldsFrame::makeField(TEnumTags fTag) {
         auto* e = new QLineEdit(this);
         if (isNumber(fTag)) {
             e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,4}")), e));
-            e->setMaximumWidth(60);
+            e->setFixedWidth(50);
         } else if (fTag == etYear) {
             e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,4}")), e));
-            e->setMaximumWidth(70);
+            e->setFixedWidth(60);
         }
         connect(e, &QLineEdit::textEdited, this, [this, fTag] { userEdited(fTag); });
         w = e;
