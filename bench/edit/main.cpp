@@ -104,6 +104,18 @@ int main(int argc, char** argv) {
     record.blank();
     record.Tag(etComposer) = QStringLiteral("Bench, Composer");
     record.ToModify[etComposer] = true;
+    // Where the time goes: the files, then the rows (numbered from 1 again).
+    QElapsedTimer phase;
+    double filesMs = 0;
+    bool rows = false;
+    edit.Progress = [&](const QString& fText) {
+        if (!rows && fText.startsWith(QLatin1String("(1) ")) && phase.isValid()) {
+            filesMs = phase.nsecsElapsed() / 1e6;
+            rows = true;
+        }
+        if (!phase.isValid())
+            phase.start();
+    };
     t.restart();
     const auto r = edit.Write(files, record, log);
     const double editMs = t.nsecsElapsed() / 1e6;
@@ -111,5 +123,6 @@ int main(int argc, char** argv) {
                 "%lld rows)\n",
                 qint64(files.size()), taglibMs, editMs, taglibMs > 0 ? editMs / taglibMs : 0.0,
                 qint64(r.Written.size()), qint64(r.Keys.size()));
+    std::printf("  of which writing the files %.0f ms\n", filesMs);
     return r.Failed.isEmpty() ? 0 : 1;
 }

@@ -104,12 +104,29 @@ bool TTagEdit::Read(const QStringList& fFiles, TAudioDataWrite& fRecord, TEditUn
     return ok;
 }
 
-qint64 TTagEdit::updateRow(const QString& fPath, const TAudioDataRead& fData) {
+qint64 TTagEdit::updateRow(const QString& fPath, const TAudioDataRead& fData, TSetEnumTags fChanged) {
     TDBTitles* titles = oManager->Titles();
     const qint64 key = titles->FindNdxFromFile(fPath);
     if (key < 0)
         return -1;
-    return titles->EditARecord(key, fPath, fData) ? key : -1;
+    // The keys of the single-valued tags go with the row (as a scan writes
+    // them); the album artists and instruments are linked after it.
+    const TDBTitles::TKeyColumns keys = oManager->FlatKeyColumns(CutToSelectable(fChanged), fData);
+    if (!titles->EditARecord(key, fPath, fData, keys))
+        return -1;
+    const TSetEnumTags multi = MultiValuedOf(CutToSelectable(fChanged));
+    if (!multi.IsEmpty())
+        oManager->RefreshSelectablesPartial({key}, multi, fData);
+    return key;
+}
+
+void TTagEdit::finishLookups(TSetEnumTags fChanged) {
+    const TSetEnumTags selectable = CutToSelectable(fChanged);
+    if (selectable.IsEmpty())
+        return;
+    oManager->DeleteStray(selectable);
+    oManager->UnassignedLabel(selectable);
+    oManager->RefreshSelectablePanels(selectable);
 }
 
 TTagEditResult TTagEdit::Write(const QStringList& fFiles, const TAudioDataWrite& fRecord, TEditUndoLog& fLog,
@@ -147,18 +164,18 @@ TTagEditResult TTagEdit::Write(const QStringList& fFiles, const TAudioDataWrite&
         TAudioDataRead now;
         if (!oTagger.ReadAFile(path, now, {etrReadCover}))
             continue;
-        const qint64 key = updateRow(path, now);
+        const qint64 key = updateRow(path, now, r.Changed);
         if (key < 0)
             continue;
         r.Keys << key;
         fts << qMakePair(key, oManager->Titles()->FTSText(now));
     }
     oManager->Titles()->ReleaseScanStatements();
+    oManager->Lookups()->FlushLinks();
     db->SetWriteBatch(false);
     oManager->UpDateFTSRecords(fts);
-    const TSetEnumTags selectable = CutToSelectable(r.Changed);
-    if (!selectable.IsEmpty() && !r.Keys.isEmpty())
-        oManager->RefreshSelectables(r.Keys, selectable, r.NewValues);
+    if (!r.Keys.isEmpty())
+        finishLookups(r.Changed);
     return r;
 }
 
@@ -179,6 +196,8 @@ TUndoResult TTagEdit::Undo(TEditUndoLog& fLog, const std::function<bool(const QS
         xml.ReadTracks();
     }
     const bool withLibrary = libraryOpen();
+    if (withLibrary)
+        oManager->DBObj()->SetWriteBatch(true);
     QList<QPair<qint64, QString>> fts;
     int position = 0;
     for (TAudioDataWrite& logged : records) {
@@ -219,24 +238,17 @@ TUndoResult TTagEdit::Undo(TEditUndoLog& fLog, const std::function<bool(const QS
         TAudioDataRead now;
         if (!oTagger.ReadAFile(path, now, {etrReadCover}))
             continue;
-        const qint64 key = updateRow(path, now);
-        if (key < 0)
-            continue;
-        fts << qMakePair(key, oManager->Titles()->FTSText(now));
-        // Each file gets its own values back: the lookups are patched per title.
-        const TSetEnumTags selectable = CutToSelectable(changed);
-        if (!selectable.IsEmpty())
-            oManager->RefreshSelectablesPartial({key}, selectable, now);
+        // Each file gets its own values back: its row and links follow it.
+        const qint64 key = updateRow(path, now, changed);
+        if (key >= 0)
+            fts << qMakePair(key, oManager->Titles()->FTSText(now));
     }
     if (withLibrary) {
         oManager->Titles()->ReleaseScanStatements();
+        oManager->Lookups()->FlushLinks();
+        oManager->DBObj()->SetWriteBatch(false);
         oManager->UpDateFTSRecords(fts);
-        const TSetEnumTags selectable = CutToSelectable(r.Changed);
-        if (!selectable.IsEmpty()) {
-            oManager->DeleteStray(selectable);
-            oManager->UnassignedLabel(selectable);
-            oManager->RefreshSelectablePanels(selectable);
-        }
+        finishLookups(r.Changed);
     }
     fLog.Clear();
     return r;

@@ -84,8 +84,11 @@ public:
     TUndoResult Undo(TEditUndoLog& fLog, const std::function<bool(const QString&)>& fConfirm = {});
 
 private:
-    // The row of fPath rewritten from fData; its key, -1 when not in the library.
-    qint64 updateRow(const QString& fPath, const TAudioDataRead& fData);
+    // The row of fPath rewritten from fData, the lookup links of the
+    // fChanged tags with it; its key, -1 when not in the library.
+    qint64 updateRow(const QString& fPath, const TAudioDataRead& fData, TSetEnumTags fChanged);
+    // Stray lookup rows, "( Unassigned )" rows and panels of fChanged.
+    void finishLookups(TSetEnumTags fChanged);
     bool libraryOpen() const;
 
     TTagger& oTagger;

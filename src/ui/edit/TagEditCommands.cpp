@@ -39,8 +39,7 @@ TTagEditCommands::TTagEditCommands(quorvel::context::TAppContext& fContext, QWid
 
 TTagEditCommands::~TTagEditCommands() = default;
 
-bool TTagEditCommands::onWorker(const QString& fCaption,
-                                std::function<bool(TTagEdit&, const quorvel::TStopFlag*)> fWork) {
+bool TTagEditCommands::onWorker(const QString& fCaption, TWork fWork) {
     auto& worker = oContext.Worker();
     TTagger* tagger = oTagger.get();
     return TLoopInteruptionForm::RunModal(oWindow, fCaption, worker, [&] {
@@ -50,7 +49,7 @@ bool TTagEditCommands::onWorker(const QString& fCaption,
             if (man)
                 edit.Progress = man->Reporter().Progress;
             quorvel::TStopFlag none;
-            return fWork(edit, man ? &man->StopFlag() : &none);
+            return fWork(edit, man ? &man->StopFlag() : &none, man);
         });
     });
 }
@@ -145,7 +144,7 @@ bool TTagEditCommands::EditTags(const QStringList& fFiles) {
     // that writes nothing leaves the last edit's log as it was.
     quorvel::library::TEditUndoLog pending;
     const bool read = onWorker(quorvel::TrText(many ? "Reading tracks metadata" : "Editing"),
-                               [&](TTagEdit& fEdit, const quorvel::TStopFlag*) {
+                               [&](TTagEdit& fEdit, const quorvel::TStopFlag*, TLibManagerPlayer*) {
                                    const bool ok = fEdit.Read(fFiles, before, pending);
                                    tagger->Files = QStringList{fFiles.first()};
                                    if (ok && !many)
@@ -204,10 +203,16 @@ bool TTagEditCommands::EditTags(const QStringList& fFiles) {
         return false;
     form.reset();
     settleCover(record);
-    onWorker(quorvel::TrText("Saving tracks metadata"), [&](TTagEdit& fEdit, const quorvel::TStopFlag* fStop) {
-        oLast = fEdit.Write(fFiles, record, pending, fStop);
-        return !oLast.Written.isEmpty();
-    });
+    QString duplicates;
+    onWorker(quorvel::TrText("Saving tracks metadata"),
+             [&](TTagEdit& fEdit, const quorvel::TStopFlag* fStop, TLibManagerPlayer* fManager) {
+                 oLast = fEdit.Write(fFiles, record, pending, fStop);
+                 // Genre and instrument codes given to more than one name.
+                 if (fManager && !oLast.Keys.isEmpty() &&
+                     (oLast.Changed.Contains(etGenre) || oLast.Changed.Contains(etInstruments)))
+                     duplicates = fManager->CheckForDuplicateCodes();
+                 return !oLast.Written.isEmpty();
+             });
     if (!oLast.Written.isEmpty())
         oLog = pending;
     if (!oLast.Failed.isEmpty()) {
@@ -219,6 +224,9 @@ bool TTagEditCommands::EditTags(const QStringList& fFiles) {
     }
     if (oLast.Written.isEmpty())
         return false;
+    oContext.Settings().MsgIndexLib = false;
+    if (!duplicates.isEmpty())
+        quorvel::ShowWarning(duplicates);
     emit TagsEdited(oLast.Keys, oLast.Changed);
     return true;
 }
@@ -227,7 +235,7 @@ bool TTagEditCommands::UndoLastEdit() {
     if (oLog.IsEmpty())
         return false;
     quorvel::library::TUndoResult result;
-    onWorker(quorvel::TrText("Undo Operation"), [&](TTagEdit& fEdit, const quorvel::TStopFlag*) {
+    onWorker(quorvel::TrText("Undo Operation"), [&](TTagEdit& fEdit, const quorvel::TStopFlag*, TLibManagerPlayer*) {
         // Asked on the worker: the question is relayed to the window and waited for.
         result = fEdit.Undo(oLog, [](const QString& fPath) {
             return quorvel::AskQuestion(fPath + QLatin1Char('\n') +

@@ -14,6 +14,7 @@
 #include <memory>
 
 class QWidget;
+class TLibManagerPlayer;
 class TTagger;
 
 namespace quorvel::context {
@@ -73,7 +74,9 @@ private:
     bool playbackQuestions(const QStringList& fFiles);
     bool settleCover(TAudioDataWrite& fRecord);
     // Runs fWork on the library worker inside the progress window.
-    bool onWorker(const QString& fCaption, std::function<bool(quorvel::library::TTagEdit&, const quorvel::TStopFlag*)> fWork);
+    // fWork gets the library manager too (nullptr without a library).
+    using TWork = std::function<bool(quorvel::library::TTagEdit&, const quorvel::TStopFlag*, TLibManagerPlayer*)>;
+    bool onWorker(const QString& fCaption, TWork fWork);
     QStringList pickValues(TEnumTags fTag, const QString& fText);
 
     quorvel::context::TAppContext& oContext;
