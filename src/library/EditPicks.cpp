@@ -1,0 +1,53 @@
+#include "EditPicks.h"
+
+#include "DBDataset.h"
+#include "DBObjectRoot.h"
+#include "PickLists.h"
+
+namespace quorvel::library {
+
+namespace {
+
+// The code tables (genres, periods, instruments): their names, read with
+// the typed text as a parameter.
+QStringList codeTableValues(TDBObjectRoot* fDB, const QString& fTable, const QString& fColumn, QString fText) {
+    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE NDX <> 0 AND %1 IS NOT NULL").arg(fColumn, fTable);
+    fText = fText.toLower();
+    const bool contains = fText.contains(QLatin1Char('*'));
+    fText.remove(QLatin1Char('*'));
+    if (!fText.isEmpty())
+        sql += contains ? QStringLiteral(" AND POSITION(:T IN LOWER(%1 COLLATE UNICODE_CI_AI)) > 0").arg(fColumn)
+                        : QStringLiteral(" AND LOWER(%1 COLLATE UNICODE_CI_AI) STARTING WITH :T").arg(fColumn);
+    sql += QStringLiteral(" ORDER BY %1 COLLATE UNICODE_CI_AI").arg(fColumn);
+    QStringList out;
+    auto ds = fDB->CreateDataset();
+    ds->SetSQL(sql);
+    if (!fText.isEmpty())
+        ds->SetParam(QStringLiteral("T"), fText);
+    if (ds->Open())
+        for (ds->First(); !ds->Eof(); ds->Next())
+            out << ds->Fields(0).AsString();
+    return out;
+}
+
+} // namespace
+
+QStringList EditPickValues(TDBObjectRoot* fDB, TEnumTags fTag, const QString& fText) {
+    if (!fDB)
+        return {};
+    switch (fTag) {
+    case etGenre:
+        return codeTableValues(fDB, QStringLiteral("GENRES"), QStringLiteral("GENRE"), fText);
+    case etEpoque:
+        return codeTableValues(fDB, QStringLiteral("PERIODS"), QStringLiteral("PERIOD"), fText);
+    case etInstruments:
+        return codeTableValues(fDB, QStringLiteral("INSTRUMENTS"), QStringLiteral("INSTRUMENT"), fText);
+    default: {
+        QStringList out;
+        quorvel::picklists::PickFromLibOther(fDB, fTag, fText, out);
+        return out;
+    }
+    }
+}
+
+} // namespace quorvel::library

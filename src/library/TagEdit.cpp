@@ -1,0 +1,273 @@
+#include "TagEdit.h"
+
+#include "DBObjectRoot.h"
+#include "DBTitles.h"
+#include "LibCoreManager.h"
+#include "LibLookups.h"
+#include "LogDebug.h"
+#include "Tagger.h"
+#include "TrackXml.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace quorvel::library {
+
+namespace {
+
+QDateTime modifiedAt(const QString& fPath) {
+    return QFileInfo(fPath).lastModified();
+}
+
+QString stampsFile(const QString& fFile) {
+    return fFile + QStringLiteral(".stamps");
+}
+
+bool saveBytes(const QString& fFile, const QByteArray& fBytes) {
+    QDir().mkpath(QFileInfo(fFile).path());
+    QSaveFile f(fFile);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(fBytes);
+    return f.commit();
+}
+
+} // namespace
+
+bool TEditUndoLog::IsEmpty() const {
+    // BackUpStart/BackUpEnd leave the document's frame even when no file was logged.
+    return !Xml.contains("<track>");
+}
+
+void TEditUndoLog::Clear() {
+    Xml.clear();
+    WrittenAt.clear();
+}
+
+bool TEditUndoLog::Save(const QString& fFile) const {
+    QByteArray stamps;
+    for (auto it = WrittenAt.cbegin(); it != WrittenAt.cend(); ++it)
+        stamps += QByteArray::number(it.value().toMSecsSinceEpoch()) + '\t' + it.key().toUtf8() + '\n';
+    return saveBytes(fFile, Xml) && saveBytes(stampsFile(fFile), stamps);
+}
+
+bool TEditUndoLog::Load(const QString& fFile) {
+    Clear();
+    QFile f(fFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    // A log holds one record per edited file: a few kilobytes each.
+    constexpr qint64 kMaxLog = 256 * 1024 * 1024;
+    if (f.size() > kMaxLog)
+        return true;
+    Xml = f.readAll();
+    QFile s(stampsFile(fFile));
+    if (s.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : s.readAll().split('\n')) {
+            const qsizetype tab = line.indexOf('\t');
+            if (tab <= 0)
+                continue;
+            bool ok = false;
+            const qint64 ms = line.left(tab).toLongLong(&ok);
+            if (ok)
+                WrittenAt.insert(QString::fromUtf8(line.mid(tab + 1)), QDateTime::fromMSecsSinceEpoch(ms));
+        }
+    }
+    return true;
+}
+
+TTagEdit::TTagEdit(TTagger& fTagger, TLibCoreManager* fManager) : oTagger(fTagger), oManager(fManager) {}
+
+bool TTagEdit::libraryOpen() const {
+    return oManager && oManager->Connected();
+}
+
+bool TTagEdit::Read(const QStringList& fFiles, TAudioDataWrite& fRecord, TEditUndoLog& fLog) {
+    fLog.Clear();
+    oTagger.Files = fFiles;
+    oTagger.BackUpStart();
+    oTagger.ShowProgressCallBack = Progress;
+    bool ok = false;
+    if (fFiles.size() == 1) {
+        // The one file is logged too, so that "Undo edit" can put it back.
+        ok = oTagger.ReadAFile(fFiles.first(), oTagger.AudioData, {etrBackup, etrReadCover});
+    } else if (!fFiles.isEmpty()) {
+        ok = oTagger.FindCommonTags();
+    }
+    oTagger.BackUpEnd();
+    oTagger.ShowProgressCallBack = {};
+    fLog.Xml = oTagger.oUndoStrm;
+    fRecord.blank();
+    fRecord.Assign(oTagger.AudioData);
+    return ok;
+}
+
+qint64 TTagEdit::updateRow(const QString& fPath, const TAudioDataRead& fData, TSetEnumTags fChanged) {
+    TDBTitles* titles = oManager->Titles();
+    const qint64 key = titles->FindNdxFromFile(fPath);
+    if (key < 0)
+        return -1;
+    // The keys of the single-valued tags go with the row (as a scan writes
+    // them); the album artists and instruments are linked after it.
+    const TDBTitles::TKeyColumns keys = oManager->FlatKeyColumns(CutToSelectable(fChanged), fData);
+    if (!titles->EditARecord(key, fPath, fData, keys))
+        return -1;
+    const TSetEnumTags multi = MultiValuedOf(CutToSelectable(fChanged));
+    if (!multi.IsEmpty())
+        oManager->RefreshSelectablesPartial({key}, multi, fData);
+    return key;
+}
+
+void TTagEdit::finishLookups(TSetEnumTags fChanged) {
+    const TSetEnumTags selectable = CutToSelectable(fChanged);
+    if (selectable.IsEmpty())
+        return;
+    oManager->DeleteStray(selectable);
+    oManager->UnassignedLabel(selectable);
+    oManager->RefreshSelectablePanels(selectable);
+}
+
+TTagEditResult TTagEdit::Write(const QStringList& fFiles, const TAudioDataWrite& fRecord, TEditUndoLog& fLog,
+                               const quorvel::TStopFlag* fStop) {
+    TTagEditResult r;
+    r.Changed = fRecord.Modify();
+    fRecord.ModifiedValues(r.Changed, r.NewValues);
+    if (r.Changed.IsEmpty() && !fRecord.RemoveCover)
+        return r;
+    const int n = int(fFiles.size());
+    for (int i = 0; i < n; ++i) {
+        const QString& path = fFiles.at(i);
+        CallText(Progress, QStringLiteral("(%1) %2").arg(i + 1).arg(path));
+        if (QFileInfo::exists(path) && oTagger.SaveFile(path, fRecord)) {
+            r.Written << path;
+            fLog.WrittenAt.insert(path, modifiedAt(path));
+        } else {
+            r.Failed << path;
+            quorvel::DebugTrace(QStringLiteral("Tag edit: could not write ") + path);
+        }
+        if (fStop && fStop->Requested() && i + 1 < n) {
+            r.Stopped = true;
+            break;
+        }
+    }
+    if (!libraryOpen() || r.Written.isEmpty())
+        return r;
+    // The rows follow what the files now hold (read back, with their covers).
+    TDBObjectRoot* db = oManager->DBObj();
+    db->SetWriteBatch(true);
+    QList<QPair<qint64, QString>> fts;
+    int i = 0;
+    for (const QString& path : std::as_const(r.Written)) {
+        CallText(Progress, QStringLiteral("(%1) %2").arg(++i).arg(path));
+        TAudioDataRead now;
+        if (!oTagger.ReadAFile(path, now, {etrReadCover}))
+            continue;
+        const qint64 key = updateRow(path, now, r.Changed);
+        if (key < 0)
+            continue;
+        r.Keys << key;
+        fts << qMakePair(key, oManager->Titles()->FTSText(now));
+    }
+    oManager->Titles()->ReleaseScanStatements();
+    oManager->Lookups()->FlushLinks();
+    db->SetWriteBatch(false);
+    oManager->UpDateFTSRecords(fts);
+    if (!r.Keys.isEmpty())
+        finishLookups(r.Changed);
+    return r;
+}
+
+TUndoResult TTagEdit::Undo(TEditUndoLog& fLog, const std::function<bool(const QString&)>& fConfirm) {
+    TUndoResult r;
+    if (fLog.IsEmpty()) {
+        fLog.Clear();
+        return r;
+    }
+    QList<TAudioDataWrite> records;
+    TXMLAudio xml;
+    if (xml.LoadFromStream(fLog.Xml)) {
+        xml.STOP_SCAN = false;
+        xml.CB_ActOnAudioData = [&records](quint32, TAudioDataWrite& fData) {
+            records << fData;
+            return true;
+        };
+        xml.ReadTracks();
+    }
+    const bool withLibrary = libraryOpen();
+    if (withLibrary)
+        oManager->DBObj()->SetWriteBatch(true);
+    QList<QPair<qint64, QString>> fts;
+    int position = 0;
+    for (TAudioDataWrite& logged : records) {
+        const QString path = logged.FilePath;
+        CallText(Progress, QStringLiteral("(%1) %2").arg(++position).arg(path));
+        if (!QFileInfo::exists(path)) {
+            r.Skipped << path;
+            continue;
+        }
+        const auto stamp = fLog.WrittenAt.constFind(path);
+        if (stamp != fLog.WrittenAt.cend() && modifiedAt(path) != stamp.value() && !(fConfirm && fConfirm(path))) {
+            r.Skipped << path;
+            continue;
+        }
+        TAudioDataRead current;
+        if (!oTagger.ReadAFile(path, current, {etrReadCover})) {
+            r.Failed << path;
+            continue;
+        }
+        TSetEnumTags changed;
+        TAudioDataRead unused;
+        logged.HasChanged(current, changed, unused);
+        // Only the tags that differ are written back (the others, empty
+        // numbers included, stay as the file has them); the cover stays as
+        // it is: the log holds tag values, not pictures.
+        logged.IsCoverEmbedded = current.IsCoverEmbedded;
+        logged.SetModify(changed);
+        logged.EmbedCover = false;
+        logged.RemoveCover = false;
+        if (!changed.IsEmpty() && !oTagger.SaveFile(path, logged)) {
+            r.Failed << path;
+            continue;
+        }
+        r.Restored << path;
+        r.Changed = TSetEnumTags::FromBits(r.Changed.Bits() | changed.Bits());
+        if (!withLibrary || changed.IsEmpty())
+            continue;
+        TAudioDataRead now;
+        if (!oTagger.ReadAFile(path, now, {etrReadCover}))
+            continue;
+        // Each file gets its own values back: its row and links follow it.
+        const qint64 key = updateRow(path, now, changed);
+        if (key >= 0)
+            fts << qMakePair(key, oManager->Titles()->FTSText(now));
+    }
+    if (withLibrary) {
+        oManager->Titles()->ReleaseScanStatements();
+        oManager->Lookups()->FlushLinks();
+        oManager->DBObj()->SetWriteBatch(false);
+        oManager->UpDateFTSRecords(fts);
+        finishLookups(r.Changed);
+    }
+    fLog.Clear();
+    return r;
+}
+
+bool ParseTagAssignment(const QString& fText, TAudioDataWrite& fRecord, QString* fError) {
+    const qsizetype eq = fText.indexOf(QLatin1Char('='));
+    const QString name = eq < 0 ? fText : fText.left(eq).trimmed();
+    std::optional<TEnumTags> tag = quorvel::TagFromIdentifier(name);
+    if (!tag && !name.startsWith(QLatin1String("et"), Qt::CaseInsensitive))
+        tag = quorvel::TagFromIdentifier(QStringLiteral("et") + name);
+    if (eq < 0 || !tag) {
+        if (fError)
+            *fError = eq < 0 ? QStringLiteral("not TAG=VALUE: ") + fText : QStringLiteral("unknown tag: ") + name;
+        return false;
+    }
+    fRecord.Tag(*tag) = fText.mid(eq + 1);
+    fRecord.ToModify[*tag] = true;
+    return true;
+}
+
+} // namespace quorvel::library

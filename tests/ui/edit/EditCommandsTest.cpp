@@ -1,0 +1,148 @@
+// "Edit tags manually" and "Undo edit" as the main window runs them: the files
+// are read and written and the library patched on the library worker, the
+// editors filled and driven as a user would.
+#include "edit/EditFilesInfoForm.h"
+#include "edit/TagEditCommands.h"
+#include "edit/TagFieldsFrame.h"
+
+#include "AppContext.h"
+#include "AudioFile.h"
+#include "LibTestEnv.h"
+#include "LibraryWorker.h"
+#include "Settings.h"
+
+#include <QLineEdit>
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using libtest::MakeTrack;
+using quorvel::context::TAppContext;
+using namespace quorvel::ui;
+
+namespace {
+
+class EditCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        libtest::WriteSettings({E.Music()});
+        MakeTrack(M("1.flac"), {{etComposer, "Bach"}, {etAlbum, "Suites"}, {etTitle, "Prelude"}, {etTrackNumber, "1"}});
+        MakeTrack(M("2.mp3"), {{etComposer, "Bach"}, {etAlbum, "Suites"}, {etTitle, "Gigue"}, {etTrackNumber, "2"}});
+        ASSERT_TRUE(E.Man->ScanFiles(true, true, false));
+        QSignalSpy reported(&Ctx.Worker(), &quorvel::context::TLibraryWorker::ConnectionChanged);
+        Ctx.Worker().Open(E.LibFile);
+        ASSERT_TRUE(reported.wait(60000));
+        ASSERT_TRUE(reported.last().at(1).toBool());
+        Ctx.Settings().EmbedCoverMode = QStringLiteral("etnever");
+    }
+    QString M(const QString& fRel) const { return E.Music() + QLatin1Char('/') + fRel; }
+    QString FileTag(const QString& fPath, TEnumTags fTag) {
+        TAudioDataRead r;
+        EXPECT_TRUE(quorvel::GetTags(fPath, r, false));
+        return r.Tag(fTag);
+    }
+    static void Type(TEditFilesInfoForm& fForm, TEnumTags fTag, const QString& fText) {
+        auto* e = qobject_cast<QLineEdit*>(fForm.Fields()->Field(fTag));
+        e->setText(fText);
+        emit e->textEdited(fText);
+    }
+
+    libtest::TLibEnv E;
+    TAppContext Ctx{TAppContext::TKind::Player};
+    QWidget Window;
+};
+
+} // namespace
+
+TEST_F(EditCommands, ManyFilesEditWritesFilesAndLibraryKeepsTheCheckMarksAndUndoes) {
+    TTagEditCommands commands(Ctx, &Window);
+    QSignalSpy edited(&commands, &TTagEditCommands::TagsEdited);
+    QString shownAlbum;
+    commands.BeforeShow = [&](TEditFilesInfoForm& fForm) {
+        shownAlbum = fForm.Fields()->FieldText(etAlbum);
+        EXPECT_EQ(fForm.Fields()->FieldText(etTitle), QString());
+        Type(fForm, etComposer, "J. S. Bach");
+        return true;
+    };
+    ASSERT_TRUE(commands.EditTags({M("1.flac"), M("2.mp3")}));
+    EXPECT_EQ(shownAlbum, QStringLiteral("Suites"));
+    EXPECT_EQ(FileTag(M("1.flac"), etComposer), QStringLiteral("J. S. Bach"));
+    EXPECT_EQ(FileTag(M("2.mp3"), etTitle), QStringLiteral("Gigue"));
+    EXPECT_EQ(E.Strings("SELECT DISTINCT COMPOSER FROM TITLES"), QStringList{"J. S. Bach"});
+    EXPECT_EQ(E.Strings("SELECT COMPOSER FROM COMPOSERS WHERE NDX <> 0"), QStringList{"J. S. Bach"});
+    ASSERT_EQ(edited.size(), 1);
+    EXPECT_EQ(edited[0][0].value<QList<qint64>>().size(), 2);
+    EXPECT_EQ(commands.ManyChecks(), TSetEnumTags{etComposer});
+
+    // The next many-files edit opens with the same boxes ticked.
+    TSetEnumTags ticked;
+    commands.BeforeShow = [&](TEditFilesInfoForm& fForm) {
+        ticked = fForm.Fields()->Checked();
+        return false; // cancelled
+    };
+    EXPECT_FALSE(commands.EditTags({M("1.flac"), M("2.mp3")}));
+    EXPECT_EQ(ticked, TSetEnumTags{etComposer});
+    // A cancelled edit leaves the last edit undoable.
+    EXPECT_TRUE(commands.CanUndo());
+
+    commands.BeforeShow = [&](TEditFilesInfoForm& fForm) {
+        Type(fForm, etAlbum, "Cello Suites");
+        return true;
+    };
+    ASSERT_TRUE(commands.EditTags({M("1.flac"), M("2.mp3")}));
+    EXPECT_EQ(E.Strings("SELECT DISTINCT ALBUM FROM TITLES"), QStringList{"Cello Suites"});
+    QSignalSpy undone(&commands, &TTagEditCommands::EditUndone);
+    ASSERT_TRUE(commands.UndoLastEdit());
+    EXPECT_EQ(FileTag(M("2.mp3"), etAlbum), QStringLiteral("Suites"));
+    EXPECT_EQ(E.Strings("SELECT DISTINCT ALBUM FROM TITLES"), QStringList{"Suites"});
+    ASSERT_EQ(undone.size(), 1);
+    EXPECT_TRUE(undone[0][0].value<TSetEnumTags>().Contains(etAlbum));
+    EXPECT_FALSE(commands.UndoLastEdit()) << "once only";
+}
+
+TEST_F(EditCommands, OneFileEditShowsTheFileAndWritesWhatChanged) {
+    TTagEditCommands commands(Ctx, &Window);
+    QString title;
+    commands.BeforeShow = [&](TEditFilesInfoForm& fForm) {
+        title = fForm.windowTitle();
+        EXPECT_EQ(fForm.Fields()->FieldText(etTitle), QStringLiteral("Gigue"));
+        Type(fForm, etTitle, "Gigue (da capo)");
+        return true;
+    };
+    ASSERT_TRUE(commands.EditTags({M("2.mp3")}));
+    EXPECT_EQ(title, M("2.mp3"));
+    EXPECT_EQ(FileTag(M("2.mp3"), etTitle), QStringLiteral("Gigue (da capo)"));
+    EXPECT_EQ(E.Strings("SELECT TITLE FROM TITLES ORDER BY TITLE"), (QStringList{"Gigue (da capo)", "Prelude"}));
+    EXPECT_EQ(E.Man->SetSearchParametersNew2("capo"), 1);
+    ASSERT_TRUE(commands.UndoLastEdit());
+    EXPECT_EQ(FileTag(M("2.mp3"), etTitle), QStringLiteral("Gigue"));
+
+    // Nothing changed: nothing written, nothing to undo.
+    commands.BeforeShow = [](TEditFilesInfoForm&) { return true; };
+    EXPECT_FALSE(commands.EditTags({M("2.mp3")})) << commands.LastResult().Changed.Bits();
+}
+
+TEST_F(EditCommands, TheQuestionAboutThePlayingFileCanCancelTheEdit) {
+    TTagEditCommands commands(Ctx, &Window);
+    commands.SetPlayingFile(M("1.flac").toUpper().replace(E.Music().toUpper(), E.Music()));
+    bool opened = false;
+    commands.BeforeShow = [&](TEditFilesInfoForm&) {
+        opened = true;
+        return false;
+    };
+    // The question window is answered "No" (Escape) as soon as it shows.
+    QTimer::singleShot(200, [] {
+        if (QWidget* w = QApplication::activeModalWidget())
+            QTest::keyClick(w, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(commands.EditTags({M("1.flac")}));
+    EXPECT_FALSE(opened);
+    // Not asked any more once "Don't show this message again" is off in the settings.
+    Ctx.Settings().MsgStopEditing = false;
+    EXPECT_FALSE(commands.EditTags({M("1.flac")}));
+    EXPECT_TRUE(opened);
+}
