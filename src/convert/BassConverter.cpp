@@ -163,11 +163,18 @@ bool TBassConverter::ConvertToMp3(const QString& fTarget, int fQuality) {
         }
     }
     if (fed) {
-        while (enc.bytesToWrite() > 0 && enc.state() == QProcess::Running)
+        // The last blocks, then the encoder's end; a stop meanwhile ends it.
+        while (enc.bytesToWrite() > 0 && enc.state() == QProcess::Running && !oCancel.load())
             enc.waitForBytesWritten(kWaitMs);
         enc.closeWriteChannel();
-        enc.waitForFinished(-1);
-    } else {
+        while (!enc.waitForFinished(kWaitMs) && enc.state() == QProcess::Running && !oCancel.load()) {
+        }
+        if (oCancel.load() && enc.state() == QProcess::Running) {
+            oError = QStringLiteral("stopped");
+            fed = false;
+        }
+    }
+    if (!fed) {
         enc.kill();
         enc.waitForFinished(-1);
     }

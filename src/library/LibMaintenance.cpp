@@ -4,6 +4,7 @@
 #include "DBFirebirdIBDAC.h"
 #include "DBTitles.h"
 #include "FTSLite.h"
+#include "FileHolders.h"
 #include "LibLookups.h"
 #include "LibManager.h"
 #include "LogDebug.h"
@@ -88,14 +89,9 @@ int TLibMaintenance::OtherConnections() const {
     TDBObjectRoot* db = oManager.DBObj();
     if (!db || !db->Connected())
         return -1;
-    // Attachments of other processes; this program's own (second readers)
-    // are dropped with its connection.
-    const QStringList pids = column(
-        db, QStringLiteral("SELECT COALESCE(A.MON$REMOTE_PID, 0) FROM MON$ATTACHMENTS A "
-                           "WHERE A.MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND A.MON$SYSTEM_FLAG = 0"));
-    const QString own = QString::number(QCoreApplication::applicationPid());
+    const qint64 own = QCoreApplication::applicationPid();
     int others = 0;
-    for (const QString& pid : pids)
+    for (qint64 pid : ProcessesHoldingFile(db->DBFileName))
         if (pid != own)
             ++others;
     return others;
@@ -145,6 +141,15 @@ bool TLibMaintenance::compact() {
         }
     } reconnect{oManager, file};
 
+    // Nothing may keep the file open while it is replaced: neither another
+    // program that connected meanwhile nor another connection of this one.
+    if (!ProcessesHoldingFile(file).isEmpty()) {
+        oError = quorvel::TrText(
+            "Another program is connected to the library: it cannot be compacted now. Close it "
+            "and try again.");
+        quorvel::ShowWarning(oError);
+        return false;
+    }
     const QString backup = BackupFileOf(file);
     const QString restored = RestoreFileOf(file);
     QFile::remove(backup);

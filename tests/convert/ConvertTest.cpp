@@ -10,6 +10,7 @@
 #include "UserMessages.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -293,7 +294,10 @@ TEST_F(FilesManager, StopEndsTheRunAfterTheCurrentFile) {
     EXPECT_FALSE(QFileInfo::exists(Dst + QStringLiteral("/f2.flac")));
     // A conversion stopped half-way leaves no partial MP3.
     Man.ActionToPerform = efaconvert;
-    Man.Encoder = standIn(Dir.path(), "sleep 30");
+    // An encoder that takes no input: the feeding waits, Stop ends it at once.
+    Man.Encoder = standIn(Dir.path(), "exec sleep 30");
+    QElapsedTimer clock;
+    clock.start();
     QString line;
     std::thread stopper([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -301,6 +305,7 @@ TEST_F(FilesManager, StopEndsTheRunAfterTheCurrentFile) {
     });
     Man.Perform_Action([&](int, const QString& fLine) { line = fLine; });
     stopper.join();
+    EXPECT_LT(clock.elapsed(), 10000);
     EXPECT_TRUE(line.contains(QStringLiteral("could not be converted"))) << line.toStdString();
     EXPECT_TRUE(QDir(Dst).entryList({QStringLiteral("*.mp3")}, QDir::Files | QDir::Hidden).isEmpty());
 }

@@ -118,7 +118,7 @@ void reportCompaction(const TCompactOutcome& fOutcome) {
 
 } // namespace
 
-void TMaintenanceCommands::reindex(QWidget* fParent, TSetEnumTags fTags) {
+void TMaintenanceCommands::ReindexTags(QWidget* fParent, TSetEnumTags fTags) {
     if (!connectedGuard())
         return;
     auto outcome = std::make_shared<TCompactOutcome>();
@@ -139,7 +139,7 @@ void TMaintenanceCommands::ReindexLibrary(QWidget* fParent) {
     if (!connectedGuard())
         return;
     if (const std::optional<TSetEnumTags> tags = TReindexChoiceForm::Choose(fParent))
-        reindex(fParent, *tags);
+        ReindexTags(fParent, *tags);
 }
 
 void TMaintenanceCommands::DisplayUnassigned(QWidget* fParent, bool fChecked) {

@@ -41,6 +41,10 @@ public:
     void RemoveDuplicateEntries(QWidget* fParent);
     void EmptyLibrary(QWidget* fParent);
     void LibraryVersion(QWidget* fParent);
+    // The re-index of fTags without the choice window (also after "Undo
+    // edit"): the lookups rebuilt, the library compacted, then the check of
+    // the duplicated genre and instrument codes.
+    void ReindexTags(QWidget* fParent, TSetEnumTags fTags);
     // "About LAME": the first line of "lame --version".
     void AboutLame(QWidget* fParent);
 
@@ -60,8 +64,6 @@ private:
     bool connectedGuard() const;
     // Runs fWork on the worker inside the progress window captioned fCaption.
     bool runModal(QWidget* fParent, const QString& fCaption, std::function<bool(TLibrarySession&)> fWork);
-    // The re-index of fTags and its compaction, then the duplicate-codes check.
-    void reindex(QWidget* fParent, TSetEnumTags fTags);
     QString libraryName() const;
 
     quorvel::context::TAppContext& oContext;

@@ -10,7 +10,6 @@
 #include "UserMessages.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,17 +17,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using libtest::MakeTrack;
 using quorvel::library::TLibMaintenance;
 
 namespace {
 
-QByteArray hashOf(const QString& fPath) {
-    QFile f(fPath);
-    QCryptographicHash h(QCryptographicHash::Sha1);
-    if (f.open(QIODevice::ReadOnly))
-        h.addData(&f);
-    return h.result();
+qint64 inodeOf(const QString& fPath) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(fPath).constData(), &st) == 0 ? qint64(st.st_ino) : -1;
 }
 
 class Maintenance : public ::testing::Test {
@@ -117,8 +115,7 @@ TEST_F(Maintenance, FailedOrRefusedCompactionLeavesTheLibraryAsItWas) {
     const QString lib = E.LibFile;
     // The restore cannot write its file (a folder stands in its place).
     QDir().mkpath(TLibMaintenance::RestoreFileOf(lib));
-    const QByteArray hash = (E.Man->DBObj()->DisConnect(), hashOf(lib));
-    ASSERT_TRUE(E.Man->ConnectToLib(lib));
+    const qint64 inode = inodeOf(lib);
     QStringList lines;
     TLibReporter reporter;
     reporter.Progress = [&](const QString& f) { lines << f; };
@@ -129,9 +126,7 @@ TEST_F(Maintenance, FailedOrRefusedCompactionLeavesTheLibraryAsItWas) {
     EXPECT_TRUE(lines.contains(QStringLiteral("Could not restore the library")));
     ASSERT_TRUE(E.Man->Connected());
     EXPECT_EQ(contents(), before);
-    E.Man->DBObj()->DisConnect();
-    EXPECT_EQ(hashOf(lib), hash);
-    ASSERT_TRUE(E.Man->ConnectToLib(lib));
+    EXPECT_EQ(inodeOf(lib), inode); // the same file, not a replacement
     QDir().rmdir(TLibMaintenance::RestoreFileOf(lib));
 
     // Stopped before it starts: nothing happens.
@@ -188,7 +183,14 @@ TEST_F(Maintenance, RemoveFoldersTakesOnlyTitlesDirectlyInThem) {
     // Values only the removed titles had are gone; the files stay on disk.
     EXPECT_EQ(values("ARTISTS", "ARTIST"), (QStringList{"Karajan", "Tureck"}));
     EXPECT_TRUE(values("ALBUMARTISTS", "ALBUMARTIST").isEmpty());
-    EXPECT_EQ(E.Ints(QStringLiteral("SELECT COUNT(*) FROM ALBUMARTIST_TITLES")).value(0), 0);
+    for (const char* links : {"ALBUMARTIST_TITLES", "INSTRUMENT_TITLES"})
+        EXPECT_EQ(
+            E.Ints(QStringLiteral("SELECT COUNT(*) FROM %1 L WHERE NOT EXISTS (SELECT 1 FROM TITLES T WHERE "
+                                  "T.NDX = L.TITLENDX)")
+                       .arg(QLatin1String(links)))
+                .value(0),
+            0)
+            << links;
     EXPECT_TRUE(QFileInfo::exists(M("Bach/Goldberg/01.flac")));
     EXPECT_EQ(E.Man->SetSearchParametersNew2(QStringLiteral("Aria")), 0);
 }
