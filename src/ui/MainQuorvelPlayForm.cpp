@@ -13,6 +13,11 @@
 #include "SiblingChannel.h"
 #include "Translate.h"
 #include "UserMessages.h"
+#include "IOKeeper.h"
+#include "browser/SelectionBrowser.h"
+#include "gallery/CoverGallery.h"
+#include "grid/TitlesGrid.h"
+#include "player/PlayerPanel.h"
 #include "shell/DesktopActions.h"
 #include "shell/MainCommands.h"
 #include "shell/SearchBox.h"
@@ -75,18 +80,10 @@ TFlavors* TMainQuorvelPlayForm::Flavors() const { return &oContext.Flavors(); }
 QAction* TMainQuorvelPlayForm::Command(const QString& fId) const { return oCommands->Action(fId); }
 
 void TMainQuorvelPlayForm::buildRegions() {
-    // The titles of the library data; the titles grid shows them.
+    // The titles of the library data (the grid keeps its own model of them).
     oTitles = new TResultSetModel(this);
-    oTitlesView = new QTableView(this);
-    oTitlesView->setObjectName(QStringLiteral("browseArea"));
-    oTitlesView->setModel(oTitles);
-    oTitlesView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    oTitlesView->verticalHeader()->setDefaultSectionSize(oTitlesView->fontMetrics().height() + 6);
-    oTitlesView->verticalHeader()->hide();
-
     oTopArea = new QStackedWidget(this);
     oTopArea->setObjectName(QStringLiteral("topArea"));
-    oTopArea->addWidget(new QWidget(oTopArea)); // the selection browser's place
     oRightArea = new QWidget(this);
     oRightArea->setObjectName(QStringLiteral("rightArea"));
     auto* rightLayout = new QVBoxLayout(oRightArea);
@@ -95,9 +92,6 @@ void TMainQuorvelPlayForm::buildRegions() {
     oLeftSplit = new QSplitter(Qt::Vertical, this);
     oLeftSplit->setObjectName(QStringLiteral("leftSplit"));
     oLeftSplit->addWidget(oTopArea);
-    oLeftSplit->addWidget(oTitlesView);
-    oLeftSplit->setStretchFactor(0, 1);
-    oLeftSplit->setStretchFactor(1, 1);
     oMainSplit = new QSplitter(Qt::Horizontal, this);
     oMainSplit->setObjectName(QStringLiteral("mainSplit"));
     oMainSplit->addWidget(oLeftSplit);
@@ -106,7 +100,9 @@ void TMainQuorvelPlayForm::buildRegions() {
     oMainSplit->setStretchFactor(1, 1);
     oMainSplit->setCollapsible(0, false);
     setCentralWidget(oMainSplit);
-    oRightArea->hide(); // until the player panel takes it
+    plugRegions();
+    oLeftSplit->setStretchFactor(0, 1);
+    oLeftSplit->setStretchFactor(1, 1);
 }
 
 void TMainQuorvelPlayForm::wireLibrary() {
@@ -121,10 +117,8 @@ void TMainQuorvelPlayForm::wireLibrary() {
                     SetStatusText(1, TrText("No libraries connected"));
                     oTitles->Clear();
                 }
-                // Every connection but the first (the first load follows the
-                // window's showing) lists the library it connected to.
-                if (fConnected && oShownOnce && fId != oStartupConnect)
-                    LoadLibraryData(false);
+                // The browser lists every library connected to.
+                Q_UNUSED(fId);
                 emit ConnectionReported(fConnected);
             });
     connect(&lib, &TLibraryWorker::DatabaseEvent, this, [this](const QString& fName) {
@@ -134,16 +128,16 @@ void TMainQuorvelPlayForm::wireLibrary() {
             emit PlayRequested();
     });
     connect(&lib, &TLibraryWorker::TitlesHead, this, [this](quint64 fId, const quorvel::db::TResultSnapshot& fRows) {
-        if (fId == oLastRequery)
+        if (fId == currentRequery())
             oTitles->SetSnapshot(fRows, fId);
     });
     connect(&lib, &TLibraryWorker::SelectionReady, this,
             [this](quint64 fId, const quorvel::context::TSelectionResult& fResult) {
-                if (fId != oLastRequery)
+                if (fId != currentRequery())
                     return;
                 oTitles->SetSnapshot(fResult.Titles, fId);
                 QApplication::restoreOverrideCursor();
-                if (oRequest.Reload && oTitles->rowCount() == 0)
+                if (oBrowser->LastRequest().Reload && oTitles->rowCount() == 0)
                     askFirstImport();
                 emit LibraryDataLoaded();
             });
@@ -156,14 +150,25 @@ void TMainQuorvelPlayForm::updateCaption() {
     setWindowTitle(hot.isEmpty() ? title : title + QStringLiteral(" (") + hot + QLatin1Char(')'));
 }
 
+quint64 TMainQuorvelPlayForm::currentRequery() const { return oBrowser->LastRequery(); }
+
 void TMainQuorvelPlayForm::requery(const TSelectionRequest& fRequest) {
     ++oLibraryLoads;
     // A request made while another runs replaces it; the cursor waits for
     // the newest.
     if (oLastRequery == 0 || oTitles->Read() == oLastRequery)
         QApplication::setOverrideCursor(Qt::BusyCursor);
-    oRequest = fRequest;
-    oLastRequery = Library().Requery(fRequest);
+    // The browser keeps the whole selection: it sends the request.
+    if (fRequest.Reload)
+        oBrowser->ReloadAll();
+    else if (!fRequest.Rating.isEmpty())
+        oBrowser->SetRatingCode(fRequest.Rating);
+    else if (fRequest.Recent > 0)
+        oBrowser->SetRecentCount(fRequest.Recent);
+    else
+        oBrowser->SetFilterText(fRequest.Text);
+    oRequest = oBrowser->LastRequest();
+    oLastRequery = oBrowser->LastRequery();
     RefreshStatusPanel0();
 }
 
@@ -195,9 +200,7 @@ void TMainQuorvelPlayForm::FilterRating(const QString& fCode) {
         LoadLibraryData(false);
         return;
     }
-    // The rating filter keeps the free-text filter.
     TSelectionRequest r;
-    r.Text = oRequest.Text;
     r.Rating = fCode;
     requery(r);
 }
@@ -293,7 +296,10 @@ void TMainQuorvelPlayForm::showEvent(QShowEvent* fEvent) {
         return;
     oShownOnce = true;
     RefreshStatusPanel0();
-    LoadLibraryData(true);
+    // A library connected before the window showed is listed by now (the
+    // browser lists every library connected to).
+    if (Library().IsConnected() && oBrowser->LastRequery() == 0)
+        LoadLibraryData(true);
 }
 
 void TMainQuorvelPlayForm::resizeEvent(QResizeEvent* fEvent) {
@@ -344,6 +350,18 @@ void TMainQuorvelPlayForm::SaveState() {
     }
     Settings()->DefLang = quorvel::Language();
     Settings()->FontSize = oFonts.Size();
+    // The regions keep their own state.
+    TColumnsSettingRec layout;
+    oBrowser->WriteLayout(layout);
+    Settings()->panelorder = layout.panelorder;
+    Settings()->panelwidth = layout.panelwidth;
+    Settings()->panelfixed = layout.panelfixed;
+    Settings()->ShowCovers = oBrowser->ShowCover();
+    if (oGallery)
+        Settings()->CoverSize = oGallery->GetCoverSize();
+    oPlayerPanel->SaveOnClose();
+    if (Library().IsConnected())
+        oGrid->StoreLayout();
     if (Library().IsConnected())
         Settings()->LastLib = Library().LibraryFile();
     Settings()->Flavors.clear();

@@ -14,7 +14,6 @@ class QAction;
 class QComboBox;
 class QSplitter;
 class QStackedWidget;
-class QTableView;
 class QToolBar;
 class TFlavors;
 class TQuorvelSettingsPlayer;
@@ -26,7 +25,21 @@ class TResultSetModel;
 }
 namespace quorvel::ui {
 class TMainCommands;
+class TMaintenanceCommands;
+class TTagEditCommands;
+} // namespace quorvel::ui
+namespace quorvel::browser {
+class TSelectionBrowser;
 }
+namespace quorvel::grid {
+class TTitlesGrid;
+}
+namespace quorvel::gallery {
+class TCoverGallery;
+}
+class TPlayerPanel;
+class TPlayerToolBar;
+class TMprisService;
 
 class TMainQuorvelPlayForm : public TConnectDBSKINProtoForm {
     Q_OBJECT
@@ -94,6 +107,21 @@ public:
     QWidget* RightArea() const { return oRightArea; }
     QSplitter* MainSplitter() const { return oMainSplit; }
     QSplitter* LeftSplitter() const { return oLeftSplit; }
+    quorvel::browser::TSelectionBrowser* Browser() const { return oBrowser; }
+    quorvel::grid::TTitlesGrid* Grid() const { return oGrid; }
+    TPlayerPanel* PlayerPanel() const { return oPlayerPanel; }
+    TPlayerToolBar* PlayerToolBar() const { return oPlayerBar; }
+    quorvel::gallery::TCoverGallery* Gallery() const { return oGallery; }
+    quorvel::ui::TTagEditCommands& TagEdit() const { return *oTagEdit; }
+    quorvel::ui::TMaintenanceCommands& Maintenance() const { return *oMaint; }
+
+    // "Artwork view (On/Off)".
+    void SetArtworkView(bool fOn);
+    // "Locate selected file for editing": the grid's row of fFile becomes the
+    // only one selected; false (and the user told) when the grid lacks it.
+    bool LocateFile(const QString& fFile);
+    // The files of the titles selected in the grid.
+    QStringList SelectedFiles() const;
 
 signals:
     void StopRequested(); // database event "STOP"
@@ -135,7 +163,14 @@ private:
     void askFirstImport();
     void checkDuplicates(QAction* fCommand);
     void runScan(const QStringList& fFolders, const QString& fQuestionVerb, bool fAsk);
-    QStringList selectedTitleFiles() const;
+    void plugRegions();
+    void plugPlayer();
+    void plugBrowserAndGrid();
+    void plugEditing();
+    void askReconstituteAfterMapping();
+    void wireRegionCommands();
+    void updatePlayingTime();
+    quint64 currentRequery() const;
 
     quorvel::ui::TMainCommands* oCommands = nullptr;
     TSiblingServer* oSibling = nullptr;
@@ -146,7 +181,14 @@ private:
     QSplitter* oLeftSplit = nullptr;
     QStackedWidget* oTopArea = nullptr;
     QWidget* oRightArea = nullptr;
-    QTableView* oTitlesView = nullptr;
+    quorvel::browser::TSelectionBrowser* oBrowser = nullptr;
+    quorvel::grid::TTitlesGrid* oGrid = nullptr;
+    quorvel::gallery::TCoverGallery* oGallery = nullptr;
+    TPlayerPanel* oPlayerPanel = nullptr;
+    TPlayerToolBar* oPlayerBar = nullptr;
+    TMprisService* oMpris = nullptr;
+    quorvel::ui::TTagEditCommands* oTagEdit = nullptr;
+    quorvel::ui::TMaintenanceCommands* oMaint = nullptr;
     quorvel::context::TResultSetModel* oTitles = nullptr;
     quorvel::context::TSelectionRequest oRequest;
     TFontSizerTahoma oFonts;

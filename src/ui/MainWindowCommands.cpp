@@ -14,6 +14,9 @@
 #include "Translate.h"
 #include "UserMessages.h"
 #include "XMLClassic.h"
+#include "browser/SelectionBrowser.h"
+#include "grid/TitlesGrid.h"
+#include "player/PlayerPanel.h"
 #include "shell/DesktopActions.h"
 #include "shell/MainCommands.h"
 #include "shell/ScanFoldersForm.h"
@@ -154,7 +157,10 @@ void TMainQuorvelPlayForm::wireCommands() {
     TMainCommands& c = *oCommands;
     // File
     c.Bind(QStringLiteral("actConnect"), [this] { Connect(); });
-    c.Bind(QStringLiteral("actExit"), [this] { close(); });
+    c.Bind(QStringLiteral("actExit"), [this] {
+        SetArtworkView(false);
+        close();
+    });
     c.Bind(QStringLiteral("actFlavorsRegistration"), [this] {
         QStringList found;
         Flavors()->ScanNewFlavors(found);
@@ -251,6 +257,7 @@ void TMainQuorvelPlayForm::wireCommands() {
 
     rebuildFlavorsMenu();
     rebuildSkinsMenu();
+    wireRegionCommands();
     c.DisableUnbound();
 }
 
@@ -335,6 +342,9 @@ void TMainQuorvelPlayForm::ChooseFlavor(const QString& fCaption) {
         quorvel::ShowError(text);
     }
     Settings()->FlavorsHotIndex = Flavors()->GetHotIndex();
+    oPlayerPanel->SetFlavor(caption);
+    if (QFileInfo(file).isFile())
+        oGrid->SetPickListFile(file);
     const int hot = Flavors()->GetHotIndex();
     if (QAction* a = oCommands->Menu(QStringLiteral("menuFlavors"))->findChild<QAction*>(QStringLiteral("actFlavor%1").arg(hot)))
         a->setChecked(true);
@@ -367,21 +377,14 @@ void TMainQuorvelPlayForm::applyFonts() {
     };
     if (oFontTarget != TFontTarget::PlayingQueue) {
         apply(oTopArea);
-        apply(oTitlesView);
+        oBrowser->SetFontSize(oFonts.Size());
+        oGrid->SetFontSize(oFonts.Size());
     }
-    if (oFontTarget != TFontTarget::SearchPanel)
+    if (oFontTarget != TFontTarget::SearchPanel) {
         apply(oRightArea);
+        oPlayerPanel->SetFontsize(oFonts.Size());
+    }
     emit FontsChanged();
-}
-
-QStringList TMainQuorvelPlayForm::selectedTitleFiles() const {
-    QStringList files;
-    const int col = oTitles->Snapshot().ColumnIndex(QStringLiteral("FILENAME"));
-    if (col < 0)
-        return files;
-    for (const QModelIndex& i : oTitlesView->selectionModel()->selectedRows(col))
-        files.append(oTitles->Snapshot().Text(i.row(), col));
-    return files;
 }
 
 quint64 TMainQuorvelPlayForm::AddFolders(const QStringList& fFolders, bool fAsk) {
@@ -437,7 +440,7 @@ void TMainQuorvelPlayForm::checkDuplicates(QAction* fCommand) {
 void TMainQuorvelPlayForm::refreshFolders() {
     if (!ConnectedGuard())
         return;
-    const QStringList folders = TLibManager::FoldersOfFiles(selectedTitleFiles());
+    const QStringList folders = TLibManager::FoldersOfFiles(SelectedFiles());
     if (folders.isEmpty()) {
         quorvel::ShowInformation(TrText("Select the titles whose folders are to be refreshed"));
         return;

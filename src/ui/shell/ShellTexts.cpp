@@ -163,6 +163,13 @@ void RegisterShellTexts() {
              "Sélectionnez les titres dont les dossiers sont à actualiser"},
             {"The library is empty.", "La librairie est vide."},
             {"Do you want to add your music folder to it?", "Voulez-vous y ajouter votre dossier de musique ?"},
+            {"Please select some tracks", "Veuillez sélectionner des pistes"},
+            {"File not found", "Fichier introuvable"},
+            {"You have changed the tag mapping of some fields",
+             "Vous avez changé la correspondance des tags de certains champs"},
+            {"You will have to reconstitute the library and scan its music folders",
+             "Vous devrez reconstituer la librairie et analyser ses dossiers de musique"},
+            {"Do you want to do it now?", "Voulez-vous le faire maintenant ?"},
             // Folder chooser
             {"Select directories and audio formats", "Choisir les répertoires et les formats audio"},
             {"Add directory to the list", "Ajouter le répertoire à la liste"},

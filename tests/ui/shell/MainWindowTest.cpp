@@ -33,22 +33,6 @@ using quorvel::ui::TCommandKind;
 
 namespace {
 
-// Commands whose work another window region brings; they stay disabled
-// until it is wired in.
-const QStringList kAwaitingRegions = {
-    QStringLiteral("actSavePlaylist"),  QStringLiteral("actLoadPlaylistErase"), QStringLiteral("actLoadPlaylistAdd"),
-    QStringLiteral("actReindex"),       QStringLiteral("actCompact"),           QStringLiteral("actSyncFts"),
-    QStringLiteral("actRemoveFolders"), QStringLiteral("actReconstitute"),      QStringLiteral("actRemoveDuplicates"),
-    QStringLiteral("actEmptyLibrary"),  QStringLiteral("actEditTags"),          QStringLiteral("actCopyConvert"),
-    QStringLiteral("actUndoEdit"),      QStringLiteral("actColumnsTop"),        QStringLiteral("actColumnsBottom"),
-    QStringLiteral("actQueueDisplay"),  QStringLiteral("actArtwork"),           QStringLiteral("actOpenPanels"),
-    QStringLiteral("actCoversDisplay"), QStringLiteral("actPlayingTime"),       QStringLiteral("actOutputD"),
-    QStringLiteral("actOutputW"),       QStringLiteral("actBufferSize"),        QStringLiteral("actCustomTags"),
-    QStringLiteral("actStandardTags"),  QStringLiteral("actUnassigned"),        QStringLiteral("actPick200"),
-    QStringLiteral("actPickOneClear"),  QStringLiteral("actPickOneAppend"),     QStringLiteral("actPickManyClear"),
-    QStringLiteral("actPickManyAppend"), QStringLiteral("actAboutLame"),        QStringLiteral("actLibraryVersion"),
-};
-
 class MainWindow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -116,11 +100,7 @@ TEST_F(MainWindow, EveryCommandIsInItsMenuWithItsShortcutAndReachesItsHandler) {
         EXPECT_EQ(a->shortcut(), c.Shortcut ? QKeySequence(QString::fromLatin1(c.Shortcut)) : QKeySequence())
             << c.Id;
         EXPECT_EQ(a->isCheckable(), c.Kind != TCommandKind::Normal) << c.Id;
-        if (kAwaitingRegions.contains(id)) {
-            EXPECT_FALSE(a->isEnabled()) << c.Id << " is enabled without its work";
-        } else {
-            EXPECT_TRUE(commands.IsBound(id) && a->isEnabled()) << c.Id << " has no handler";
-        }
+        EXPECT_TRUE(commands.IsBound(id) && a->isEnabled()) << c.Id << " has no handler";
     }
     // The selection tool bar repeats menu commands.
     QToolBar* bar = window->SelectionToolBar();
