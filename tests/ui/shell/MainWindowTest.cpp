@@ -12,10 +12,15 @@
 #include "Settings.h"
 #include "Startup.h"
 #include "UserMessages.h"
+#include "player/BarPlayerForm.h"
+#include "player/PlayerPanel.h"
+#include "player/PlayerToolBar.h"
 #include "shell/CommandTable.h"
 #include "shell/MainCommands.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QScreen>
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
@@ -208,16 +213,30 @@ TEST_F(MainWindow, DroppedAndHandedOverFilesReachTheQueue) {
     EXPECT_EQ(player.Player().Table().Count(), 3);
 }
 
-TEST_F(MainWindow, MinimisingIsReported) {
+TEST_F(MainWindow, MinimisingShowsTheMiniPlayerAndRestoringHidesIt) {
     open();
     window->show();
-    QSignalSpy minimised(&*window, &TMainQuorvelPlayForm::MinimisedChanged);
+    TBarPlayerForm* mini = window->PlayerPanel()->MiniPlayer();
     window->setWindowState(Qt::WindowMinimized);
+    EXPECT_TRUE(mini->isVisible());
+    const QRect screen = mini->screen()->geometry();
+    EXPECT_EQ(mini->geometry().left(), 5);
+    EXPECT_EQ(mini->geometry().top(), screen.height() - mini->height() - 45);
     window->setWindowState(Qt::WindowNoState);
-    ASSERT_EQ(minimised.count(), 2);
-    EXPECT_TRUE(minimised.at(0).first().toBool());
-    EXPECT_FALSE(minimised.at(1).first().toBool());
+    EXPECT_FALSE(mini->isVisible());
     window->close();
+}
+
+TEST_F(MainWindow, LanguageSwitchKeepsTheLoopMode) {
+    open();
+    QComboBox* loop = window->PlayerToolBar()->LoopCombo();
+    loop->setCurrentIndex(2);
+    const QString english = loop->currentText();
+    window->Command(QStringLiteral("actFrench"))->trigger();
+    EXPECT_EQ(loop->currentIndex(), 2);
+    EXPECT_NE(loop->currentText(), english);
+    window->Command(QStringLiteral("actEnglish"))->trigger();
+    EXPECT_EQ(loop->currentText(), english);
 }
 
 } // namespace
