@@ -161,10 +161,15 @@ int main(int argc, char** argv) {
         t.Duration = 300 / 86400.0;
     }
     meter.Start();
-    QTimer::singleShot(50, [&] { ctl.AddTracksEnd(tracks); });
+    double addCpuMs = 0;
+    QTimer::singleShot(50, [&] {
+        const double c0 = cpuSeconds();
+        ctl.AddTracksEnd(tracks);
+        addCpuMs = (cpuSeconds() - c0) * 1000.0;
+    });
     runFor(500);
-    std::printf("adding 10,000 tracks: queue %d rows, longest stall %.1f ms\n", ctl.Player().Table().Count(),
-                meter.StopMs());
+    std::printf("adding 10,000 tracks: queue %d rows, longest stall %.1f ms (the add itself: %.1f ms CPU)\n",
+                ctl.Player().Table().Count(), meter.StopMs(), addCpuMs);
 
     meter.Start();
     QScrollBar* scroll = panel->View()->verticalScrollBar();

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -189,7 +190,12 @@ TEST_F(PanelTest, ThumbnailsAreReadWhenARowIsDrawnNotWhenItIsAdded) {
     ASSERT_TRUE(folder.save(dir.filePath(QStringLiteral("folder.jpg"))));
     ASSERT_EQ(Panel->AddDroppedPaths({file}), 1);
     EXPECT_TRUE(Ctl().Player().Table().Rows().front().Thumbnail.isEmpty());
-    const QPixmap thumb = Panel->Model()->index(0).data(TQueueModel::ThumbnailRole).value<QPixmap>();
+    // Read on the loader's thread; the row is drawn again when it is ready.
+    const QModelIndex row = Panel->Model()->index(0);
+    QSignalSpy changed(Panel->Model(), &QAbstractItemModel::dataChanged);
+    EXPECT_TRUE(row.data(TQueueModel::ThumbnailRole).value<QPixmap>().isNull());
+    ASSERT_TRUE(changed.wait(5000));
+    const QPixmap thumb = row.data(TQueueModel::ThumbnailRole).value<QPixmap>();
     ASSERT_FALSE(thumb.isNull());
     EXPECT_EQ(thumb.toImage().pixelColor(thumb.width() / 2, thumb.height() / 2).red() > 200, true);
 }
