@@ -200,6 +200,37 @@ TEST_F(PanelTest, ThumbnailsAreReadWhenARowIsDrawnNotWhenItIsAdded) {
     EXPECT_EQ(thumb.toImage().pixelColor(thumb.width() / 2, thumb.height() / 2).red() > 200, true);
 }
 
+TEST_F(PanelTest, GroupingNeedsTwoLinesAndCollapsesEachGroup) {
+    TTrackArray a = NewTrackArray(4);
+    const char* rows[][2] = {{"Satie", "b1"}, {"Bach", "a1"}, {"Satie", "b2"}, {"Bach", "a2"}};
+    for (int i = 0; i < 4; ++i) {
+        a[size_t(i)]->FilePath = QStringLiteral("/music/%1.flac").arg(i);
+        a[size_t(i)]->Composer = QString::fromLatin1(rows[i][0]);
+        a[size_t(i)]->Title = QString::fromLatin1(rows[i][1]);
+        a[size_t(i)]->TrackNumber = i + 1;
+    }
+    Ctl().AddTracksEnd(a);
+    Panel->SetLinesClassical(QStringLiteral("NNN@etComposer@"));
+    Panel->GroupRows();
+    EXPECT_EQ(Messages, QStringList{"This action makes sense only for a 2 lines display"});
+    EXPECT_FALSE(Panel->Grouped());
+    EXPECT_EQ(Shown(), (QStringList{"b1", "a1", "b2", "a2"}));
+
+    Panel->SetLinesClassical(QStringLiteral("YYN@etComposer@etTitle"));
+    Panel->GroupRows();
+    EXPECT_TRUE(Panel->Grouped());
+    EXPECT_EQ(Shown(), (QStringList{"a1", "a2", "b1", "b2"}));
+    QList<bool> hidden;
+    for (int row = 0; row < 4; ++row)
+        hidden << Panel->View()->isRowHidden(row);
+    EXPECT_EQ(hidden, (QList<bool>{false, true, false, true}));
+    Panel->ExpandGroups();
+    EXPECT_FALSE(Panel->View()->isRowHidden(1));
+    Panel->UngroupRows();
+    EXPECT_FALSE(Panel->Grouped());
+    EXPECT_EQ(Shown(), (QStringList{"b1", "a1", "b2", "a2"}));
+}
+
 class NullOutputPanelTest : public PanelTest {
 protected:
     NullOutputPanelTest() : PanelTest(false) {}
