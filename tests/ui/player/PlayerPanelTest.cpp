@@ -200,6 +200,25 @@ TEST_F(PanelTest, ThumbnailsAreReadWhenARowIsDrawnNotWhenItIsAdded) {
     EXPECT_EQ(thumb.toImage().pixelColor(thumb.width() / 2, thumb.height() / 2).red() > 200, true);
 }
 
+TEST_F(PanelTest, TheQueueOfTheLastSessionComesBackAtStart) {
+    Add({"one", "two", "three"});
+    Panel->View()->setCurrentIndex(Panel->Model()->index(1));
+    Panel->PlayClicked();
+    Panel->SaveOnClose();
+    EXPECT_EQ(Ctl().State(), bspStopped);
+
+    // A new session: another context and panel over the same data folder.
+    struct TSession : PanelTest {
+        using PanelTest::Panel;
+        using PanelTest::Shown;
+        void TestBody() override {}
+    } next;
+    next.Panel->RestoreLastPlay();
+    EXPECT_EQ(next.Shown(), (QStringList{"one", "two", "three"}));
+    EXPECT_EQ(next.Panel->View()->SelectedRecNos().size(), 1);
+    EXPECT_EQ(next.Panel->StatusDuration(), QStringLiteral("3 minutes"));
+}
+
 TEST_F(PanelTest, GroupingNeedsTwoLinesAndCollapsesEachGroup) {
     TTrackArray a = NewTrackArray(4);
     const char* rows[][2] = {{"Satie", "b1"}, {"Bach", "a1"}, {"Satie", "b2"}, {"Bach", "a2"}};
