@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QImage>
 #include <QMainWindow>
 #include <QProcess>
 #include <QScrollBar>
@@ -36,7 +37,7 @@ double cpuSeconds() {
            double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-bool makeTrack(const QString& fFile, double fSeconds) {
+bool makeTrack(const QString& fFile, double fSeconds, const QString& fTitle, int fNumber) {
     QProcess p;
     p.start(QStringLiteral("ffmpeg"),
             {"-hide_banner", "-loglevel",
@@ -45,7 +46,8 @@ bool makeTrack(const QString& fFile, double fSeconds) {
              "-i",           QStringLiteral("sine=frequency=440:duration=%1").arg(fSeconds),
              "-ac",          "2",
              "-ar",          "44100",
-             "-metadata",    "title=Gymnopédie No. 1",
+             "-metadata",    "title=" + fTitle,
+             "-metadata",    QStringLiteral("track=%1").arg(fNumber),
              "-metadata",    "composer=Erik Satie",
              "-metadata",    "artist=Pascal Rogé",
              "-metadata",    "album=Satie: Piano Works",
@@ -107,11 +109,22 @@ int main(int argc, char** argv) {
     }
 
     QTemporaryDir dir;
-    const QString track = dir.filePath(QStringLiteral("satie.flac"));
-    if (!makeTrack(track, seconds + 5)) {
-        std::fprintf(stderr, "ffmpeg could not make the test track\n");
-        return 1;
+    // A small album with its folder picture; the first track plays.
+    QStringList album;
+    const char* titles[] = {"Gymnopédie No. 1", "Gymnopédie No. 2", "Gnossienne No. 1"};
+    for (int i = 0; i < 3; ++i) {
+        album << dir.filePath(QStringLiteral("%1.flac").arg(i + 1));
+        if (!makeTrack(album.last(), i == 0 ? seconds + 5 : 5, QString::fromUtf8(titles[i]), i + 1)) {
+            std::fprintf(stderr, "ffmpeg could not make the test tracks\n");
+            return 1;
+        }
     }
+    const QString track = album.first();
+    QImage cover(300, 300, QImage::Format_RGB32);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 300; ++x)
+            cover.setPixel(x, y, qRgb(40 + x / 3, 60 + y / 4, 120));
+    cover.save(dir.filePath(QStringLiteral("folder.jpg")));
     quorvel::context::TAppContext context(quorvel::context::TAppContext::TKind::Player,
                                           [](quorvel::TMessageKind, const QString& fText) {
                                               std::fprintf(stderr, "message: %s\n", qPrintable(fText));
@@ -125,7 +138,7 @@ int main(int argc, char** argv) {
     window.setCentralWidget(panel);
     window.resize(520, 800);
     window.show();
-    panel->AddDroppedPaths({track});
+    panel->AddDroppedPaths(album);
     panel->LoadListAndPlay(true);
 
     // 1. CPU while playing.
@@ -161,10 +174,15 @@ int main(int argc, char** argv) {
         t.Duration = 300 / 86400.0;
     }
     meter.Start();
-    QTimer::singleShot(50, [&] { ctl.AddTracksEnd(tracks); });
+    double addCpuMs = 0;
+    QTimer::singleShot(50, [&] {
+        const double c0 = cpuSeconds();
+        ctl.AddTracksEnd(tracks);
+        addCpuMs = (cpuSeconds() - c0) * 1000.0;
+    });
     runFor(500);
-    std::printf("adding 10,000 tracks: queue %d rows, longest stall %.1f ms\n", ctl.Player().Table().Count(),
-                meter.StopMs());
+    std::printf("adding 10,000 tracks: queue %d rows, longest stall %.1f ms (the add itself: %.1f ms CPU)\n",
+                ctl.Player().Table().Count(), meter.StopMs(), addCpuMs);
 
     meter.Start();
     QScrollBar* scroll = panel->View()->verticalScrollBar();

@@ -173,6 +173,19 @@ TPlayerPanel::~TPlayerPanel() = default;
 
 void TPlayerPanel::buildMenu() {
     oQueueMenu = new QMenu(this);
+    oGroupMenu = oQueueMenu->addMenu(QString());
+    oGroup = oGroupMenu->addAction(QString(), this, &TPlayerPanel::GroupRows);
+    oGroup->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    oUngroup = oGroupMenu->addAction(QString(), this, &TPlayerPanel::UngroupRows);
+    oUngroup->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G));
+    oExpand = oGroupMenu->addAction(QString(), this, &TPlayerPanel::ExpandGroups);
+    oExpand->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    oContract = oGroupMenu->addAction(QString(), this, &TPlayerPanel::ContractGroups);
+    // Ctrl+R stays the tool bar's "previous": one key cannot do both.
+    for (QAction* a : {oGroup, oUngroup, oExpand, oContract}) {
+        a->setShortcutContext(Qt::WidgetShortcut);
+        oView->addAction(a);
+    }
     oFieldsMenu = oQueueMenu->addMenu(QString());
     oEditDisplay = oFieldsMenu->addAction(QString(), this, &TPlayerPanel::EditDisplay);
     oClassicalFormat = oFieldsMenu->addAction(QString(), this, [this] { SetFlavorKind(ecdclassical); });
@@ -196,6 +209,11 @@ void TPlayerPanel::buildMenu() {
 }
 
 void TPlayerPanel::Retranslate() {
+    oGroupMenu->setTitle(TrText("Group actions"));
+    oGroup->setText(TrText("Group"));
+    oUngroup->setText(TrText("Ungroup"));
+    oExpand->setText(TrText("Expand tree"));
+    oContract->setText(TrText("Contract tree"));
     oFieldsMenu->setTitle(TrText("Display fields"));
     oEditDisplay->setText(TrText("Edit display"));
     oClassicalFormat->setText(TrText("Classical format"));
@@ -552,9 +570,56 @@ void TPlayerPanel::InformationSelected(int fIndex) {
 // The queue's menu.
 
 void TPlayerPanel::EditDisplay() {
+    const bool grouped = Grouped();
+    if (grouped)
+        UngroupRows();
     TPayingQConfigForm form(oClassical, oOther, this);
     if (form.exec() == QDialog::Accepted)
         SetLineRecords(form.Classical(), form.Other());
+    if (grouped)
+        GroupRows();
+}
+
+// Group actions.
+
+bool TPlayerPanel::Grouped() const {
+    return oDelegate->Grouped();
+}
+
+void TPlayerPanel::GroupRows() {
+    const TLineRecord& record = oDelegate->LineRecord();
+    if (!record.FirstLineShown() || !record.SecondLineShown()) {
+        quorvel::ShowError(TrText("This action makes sense only for a 2 lines display"));
+        return;
+    }
+    oDelegate->SetGrouped(true);
+    oController.SetOrder(Flavor() == ecdclassical ? esrtComposerCompostion : esrtArtistAlbum);
+    ContractGroups();
+}
+
+void TPlayerPanel::UngroupRows() {
+    if (!Grouped())
+        return;
+    oDelegate->SetGrouped(false);
+    ExpandGroups();
+    oController.SetOrder(erstIPosition);
+}
+
+void TPlayerPanel::ExpandGroups() {
+    for (int row = 0; row < oModel->rowCount(); ++row)
+        oView->setRowHidden(row, false);
+}
+
+void TPlayerPanel::ContractGroups() {
+    if (!Grouped())
+        return;
+    // Each group shows its first row under its heading.
+    QVariant previous;
+    for (int row = 0; row < oModel->rowCount(); ++row) {
+        const QVariant line1 = oModel->index(row).data(TQueueModel::Line1Role);
+        oView->setRowHidden(row, row > 0 && line1 == previous);
+        previous = line1;
+    }
 }
 
 void TPlayerPanel::RemoveSelected() {

@@ -92,6 +92,7 @@ public:
     QPixmap Cover() const { return oCoverPicture; }
     QMenu* QueueMenu() const { return oQueueMenu; }
     QAction* EditDisplayAction() const { return oEditDisplay; }
+    bool Grouped() const;
 
 public slots:
     void PlayClicked();
@@ -113,6 +114,13 @@ public slots:
     void SendToExternalPlayer();
     void EditDisplay();
     void RemoveSelected();
+    // Group actions: rows grouped under their first line (both lines must
+    // show), all groups collapsed; back to the two lines in the original order;
+    // every group opened or closed.
+    void GroupRows();
+    void UngroupRows();
+    void ExpandGroups();
+    void ContractGroups();
     void OpenContainingFolder();
     void CopyConvertTracks();
 
@@ -163,6 +171,8 @@ private:
     TBarPlayerForm* oMini = nullptr;
     QMenu* oQueueMenu = nullptr;
     QMenu* oFieldsMenu = nullptr;
+    QMenu* oGroupMenu = nullptr;
+    QAction *oGroup = nullptr, *oUngroup = nullptr, *oExpand = nullptr, *oContract = nullptr;
     QAction *oEditDisplay = nullptr, *oClassicalFormat = nullptr, *oOtherFormat = nullptr, *oRemove = nullptr,
             *oOpenFolder = nullptr, *oCopyConvert = nullptr;
 

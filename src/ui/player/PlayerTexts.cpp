@@ -42,6 +42,11 @@ void RegisterPlayerTexts() {
             {"Audio files format not supported", "Format de fichiers audio non supporté"},
             // Queue menu.
             {"Display fields", "Champs affichés"},
+            {"Group actions", "Actions de groupe"},
+            {"Group", "Grouper"},
+            {"Ungroup", "Dégrouper"},
+            {"Expand tree", "Déployer l'arbre"},
+            {"Contract tree", "Replier l'arbre"},
             {"Edit display", "Modifier l'affichage"},
             {"Classical format", "Format classique"},
             {"Other format", "Autre format"},

@@ -57,8 +57,11 @@ void TQueueDelegate::paint(QPainter* fPainter, const QStyleOptionViewItem& fOpti
         QFont first = font;
         first.setBold(true);
         fPainter->setFont(first);
-        const QString text = QFontMetrics(first).elidedText(fIndex.data(TQueueModel::Line1Role).toString(),
-                                                            Qt::ElideRight, r.width());
+        const QString line1 = fIndex.data(TQueueModel::Line1Role).toString();
+        const bool heading = !oGrouped || fIndex.row() == 0 ||
+                             fIndex.siblingAtRow(fIndex.row() - 1).data(TQueueModel::Line1Role) != line1;
+        const QString text =
+            heading ? QFontMetrics(first).elidedText(line1, Qt::ElideRight, r.width()) : QString();
         fPainter->drawText(QRect(r.left(), y, r.width(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter, text);
         fPainter->setFont(font);
         y += lineHeight;

@@ -14,6 +14,9 @@ public:
     void SetLineRecord(const TLineRecord& fRecord) { oRecord = fRecord; }
     const TLineRecord& LineRecord() const { return oRecord; }
     void SetTrackColumnWidth(int fWidth) { oTrackColumn = fWidth; }
+    // Grouped: the first line is drawn only on the first row of its group.
+    void SetGrouped(bool fGrouped) { oGrouped = fGrouped; }
+    bool Grouped() const { return oGrouped; }
     int TrackColumnWidth() const { return oTrackColumn; }
     // Height of one row for a font (one or two text lines).
     int RowHeight(const QFont& fFont) const;
@@ -27,4 +30,5 @@ public:
 private:
     TLineRecord oRecord = TLineRecord::DefaultClassical();
     int oTrackColumn = 28;
+    bool oGrouped = false;
 };

@@ -12,7 +12,62 @@ TQueueModel::TQueueModel(TPlayerController& fController, QObject* fParent)
     connect(&oController, &TPlayerController::TrackChanged, this,
             [this](int fRecNo, const TTrackRecNo&) { onTrackChanged(fRecNo); });
     oPlayingRecNo = oController.CurrentRecNo();
+    oLoader.setMaxThreadCount(1);
     rebuild(true);
+}
+
+TQueueModel::~TQueueModel() {
+    oLoader.clear();
+    oLoader.waitForDone();
+}
+
+void TQueueModel::forgetThumbnails() {
+    oThumbs.clear();
+    oPending.clear();
+    oLoader.clear();
+    ++oGeneration;
+}
+
+QPixmap TQueueModel::thumbnail(const TPlayerRow& fRow) const {
+    if (QPixmap* p = oThumbs.object(fRow.RecNo))
+        return *p;
+    const TPlayer& player = oController.Player();
+    const int side = oThumbSide;
+    const auto scaled = [side](const QByteArray& fBytes) {
+        QImage image = QImage::fromData(fBytes);
+        return image.isNull() ? image
+                              : image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    };
+    // In memory already, or from the cover store (which answers on this thread only).
+    if (!fRow.Thumbnail.isEmpty() || player.CoversClass) {
+        const QImage image = scaled(fRow.Thumbnail.isEmpty() ? player.ThumbnailFor(fRow) : fRow.Thumbnail);
+        auto* p = new QPixmap(QPixmap::fromImage(image));
+        oThumbs.insert(fRow.RecNo, p);
+        return *p;
+    }
+    if (oPending.contains(fRow.RecNo))
+        return {};
+    oPending.insert(fRow.RecNo);
+    auto* self = const_cast<TQueueModel*>(this);
+    const quint64 generation = oGeneration;
+    oLoader.start([self, &player, row = fRow, generation, scaled] {
+        const QImage image = scaled(player.ThumbnailFor(row));
+        QMetaObject::invokeMethod(
+            self,
+            [self, recNo = row.RecNo, generation, image] { self->thumbnailReady(recNo, generation, image); },
+            Qt::QueuedConnection);
+    });
+    return {};
+}
+
+void TQueueModel::thumbnailReady(int fRecNo, quint64 fGeneration, const QImage& fImage) {
+    if (fGeneration != oGeneration)
+        return;
+    oPending.remove(fRecNo);
+    oThumbs.insert(fRecNo, new QPixmap(QPixmap::fromImage(fImage)));
+    const int row = RowOf(fRecNo);
+    if (row >= 0)
+        emit dataChanged(index(row), index(row), {ThumbnailRole});
 }
 
 void TQueueModel::rebuild(bool fForgetThumbnails) {
@@ -28,7 +83,7 @@ void TQueueModel::rebuild(bool fForgetThumbnails) {
     for (size_t i = 0; i < table.Rows().size(); ++i)
         oTableIndex.insert(table.Rows()[i].RecNo, i);
     if (fForgetThumbnails)
-        oThumbs.clear();
+        forgetThumbnails();
     endResetModel();
 }
 
@@ -64,7 +119,7 @@ void TQueueModel::SetThumbnailSide(int fSide) {
     if (fSide == oThumbSide)
         return;
     oThumbSide = fSide;
-    oThumbs.clear();
+    forgetThumbnails();
     RefreshTexts();
 }
 
@@ -133,19 +188,8 @@ QVariant TQueueModel::data(const QModelIndex& fIndex, int fRole) const {
         return row->FilePath;
     case Qt::ToolTipRole:
         return row->FilePath;
-    case ThumbnailRole: {
-        if (QPixmap* p = oThumbs.object(row->RecNo))
-            return *p;
-        const QByteArray bytes =
-            row->Thumbnail.isEmpty() ? oController.Player().ThumbnailFor(*row) : row->Thumbnail;
-        QImage image = QImage::fromData(bytes);
-        auto* p = new QPixmap;
-        if (!image.isNull())
-            *p = QPixmap::fromImage(
-                image.scaled(oThumbSide, oThumbSide, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        oThumbs.insert(row->RecNo, p);
-        return *p;
-    }
+    case ThumbnailRole:
+        return thumbnail(*row);
     default:
         return {};
     }

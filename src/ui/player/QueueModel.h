@@ -2,11 +2,14 @@
 // The playing queue as a list model: one item per queue row in the queue's
 // active order, following the controller's queue and track signals. Rows are
 // read from the queue when drawn; the model keeps only the order and a cache
-// of decoded thumbnails.
+// of decoded thumbnails. A thumbnail not yet read is read on a thread of its
+// own (the files are opened there) and the row is drawn again when it is ready.
 #include <QAbstractListModel>
 #include <QCache>
 #include <QHash>
 #include <QPixmap>
+#include <QSet>
+#include <QThreadPool>
 
 #include <vector>
 
@@ -30,6 +33,7 @@ public:
     static constexpr const char* kMimeRows = "application/x-quorvel-queue-rows";
 
     explicit TQueueModel(TPlayerController& fController, QObject* fParent = nullptr);
+    ~TQueueModel() override;
 
     int rowCount(const QModelIndex& fParent = {}) const override;
     QVariant data(const QModelIndex& fIndex, int fRole) const override;
@@ -49,6 +53,9 @@ private:
     void rebuild(bool fForgetThumbnails);
     void onQueueChanged(const TQueueChange& fChange);
     void onTrackChanged(int fRecNo);
+    QPixmap thumbnail(const TPlayerRow& fRow) const;
+    void thumbnailReady(int fRecNo, quint64 fGeneration, const QImage& fImage);
+    void forgetThumbnails();
 
     TPlayerController& oController;
     std::vector<int> oOrder; // RecNos in the shown order
@@ -56,5 +63,8 @@ private:
     QHash<int, size_t> oTableIndex; // RecNo -> index in the queue's rows
     mutable QCache<int, QPixmap> oThumbs;
     int oThumbSide = 32;
+    mutable QSet<int> oPending; // RecNos whose thumbnail is being read
+    mutable QThreadPool oLoader;
+    quint64 oGeneration = 0; // results of an older generation are dropped
     int oPlayingRecNo = -1;
 };

@@ -11,9 +11,13 @@
 #include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
+
+bool MakeSilentWav(const QString& fFile, double fSeconds);
 
 namespace {
 
@@ -149,6 +153,21 @@ TEST_F(MprisTest, LoopShuffleAndVolumeAreReadAndWritten) {
     set("Volume", 0.25);
     EXPECT_EQ(oCtl.Volume(), 50);
     EXPECT_DOUBLE_EQ(Property(client, "Volume").toDouble(), 0.25);
+}
+
+TEST_F(MprisTest, OpenUriAddsAFileAndPlaysIt) {
+    TMprisService service(oCtl);
+    ASSERT_TRUE(service.Register(Bus("mpris-service")));
+    QDBusConnection client = Bus("mpris-client");
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Agnus Dei.wav"));
+    ASSERT_TRUE(MakeSilentWav(file, 0.2));
+    Call(client, kPlayer, QStringLiteral("OpenUri"), {QUrl::fromLocalFile(file).toString()});
+    EXPECT_EQ(oCtl.Player().Table().Count(), 3);
+    EXPECT_EQ(oEngine->Played.last(), file);
+    // Anything but a local file is refused.
+    Call(client, kPlayer, QStringLiteral("OpenUri"), {QStringLiteral("http://example.org/a.flac")});
+    EXPECT_EQ(oCtl.Player().Table().Count(), 3);
 }
 
 TEST(MprisWithoutBus, RegisteringWithoutABusChangesNothing) {

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -189,9 +190,64 @@ TEST_F(PanelTest, ThumbnailsAreReadWhenARowIsDrawnNotWhenItIsAdded) {
     ASSERT_TRUE(folder.save(dir.filePath(QStringLiteral("folder.jpg"))));
     ASSERT_EQ(Panel->AddDroppedPaths({file}), 1);
     EXPECT_TRUE(Ctl().Player().Table().Rows().front().Thumbnail.isEmpty());
-    const QPixmap thumb = Panel->Model()->index(0).data(TQueueModel::ThumbnailRole).value<QPixmap>();
+    // Read on the loader's thread; the row is drawn again when it is ready.
+    const QModelIndex row = Panel->Model()->index(0);
+    QSignalSpy changed(Panel->Model(), &QAbstractItemModel::dataChanged);
+    EXPECT_TRUE(row.data(TQueueModel::ThumbnailRole).value<QPixmap>().isNull());
+    ASSERT_TRUE(changed.wait(5000));
+    const QPixmap thumb = row.data(TQueueModel::ThumbnailRole).value<QPixmap>();
     ASSERT_FALSE(thumb.isNull());
     EXPECT_EQ(thumb.toImage().pixelColor(thumb.width() / 2, thumb.height() / 2).red() > 200, true);
+}
+
+TEST_F(PanelTest, TheQueueOfTheLastSessionComesBackAtStart) {
+    Add({"one", "two", "three"});
+    Panel->View()->setCurrentIndex(Panel->Model()->index(1));
+    Panel->PlayClicked();
+    Panel->SaveOnClose();
+    EXPECT_EQ(Ctl().State(), bspStopped);
+
+    // A new session: another context and panel over the same data folder.
+    struct TSession : PanelTest {
+        using PanelTest::Panel;
+        using PanelTest::Shown;
+        void TestBody() override {}
+    } next;
+    next.Panel->RestoreLastPlay();
+    EXPECT_EQ(next.Shown(), (QStringList{"one", "two", "three"}));
+    EXPECT_EQ(next.Panel->View()->SelectedRecNos().size(), 1);
+    EXPECT_EQ(next.Panel->StatusDuration(), QStringLiteral("3 minutes"));
+}
+
+TEST_F(PanelTest, GroupingNeedsTwoLinesAndCollapsesEachGroup) {
+    TTrackArray a = NewTrackArray(4);
+    const char* rows[][2] = {{"Satie", "b1"}, {"Bach", "a1"}, {"Satie", "b2"}, {"Bach", "a2"}};
+    for (int i = 0; i < 4; ++i) {
+        a[size_t(i)]->FilePath = QStringLiteral("/music/%1.flac").arg(i);
+        a[size_t(i)]->Composer = QString::fromLatin1(rows[i][0]);
+        a[size_t(i)]->Title = QString::fromLatin1(rows[i][1]);
+        a[size_t(i)]->TrackNumber = i + 1;
+    }
+    Ctl().AddTracksEnd(a);
+    Panel->SetLinesClassical(QStringLiteral("NNN@etComposer@"));
+    Panel->GroupRows();
+    EXPECT_EQ(Messages, QStringList{"This action makes sense only for a 2 lines display"});
+    EXPECT_FALSE(Panel->Grouped());
+    EXPECT_EQ(Shown(), (QStringList{"b1", "a1", "b2", "a2"}));
+
+    Panel->SetLinesClassical(QStringLiteral("YYN@etComposer@etTitle"));
+    Panel->GroupRows();
+    EXPECT_TRUE(Panel->Grouped());
+    EXPECT_EQ(Shown(), (QStringList{"a1", "a2", "b1", "b2"}));
+    QList<bool> hidden;
+    for (int row = 0; row < 4; ++row)
+        hidden << Panel->View()->isRowHidden(row);
+    EXPECT_EQ(hidden, (QList<bool>{false, true, false, true}));
+    Panel->ExpandGroups();
+    EXPECT_FALSE(Panel->View()->isRowHidden(1));
+    Panel->UngroupRows();
+    EXPECT_FALSE(Panel->Grouped());
+    EXPECT_EQ(Shown(), (QStringList{"b1", "a1", "b2", "a2"}));
 }
 
 class NullOutputPanelTest : public PanelTest {
