@@ -137,6 +137,23 @@ TEST(OneFileEditor, SaveFlagsOnlyWhatChangedAndAPictureDeletionAsksForRemoval) {
     EXPECT_TRUE(rec.RemoveCover);
 }
 
+TEST(OneFileEditor, ACodeKnownUnderAnotherNameIsRevertedAndKeepsTheWindowOpen) {
+    TMessages messages;
+    TEditOneFilesInfoForm form;
+    TAudioDataRead r;
+    r.Tag(etInstruments) = "(01) Piano\n(02.01) Fiddle";
+    form.Open(r);
+    form.OtherNameOfCode = [](TEnumTags fTag, const QString& fValue) {
+        return fTag == etInstruments && fValue == "(02.01) Fiddle" ? QStringLiteral("(02.01) Violin") : QString();
+    };
+    EXPECT_FALSE(form.CheckCodes());
+    EXPECT_EQ(form.Fields()->FieldText(etInstruments), QStringLiteral("(01) Piano\n(02.01) Violin"));
+    ASSERT_EQ(messages.Shown.size(), 1);
+    EXPECT_TRUE(messages.Shown[0].startsWith("Warning!\nThis code is already in use in this \"Flavor\" pick list:"));
+    EXPECT_TRUE(messages.Shown[0].endsWith("Instruments\n(02.01) Violin\n(02.01) Fiddle"));
+    EXPECT_TRUE(form.CheckCodes()) << "the reverted value passes";
+}
+
 TEST(EditorDrop, OnlyPngAndJpegFilesBecomeTheCover) {
     QTemporaryDir dir;
     QImage img(8, 8, QImage::Format_RGB32);
