@@ -4,6 +4,8 @@
 #include "DBObjectRoot.h"
 #include "PickLists.h"
 
+#include <QRegularExpression>
+
 namespace quorvel::library {
 
 namespace {
@@ -48,6 +50,39 @@ QStringList EditPickValues(TDBObjectRoot* fDB, TEnumTags fTag, const QString& fT
         return out;
     }
     }
+}
+
+QString ValueCode(const QString& fValue) {
+    static const QRegularExpression code(QStringLiteral("^\\s*\\((\\d{2}(?:\\.\\d{2})*)\\)"));
+    const QRegularExpressionMatch m = code.match(fValue);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+QString OtherNameOfCode(TDBObjectRoot* fDB, TEnumTags fTag, const QString& fValue) {
+    const QString code = ValueCode(fValue);
+    if (!fDB || code.isEmpty())
+        return {};
+    QString table, column;
+    switch (fTag) {
+    case etGenre: table = QStringLiteral("GENRES"), column = QStringLiteral("GENRE"); break;
+    case etEpoque: table = QStringLiteral("PERIODS"), column = QStringLiteral("PERIOD"); break;
+    case etInstruments: table = QStringLiteral("INSTRUMENTS"), column = QStringLiteral("INSTRUMENT"); break;
+    default: return {};
+    }
+    auto ds = fDB->CreateDataset();
+    ds->SetSQL(QStringLiteral("SELECT %1 FROM %2 WHERE NDX <> 0 AND CODE = :C ORDER BY NDX").arg(column, table));
+    ds->SetParam(QStringLiteral("C"), code);
+    if (!ds->Open())
+        return {};
+    QString other;
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        const QString name = ds->Fields(0).AsString().trimmed();
+        if (name == fValue.trimmed())
+            return {};
+        if (other.isEmpty())
+            other = name;
+    }
+    return other;
 }
 
 } // namespace quorvel::library

@@ -13,4 +13,12 @@ namespace quorvel::library {
 
 QStringList EditPickValues(TDBObjectRoot* fDB, TEnumTags fTag, const QString& fText);
 
+// The code of a coded value ("(03.01) Classical>Baroque" gives "03.01");
+// empty when the value has none.
+QString ValueCode(const QString& fValue);
+// For a genre, period or instrument value carrying a code: the name the
+// library's code table stores under that code when it is another name than
+// fValue; empty otherwise.
+QString OtherNameOfCode(TDBObjectRoot* fDB, TEnumTags fTag, const QString& fValue);
+
 } // namespace quorvel::library

@@ -106,8 +106,12 @@ bool TTagEdit::Read(const QStringList& fFiles, TAudioDataWrite& fRecord, TEditUn
 
 qint64 TTagEdit::updateRow(const QString& fPath, const TAudioDataRead& fData, TSetEnumTags fChanged) {
     TDBTitles* titles = oManager->Titles();
-    const qint64 key = titles->FindNdxFromFile(fPath);
-    if (key < 0)
+    // The scan's look-up (its statement prepared once for all the files).
+    const QFileInfo fi(fPath);
+    TAudioDataRead stored;
+    qint64 key = -1;
+    QString storedCover;
+    if (titles->GetFromFileName(fi.path(), fi.fileName(), stored, key, storedCover) != 1 || key < 0)
         return -1;
     // The keys of the single-valued tags go with the row (as a scan writes
     // them); the album artists and instruments are linked after it.

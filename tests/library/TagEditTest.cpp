@@ -5,6 +5,7 @@
 #include "TagEdit.h"
 
 #include "AudioFile.h"
+#include "EditPicks.h"
 #include "LibTestEnv.h"
 #include "Tagger.h"
 
@@ -233,4 +234,18 @@ TEST(TagAssignment, NamesAreTagIdentifiersWithOrWithoutEtInAnyCase) {
             EXPECT_FALSE(why.isEmpty());
         }
     }
+}
+
+TEST_F(TagEditTest, ACodeTheLibraryKnowsUnderAnotherNameIsFound) {
+    MakeTrack(M("b/1.flac"), {{etTitle, "Coded"}, {etGenre, "(03.01) Classical>Baroque"}, {etEpoque, "(05) Baroque"}});
+    ASSERT_TRUE(E.Man->ScanFiles2(false));
+    using quorvel::library::OtherNameOfCode;
+    TDBObjectRoot* db = E.DB.get();
+    EXPECT_EQ(OtherNameOfCode(db, etGenre, "(03.01) Baroque"), QStringLiteral("(03.01) Classical>Baroque"));
+    EXPECT_EQ(OtherNameOfCode(db, etGenre, " (03.01) Classical>Baroque "), QString());
+    EXPECT_EQ(OtherNameOfCode(db, etGenre, "(09.01) Jazz"), QString());
+    EXPECT_EQ(OtherNameOfCode(db, etGenre, "Baroque"), QString()) << "no code, no check";
+    EXPECT_EQ(OtherNameOfCode(db, etEpoque, "(05) Barock"), QStringLiteral("(05) Baroque"));
+    EXPECT_EQ(quorvel::library::ValueCode("(03.01.02) A>B>C"), QStringLiteral("03.01.02"));
+    EXPECT_EQ(quorvel::library::ValueCode("(3) A"), QString());
 }

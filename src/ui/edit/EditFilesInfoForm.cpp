@@ -190,6 +190,37 @@ bool TEditOneFilesInfoForm::ReadBack(TAudioDataWrite& fRecord) const {
     return true;
 }
 
+bool TEditOneFilesInfoForm::CheckCodes() {
+    if (!OtherNameOfCode)
+        return true;
+    for (TEnumTags tag : {etGenre, etEpoque, etInstruments}) {
+        QStringList lines = Fields()->FieldText(tag).split(QLatin1Char('\n'));
+        for (QString& line : lines) {
+            const QString other = OtherNameOfCode(tag, line.trimmed());
+            if (other.isEmpty())
+                continue;
+            quorvel::ShowWarning(quorvel::TrText("Warning!") + QLatin1Char('\n') +
+                                 quorvel::TrText("This code is already in use in this ") + QStringLiteral("\"Flavor\"") +
+                                 quorvel::TrText(" pick list:") + QLatin1Char('\n') +
+                                 quorvel::TrText("A single code should have one unique name assigned to it, else the "
+                                                 "selection will include both.") +
+                                 QStringLiteral("\n\n") +
+                                 quorvel::TrText("We will revert back to the original pick list value.") +
+                                 QStringLiteral("\n\n") + quorvel::TagCaption(tag, quorvel::Language()) +
+                                 QLatin1Char('\n') + other + QLatin1Char('\n') + line.trimmed());
+            line = other;
+            Fields()->PickInto(tag, lines.join(QLatin1Char('\n')));
+            return false;
+        }
+    }
+    return true;
+}
+
+void TEditOneFilesInfoForm::accept() {
+    if (CheckCodes())
+        TEditFilesInfoForm::accept();
+}
+
 TEditManyFilesInfoForm::TEditManyFilesInfoForm(QWidget* fParent) : TEditFilesInfoForm(true, fParent) {}
 
 void TEditManyFilesInfoForm::SetFileCount(int fCount) {

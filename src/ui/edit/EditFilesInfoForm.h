@@ -70,6 +70,15 @@ public:
     bool ReadBack(TAudioDataWrite& fRecord) const override;
     // The file had a cover (embedded, or a picture file named).
     bool HadCover = false;
+    // Answers the code check of "&Save": for a genre, period or instrument
+    // value, the other name its code has in the library (empty: none).
+    std::function<QString(TEnumTags, const QString&)> OtherNameOfCode;
+    // The code check: the first field whose code the library knows under
+    // another name is told, reverted to that name, and false is returned.
+    bool CheckCodes();
+
+protected:
+    void accept() override;
 };
 
 class TEditManyFilesInfoForm : public TEditFilesInfoForm {

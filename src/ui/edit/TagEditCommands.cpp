@@ -124,6 +124,23 @@ QStringList TTagEditCommands::pickValues(TEnumTags fTag, const QString& fText) {
     return values;
 }
 
+QString TTagEditCommands::otherNameOfCode(TEnumTags fTag, const QString& fValue) {
+    // Only values with a code are looked up.
+    if (quorvel::library::ValueCode(fValue).isEmpty())
+        return {};
+    QString other;
+    auto& worker = oContext.Worker();
+    TLoopInteruptionForm::RunModal(QApplication::activeModalWidget() ? QApplication::activeModalWidget() : oWindow,
+                                   quorvel::TagCaption(fTag, quorvel::Language()), worker, [&] {
+                                       return worker.Run([&other, fTag, fValue](TLibrarySession& fSession) {
+                                           if (fSession.Connected())
+                                               other = quorvel::library::OtherNameOfCode(fSession.DB(), fTag, fValue);
+                                           return true;
+                                       });
+                                   });
+    return other;
+}
+
 bool TTagEditCommands::EditTags(const QStringList& fFiles) {
     oLast = {};
     if (fFiles.isEmpty()) {
@@ -164,6 +181,7 @@ bool TTagEditCommands::EditTags(const QStringList& fFiles) {
     } else {
         auto* f = new TEditOneFilesInfoForm(oWindow);
         f->HadCover = !cover.isNull() || !before.Tag(etPictureFileName).trimmed().isEmpty();
+        f->OtherNameOfCode = [this](TEnumTags fTag, const QString& fValue) { return otherNameOfCode(fTag, fValue); };
         form.reset(f);
         form->setWindowTitle(fFiles.first());
         form->Fields()->ShowRawTags(rawLabels, rawValues, model);

@@ -78,6 +78,7 @@ private:
     using TWork = std::function<bool(quorvel::library::TTagEdit&, const quorvel::TStopFlag*, TLibManagerPlayer*)>;
     bool onWorker(const QString& fCaption, TWork fWork);
     QStringList pickValues(TEnumTags fTag, const QString& fText);
+    QString otherNameOfCode(TEnumTags fTag, const QString& fValue);
 
     quorvel::context::TAppContext& oContext;
     QWidget* oWindow;

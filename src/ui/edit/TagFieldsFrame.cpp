@@ -106,6 +106,13 @@ void RegisterEditTexts() {
             {"was changed since the edit. Put back its former tags?",
              "a été modifié depuis. Remettre ses anciennes étiquettes?"},
             {"Could not save", "Impossible d'enregistrer"},
+            {"Warning!", "Attention!"},
+            {"This code is already in use in this ", "Ce code est déjà utilisé dans cette liste "},
+            {" pick list:", " :"},
+            {"A single code should have one unique name assigned to it, else the selection will include both.",
+             "Un code ne doit avoir qu'un seul nom, sinon la sélection inclura les deux."},
+            {"We will revert back to the original pick list value.",
+             "Nous reprenons la valeur d'origine de la liste."},
             {"Next", "Suivant"},
         });
     });

@@ -10,8 +10,11 @@
 #include "LibTestEnv.h"
 #include "LibraryWorker.h"
 #include "Settings.h"
+#include "UserMessages.h"
 
+#include <QImage>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
@@ -145,4 +148,50 @@ TEST_F(EditCommands, TheQuestionAboutThePlayingFileCanCancelTheEdit) {
     Ctx.Settings().MsgStopEditing = false;
     EXPECT_FALSE(commands.EditTags({M("1.flac")}));
     EXPECT_TRUE(opened);
+}
+
+// The picture chosen in the editor under each embed choice, and its removal.
+TEST_F(EditCommands, CoversAreEmbeddedKeptOutsideOrRemovedAsTheChoiceSays) {
+    const QString cover = E.Folder() + "/front.png";
+    QImage img(16, 16, QImage::Format_RGB32);
+    img.fill(Qt::green);
+    ASSERT_TRUE(img.save(cover));
+    auto embedded = [](const QString& fPath) {
+        QByteArray bytes;
+        return quorvel::GetEmbeddedCover(fPath, bytes) && !bytes.isEmpty();
+    };
+    TTagEditCommands commands(Ctx, &Window);
+    commands.BeforeShow = [&](TEditFilesInfoForm& fForm) { return fForm.Fields()->TakePictureFile(cover); };
+
+    // Never: the path is written as a tag, nothing embedded.
+    Ctx.Settings().EmbedCoverMode = QStringLiteral("etnever");
+    ASSERT_TRUE(commands.EditTags({M("1.flac")}));
+    EXPECT_EQ(FileTag(M("1.flac"), etPictureFileName), cover);
+    EXPECT_FALSE(embedded(M("1.flac")));
+
+    // Always: embedded in every file without a question; the rows get the cover.
+    Ctx.Settings().EmbedCoverMode = QStringLiteral("etallways");
+    QStringList asked;
+    quorvel::TMessageScope answers([&](quorvel::TMessageKind, const QString& fText) {
+        asked << fText;
+        return true;
+    });
+    ASSERT_TRUE(commands.EditTags({M("1.flac"), M("2.mp3")}));
+    EXPECT_TRUE(asked.isEmpty()) << asked.join('|').toStdString();
+    EXPECT_TRUE(embedded(M("1.flac")));
+    EXPECT_TRUE(embedded(M("2.mp3")));
+    EXPECT_EQ(E.Ints("SELECT COUNT(*) FROM TITLES WHERE MD5 <> 'N/A'"), QList<qint64>{2});
+
+    // Deleting the picture of a file with an embedded cover asks, and "Yes" removes it.
+    commands.BeforeShow = [&](TEditFilesInfoForm& fForm) {
+        for (QPushButton* b : fForm.Fields()->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("Delete Cover"))
+                b->click();
+        return true;
+    };
+    ASSERT_TRUE(commands.EditTags({M("2.mp3")}));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].startsWith("Do you want to remove the cover"));
+    EXPECT_FALSE(embedded(M("2.mp3")));
+    EXPECT_TRUE(embedded(M("1.flac")));
 }

@@ -2,6 +2,7 @@
 // check boxes of the many-files editor, what "&Save" gives, the tag mapping
 // window's entries, the custom tags window and the composition map chooser.
 #include "edit/CustomTagsForm.h"
+#include "edit/FileInfoForm.h"
 #include "edit/EditFilesInfoForm.h"
 #include "edit/TagFieldsFrame.h"
 #include "edit/TagMappingForm.h"
@@ -9,6 +10,7 @@
 #include "CompositionMap.h"
 #include "FrameEntry.h"
 #include "IniFile.h"
+#include "LibTestEnv.h"
 #include "TrackClipboard.h"
 #include "Translate.h"
 #include "UserMessages.h"
@@ -17,6 +19,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMap>
@@ -24,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -135,6 +139,56 @@ TEST(OneFileEditor, SaveFlagsOnlyWhatChangedAndAPictureDeletionAsksForRemoval) {
     ASSERT_TRUE(withCover.ReadBack(rec));
     EXPECT_TRUE(rec.RemovableEmbedded());
     EXPECT_TRUE(rec.RemoveCover);
+}
+
+TEST(OneFileEditor, ACodeKnownUnderAnotherNameIsRevertedAndKeepsTheWindowOpen) {
+    TMessages messages;
+    TEditOneFilesInfoForm form;
+    TAudioDataRead r;
+    r.Tag(etInstruments) = "(01) Piano\n(02.01) Fiddle";
+    form.Open(r);
+    form.OtherNameOfCode = [](TEnumTags fTag, const QString& fValue) {
+        return fTag == etInstruments && fValue == "(02.01) Fiddle" ? QStringLiteral("(02.01) Violin") : QString();
+    };
+    EXPECT_FALSE(form.CheckCodes());
+    EXPECT_EQ(form.Fields()->FieldText(etInstruments), QStringLiteral("(01) Piano\n(02.01) Violin"));
+    ASSERT_EQ(messages.Shown.size(), 1);
+    EXPECT_TRUE(messages.Shown[0].startsWith("Warning!\nThis code is already in use in this \"Flavor\" pick list:"));
+    EXPECT_TRUE(messages.Shown[0].endsWith("Instruments\n(02.01) Violin\n(02.01) Fiddle"));
+    EXPECT_TRUE(form.CheckCodes()) << "the reverted value passes";
+}
+
+TEST(FileInformation, StepsThroughTheFilesReadOnly) {
+    libtest::Home();
+    QTemporaryDir dir;
+    const QStringList files{dir.filePath("1.flac"), dir.filePath("missing.flac"), dir.filePath("3.mp3")};
+    libtest::MakeTrack(files[0], {{etTitle, "Aria"}, {etComposer, "Bach"}});
+    libtest::MakeTrack(files[2], {{etTitle, "Largo"}});
+    TFileInfoForm form(files, 0);
+    auto* counter = form.findChild<QLabel*>("Counter");
+    auto* previous = form.findChild<QPushButton*>("Previous");
+    auto* next = form.findChild<QPushButton*>("Next");
+    EXPECT_EQ(counter->text(), QStringLiteral("1/3"));
+    EXPECT_FALSE(previous->isEnabled());
+    EXPECT_EQ(form.Fields()->FieldText(etTitle), QStringLiteral("Aria"));
+    EXPECT_TRUE(qobject_cast<QLineEdit*>(form.Fields()->Field(etTitle))->isReadOnly());
+    EXPECT_EQ(form.windowTitle(), files[0]);
+    // A file that cannot be read leaves the fields as they were.
+    next->click();
+    EXPECT_EQ(counter->text(), QStringLiteral("2/3"));
+    EXPECT_EQ(form.Fields()->FieldText(etTitle), QStringLiteral("Aria"));
+    next->click();
+    EXPECT_EQ(form.Fields()->FieldText(etTitle), QStringLiteral("Largo"));
+    EXPECT_EQ(form.Fields()->FieldText(etComposer), QString());
+    EXPECT_FALSE(next->isEnabled());
+    EXPECT_TRUE(previous->isEnabled());
+    auto* raw = form.findChild<QTableWidget*>("RawTags");
+    EXPECT_GT(raw->rowCount(), 0);
+    EXPECT_EQ(raw->horizontalHeaderItem(1)->text(), QStringLiteral("*.mp3, *.aif, *.aiff, *.wav (id3v2)"));
+
+    TFileInfoForm single({files[0]}, 0);
+    EXPECT_TRUE(single.findChild<QPushButton*>("Next")->isHidden());
+    EXPECT_TRUE(single.findChild<QLabel*>("Counter")->isHidden());
 }
 
 TEST(EditorDrop, OnlyPngAndJpegFilesBecomeTheCover) {
