@@ -20,6 +20,7 @@
 #include "player/PlayerPanel.h"
 #include "shell/DesktopActions.h"
 #include "shell/MainCommands.h"
+#include "shell/ShortcutArbiter.h"
 #include "shell/SearchBox.h"
 #include "shell/ShellTexts.h"
 
@@ -58,6 +59,9 @@ TMainQuorvelPlayForm::TMainQuorvelPlayForm(quorvel::context::TAppContext& fConte
     buildSelectionToolBar();
     wireCommands();
     applySettingsToCommands();
+    // A key shared by a window command and a command of the focused list
+    // runs the list's.
+    (new quorvel::ui::TShortcutArbiter(this))->Watch(this);
     wireLibrary();
 
     oSibling = new TSiblingServer(this);

@@ -12,15 +12,20 @@
 #include "Settings.h"
 #include "Startup.h"
 #include "UserMessages.h"
+#include "grid/TitlesGrid.h"
 #include "player/BarPlayerForm.h"
 #include "player/PlayerPanel.h"
 #include "player/PlayerToolBar.h"
+#include "player/QueueView.h"
 #include "shell/CommandTable.h"
+#include "shell/SearchBox.h"
 #include "shell/MainCommands.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QScreen>
+#include <QTableView>
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
@@ -224,6 +229,31 @@ TEST_F(MainWindow, MinimisingShowsTheMiniPlayerAndRestoringHidesIt) {
     EXPECT_EQ(mini->geometry().top(), screen.height() - mini->height() - 45);
     window->setWindowState(Qt::WindowNoState);
     EXPECT_FALSE(mini->isVisible());
+    window->close();
+}
+
+TEST_F(MainWindow, ASharedKeyRunsTheCommandOfTheFocusedList) {
+    open();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&*window));
+    // Ctrl+D: the Music menu's "Remove selected folders from library" and
+    // the same command of the titles grid.
+    QAction* menu = window->Command(QStringLiteral("actRemoveFolders"));
+    QAction* grid = window->Grid()->Action(quorvel::grid::TTitlesGrid::TCommand::RemoveFolders);
+    ASSERT_EQ(menu->shortcut(), grid->shortcut());
+    window->Grid()->UpdateCommands();
+    QSignalSpy fromMenu(menu, &QAction::triggered);
+    QSignalSpy fromGrid(grid, &QAction::triggered);
+    window->Grid()->View().setFocus();
+    QTest::keyClick(&window->Grid()->View(), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(fromGrid.count(), 1);
+    EXPECT_EQ(fromMenu.count(), 0);
+    QWidget* queue = window->PlayerPanel()->View();
+    queue->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), queue);
+    QTest::keyClick(queue, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(fromMenu.count(), 1);
+    EXPECT_EQ(fromGrid.count(), 1);
     window->close();
 }
 
