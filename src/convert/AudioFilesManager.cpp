@@ -228,7 +228,7 @@ QString TAudioFilesManager::PerformCopy(const QString& fSource, const QString& f
         }
     }
     QString why;
-    if (!CopyFileChecked(fSource, target, &why)) {
+    if (!CopyFileChecked(fSource, target, &why, ActionToPerform == efamove)) {
         ok = false;
         return done(failure(fSource + QStringLiteral(" -> ") + target + QStringLiteral(" (") + why +
                             QLatin1Char(')')));

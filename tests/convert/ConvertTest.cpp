@@ -206,6 +206,12 @@ TEST_F(FilesManager, ConversionCarriesTheChangedTagsIntoTheMp3) {
     EXPECT_EQ(Lines.value(0).toStdString(),
               (mp3 + QStringLiteral(" converted and tagged to mp3")).toStdString());
     ASSERT_TRUE(DecodesAudio(mp3));
+    // The whole second of audio, as ffprobe measures it.
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"),
+                {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", mp3});
+    probe.waitForFinished(30000);
+    EXPECT_NEAR(probe.readAllStandardOutput().trimmed().toDouble(), 1.0, 0.1);
     const QJsonObject tags = probeTags(mp3);
     EXPECT_EQ(tags.value(QStringLiteral("title")).toString().toStdString(), "Gigue");
     EXPECT_EQ(tags.value(QStringLiteral("artist")).toString().toStdString(), "Bach, Johann Sebastian");
