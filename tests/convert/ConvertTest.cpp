@@ -329,3 +329,20 @@ TEST(Encoder, ArgumentsAndVersion) {
         TBassConverter::EncoderVersion(TBassConverter::DefaultEncoder()).startsWith(QStringLiteral("LAME")));
     EXPECT_TRUE(TBassConverter::EncoderVersion(QStringLiteral("/no/such/lame")).isEmpty());
 }
+
+TEST(FilesManagerInput, ListFileAndRelativeSources) {
+    QTemporaryDir dir;
+    TAudioFilesManager man;
+    EXPECT_FALSE(man.LoadFromFile(dir.path() + QStringLiteral("/missing.txt")));
+    const QString list = dir.path() + QStringLiteral("/lists/files.txt");
+    ASSERT_TRUE(writeAll(list, "  ../music/é.flac \n\n../music/b.mp3\r\n"));
+    ASSERT_TRUE(man.LoadFromFile(list));
+    EXPECT_EQ(man.FilesCount(), 2);
+    EXPECT_TRUE(man.IsInputRelative());
+    // Relative sources need their base folder.
+    EXPECT_FALSE(man.ConvertToAbsolute());
+    man.InputBaseDirectory = dir.path() + QStringLiteral("/lists");
+    ASSERT_TRUE(man.ConvertToAbsolute());
+    EXPECT_EQ(man.InputListConvertedToAbsolute, (QStringList{dir.path() + QStringLiteral("/music/é.flac"),
+                                                             dir.path() + QStringLiteral("/music/b.mp3")}));
+}
