@@ -39,6 +39,30 @@ double timed(const std::function<bool()>& fWork, bool* fOk = nullptr) {
     return double(t.nsecsElapsed()) / 1e9;
 }
 
+// Processor time of this process and of its children waited for, in seconds.
+double cpuSeconds() {
+    double total = 0;
+    for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage u{};
+        getrusage(who, &u);
+        total += double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+                 double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    }
+    return total;
+}
+
+// Wall and processor seconds of fWork (the machine may be shared: the
+// processor time is the steadier figure).
+struct TTimes {
+    double Wall = 0;
+    double Cpu = 0;
+};
+TTimes measured(const std::function<bool()>& fWork, bool* fOk) {
+    const double cpu = cpuSeconds();
+    const double wall = timed(fWork, fOk);
+    return {wall, cpuSeconds() - cpu};
+}
+
 long maxRssKB() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
@@ -58,7 +82,7 @@ void benchConvert(const QString& fDir) {
         return;
     }
     bool ok = false;
-    const double lame = timed(
+    const TTimes lame = measured(
         [&] {
             return run(QStringLiteral("lame"), {"--quiet", "-b320", wav, fDir + QStringLiteral("/ref.mp3")});
         },
@@ -70,10 +94,12 @@ void benchConvert(const QString& fDir) {
     man.IfDuplicateAction = edupoverride;
     man.LoadFromStrings({flac});
     bool ours = false;
-    const double conv = timed([&] { return man.Perform_Action(); }, &ours);
-    std::printf("convert 10-min FLAC to MP3 (-b320): %.2f s (%s); lame alone from WAV: %.2f s (%s); ratio "
-                "%.2f (target <= 1.10)\n",
-                conv, ours ? "ok" : "FAILED", lame, ok ? "ok" : "FAILED", conv / lame);
+    const TTimes conv = measured([&] { return man.Perform_Action(); }, &ours);
+    std::printf(
+        "convert 10-min FLAC to MP3 (-b320): %.2f s wall, %.2f s cpu (%s); lame alone from WAV: %.2f s wall, "
+        "%.2f s cpu (%s); ratio %.2f wall, %.2f cpu (target <= 1.10)\n",
+        conv.Wall, conv.Cpu, ours ? "ok" : "FAILED", lame.Wall, lame.Cpu, ok ? "ok" : "FAILED",
+        conv.Wall / lame.Wall, conv.Cpu / lame.Cpu);
 }
 
 void benchCopy(const QString& fDir, int fFiles) {
@@ -92,7 +118,7 @@ void benchCopy(const QString& fDir, int fFiles) {
     }
     run(QStringLiteral("sync"), {});
     bool ok = false;
-    const double cp = timed(
+    const TTimes cp = measured(
         [&] {
             return run(QStringLiteral("cp"), {"-r", src, fDir + QStringLiteral("/cp-copy")});
         },
@@ -103,9 +129,12 @@ void benchCopy(const QString& fDir, int fFiles) {
     man.LoadFromStrings(files);
     const long rssBefore = maxRssKB();
     bool ours = false;
-    const double copy = timed([&] { return man.Perform_Action(); }, &ours);
-    std::printf("copy %d files of 256 KB: %.2f s (%s); cp -r: %.2f s (%s); ratio %.2f (target <= 1.50)\n",
-                fFiles, copy, ours ? "ok" : "FAILED", cp, ok ? "ok" : "FAILED", copy / cp);
+    const TTimes copy = measured([&] { return man.Perform_Action(); }, &ours);
+    std::printf(
+        "copy %d files of 256 KB: %.2f s wall, %.2f s cpu (%s); cp -r: %.2f s wall, %.2f s cpu (%s); ratio "
+        "%.2f wall, %.2f cpu (target <= 1.50)\n",
+        fFiles, copy.Wall, copy.Cpu, ours ? "ok" : "FAILED", cp.Wall, cp.Cpu, ok ? "ok" : "FAILED",
+        copy.Wall / cp.Wall, copy.Cpu / cp.Cpu);
     // A large file: the peak memory stays where it was (blocks of 1 MB).
     const QString big = fDir + QStringLiteral("/big.bin");
     {

@@ -22,11 +22,6 @@ namespace {
 
 using quorvel::TrText;
 
-std::mutex& converterLock() {
-    static std::mutex m;
-    return m;
-}
-
 bool isMp3(const QString& fPath) {
     return QFileInfo(fPath).suffix().compare(QStringLiteral("mp3"), Qt::CaseInsensitive) == 0;
 }
@@ -96,7 +91,7 @@ void TAudioFilesManager::ComputeDestinations() {
 
 void TAudioFilesManager::StopAction() {
     oToproceed.store(false);
-    const std::lock_guard lock(converterLock());
+    const std::lock_guard lock(oConverterLock);
     if (oConverter)
         oConverter->Cancel();
 }
@@ -145,7 +140,7 @@ bool TAudioFilesManager::Perform_Action(const TProgress& fProgress) {
     if (OutputList.size() != InputListConvertedToAbsolute.size())
         ComputeDestinations();
     if (ActionToPerform == efaconvert) {
-        const std::lock_guard lock(converterLock());
+        const std::lock_guard lock(oConverterLock);
         oConverter = std::make_unique<TBassConverter>(Encoder);
         oConverter->OnProgress = OnConvertProgress;
     }
@@ -172,7 +167,7 @@ bool TAudioFilesManager::Perform_Action(const TProgress& fProgress) {
     }
     QString encoderError;
     {
-        const std::lock_guard lock(converterLock());
+        const std::lock_guard lock(oConverterLock);
         if (oConverter)
             encoderError = oConverter->LastError();
         oConverter.reset();
@@ -228,7 +223,7 @@ QString TAudioFilesManager::PerformCopy(const QString& fSource, const QString& f
         }
     }
     QString why;
-    if (!CopyFileChecked(fSource, target, &why)) {
+    if (!CopyFileChecked(fSource, target, &why, ActionToPerform == efamove)) {
         ok = false;
         return done(failure(fSource + QStringLiteral(" -> ") + target + QStringLiteral(" (") + why +
                             QLatin1Char(')')));
@@ -277,7 +272,7 @@ QString TAudioFilesManager::convert(const QString& fSource, const QString& fTarg
         ChangeMetaData(tags);
     TBassConverter* conv = nullptr;
     {
-        const std::lock_guard lock(converterLock());
+        const std::lock_guard lock(oConverterLock);
         if (!oConverter) {
             oConverter = std::make_unique<TBassConverter>(Encoder);
             oConverter->OnProgress = OnConvertProgress;

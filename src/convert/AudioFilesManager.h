@@ -13,6 +13,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class TAudioDataRead;
 
@@ -92,6 +93,7 @@ private:
 
     std::atomic<bool> oToproceed{false};
     int oFailed = 0;
+    std::mutex oConverterLock;                  // oConverter, reached by StopAction from any thread
     std::unique_ptr<TBassConverter> oConverter; // during a conversion run
 };
 

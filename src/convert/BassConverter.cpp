@@ -12,8 +12,6 @@ namespace quorvel::convert {
 
 namespace {
 
-// Encoder output not yet taken from the pipe beyond which feeding waits.
-constexpr qint64 kPipeAhead = 256 * 1024;
 constexpr int kWaitMs = 200;
 
 void report(const std::function<void(int)>& fCB, int fPercent) {
@@ -144,7 +142,9 @@ bool TBassConverter::ConvertToMp3(const QString& fTarget, int fQuality) {
             fed = false;
             break;
         }
-        while (enc.bytesToWrite() > kPipeAhead) {
+        // Handed to the encoder at once: without an event loop the process
+        // object writes to the pipe only while waiting here.
+        while (enc.bytesToWrite() > 0) {
             if (!enc.waitForBytesWritten(kWaitMs) && enc.state() != QProcess::Running) {
                 oError = QStringLiteral("the encoder stopped: ") +
                          QString::fromLocal8Bit(enc.readAllStandardError());

@@ -3,12 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace quorvel::convert {
 
@@ -34,54 +35,61 @@ bool SameFile(const QString& fA, const QString& fB) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-bool CopyFileChecked(const QString& fSource, const QString& fTarget, QString* fError) {
+bool CopyFileChecked(const QString& fSource, const QString& fTarget, QString* fError, bool fSync) {
     QFile in(fSource);
-    if (!in.open(QIODevice::ReadOnly)) {
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         setError(fError, in.errorString());
         return false;
     }
     const qint64 size = in.size();
-    const QString folder = QFileInfo(fTarget).absolutePath();
+    const QFileInfo target(fTarget);
+    const QString folder = target.absolutePath();
     if (!QDir().mkpath(folder)) {
         setError(fError, QStringLiteral("cannot make the folder ") + folder);
         return false;
     }
-    QSaveFile out(fTarget);
-    if (!out.open(QIODevice::WriteOnly)) {
+    // Written under a hidden name beside the target, renamed over it when whole.
+    QTemporaryFile out(folder + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX.part"));
+    if (!out.open()) {
         setError(fError, out.errorString());
         return false;
     }
-    QByteArray block(int(kBlock), Qt::Uninitialized);
+    // One block for the file when it is small (no large buffer per file).
+    const qint64 blockSize = qBound<qint64>(1, size, kBlock);
+    QByteArray block(int(blockSize), Qt::Uninitialized);
     qint64 written = 0;
     for (;;) {
-        const qint64 got = in.read(block.data(), kBlock);
+        const qint64 got = in.read(block.data(), blockSize);
         if (got < 0) {
             setError(fError, in.errorString());
-            out.cancelWriting();
             return false;
         }
         if (got == 0)
             break;
         if (out.write(block.constData(), got) != got) {
             setError(fError, out.errorString());
-            out.cancelWriting();
             return false;
         }
         written += got;
     }
     if (written != size) {
         setError(fError, QStringLiteral("%1 bytes copied of %2").arg(written).arg(size));
-        out.cancelWriting();
         return false;
     }
-    if (!out.commit()) {
+    if (!out.flush() || (fSync && ::fsync(out.handle()) != 0)) {
         setError(fError, out.errorString());
         return false;
     }
-    // The copy keeps the source's modification time (players sort by it).
-    QFile copy(fTarget);
-    if (copy.open(QIODevice::ReadWrite))
-        copy.setFileTime(QFileInfo(fSource).lastModified(), QFileDevice::FileModificationTime);
+    out.setPermissions(in.permissions());
+    out.setFileTime(QFileInfo(fSource).lastModified(), QFileDevice::FileModificationTime);
+    out.close();
+    if (out.error() != QFileDevice::NoError) {
+        setError(fError, out.errorString());
+        return false;
+    }
+    if (!ReplaceFile(out.fileName(), fTarget, fError))
+        return false;
+    out.setAutoRemove(false);
     return true;
 }
 

@@ -13,9 +13,12 @@ namespace quorvel::convert {
 bool SameFile(const QString& fA, const QString& fB);
 
 // Copies fSource to fTarget (its folder made with its missing parents; an
-// existing fTarget replaced). False with the reason in fError when the source
-// cannot be read, the folder cannot be made, or the copy is not whole.
-bool CopyFileChecked(const QString& fSource, const QString& fTarget, QString* fError = nullptr);
+// existing fTarget replaced; the source's permissions and modification time
+// kept). False with the reason in fError when the source cannot be read, the
+// folder cannot be made, or the copy is not whole. fSync: the copy is on the
+// disk before it returns (a move deletes its source next).
+bool CopyFileChecked(const QString& fSource, const QString& fTarget, QString* fError = nullptr,
+                     bool fSync = false);
 
 // Renames fFrom over fTo (replacing it) in one step; false with fError.
 bool ReplaceFile(const QString& fFrom, const QString& fTo, QString* fError = nullptr);

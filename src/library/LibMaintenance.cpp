@@ -99,6 +99,7 @@ int TLibMaintenance::OtherConnections() const {
 
 bool TLibMaintenance::CompactDB() {
     oError.clear();
+    oRefused = false;
     const bool ok = compact();
     caption(QStringLiteral("Status panel"));
     progress(QStringLiteral("No process pending"));
@@ -123,6 +124,7 @@ bool TLibMaintenance::compact() {
                      ? QStringLiteral("The connections to the library cannot be listed")
                      : quorvel::TrText("Another program is connected to the library: it cannot be compacted "
                                        "now. Close it and try again.");
+        oRefused = true;
         quorvel::ShowWarning(oError);
         return false;
     }
@@ -147,6 +149,7 @@ bool TLibMaintenance::compact() {
         oError = quorvel::TrText(
             "Another program is connected to the library: it cannot be compacted now. Close it "
             "and try again.");
+        oRefused = true;
         quorvel::ShowWarning(oError);
         return false;
     }

@@ -29,6 +29,9 @@ public:
     bool CompactDB();
     // Why the last compaction failed (empty after a success).
     QString LastError() const { return oError; }
+    // The last compaction was refused (another program holds the library) and
+    // said so already.
+    bool Refused() const { return oRefused; }
     // Connections of other programs to the library (-1: cannot be told).
     int OtherConnections() const;
 
@@ -69,6 +72,7 @@ private:
 
     TLibManager& oManager;
     QString oError;
+    bool oRefused = false;
 };
 
 } // namespace quorvel::library

@@ -206,6 +206,12 @@ TEST_F(FilesManager, ConversionCarriesTheChangedTagsIntoTheMp3) {
     EXPECT_EQ(Lines.value(0).toStdString(),
               (mp3 + QStringLiteral(" converted and tagged to mp3")).toStdString());
     ASSERT_TRUE(DecodesAudio(mp3));
+    // The whole second of audio, as ffprobe measures it.
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"),
+                {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", mp3});
+    probe.waitForFinished(30000);
+    EXPECT_NEAR(probe.readAllStandardOutput().trimmed().toDouble(), 1.0, 0.1);
     const QJsonObject tags = probeTags(mp3);
     EXPECT_EQ(tags.value(QStringLiteral("title")).toString().toStdString(), "Gigue");
     EXPECT_EQ(tags.value(QStringLiteral("artist")).toString().toStdString(), "Bach, Johann Sebastian");
@@ -322,4 +328,21 @@ TEST(Encoder, ArgumentsAndVersion) {
     EXPECT_TRUE(
         TBassConverter::EncoderVersion(TBassConverter::DefaultEncoder()).startsWith(QStringLiteral("LAME")));
     EXPECT_TRUE(TBassConverter::EncoderVersion(QStringLiteral("/no/such/lame")).isEmpty());
+}
+
+TEST(FilesManagerInput, ListFileAndRelativeSources) {
+    QTemporaryDir dir;
+    TAudioFilesManager man;
+    EXPECT_FALSE(man.LoadFromFile(dir.path() + QStringLiteral("/missing.txt")));
+    const QString list = dir.path() + QStringLiteral("/lists/files.txt");
+    ASSERT_TRUE(writeAll(list, "  ../music/é.flac \n\n../music/b.mp3\r\n"));
+    ASSERT_TRUE(man.LoadFromFile(list));
+    EXPECT_EQ(man.FilesCount(), 2);
+    EXPECT_TRUE(man.IsInputRelative());
+    // Relative sources need their base folder.
+    EXPECT_FALSE(man.ConvertToAbsolute());
+    man.InputBaseDirectory = dir.path() + QStringLiteral("/lists");
+    ASSERT_TRUE(man.ConvertToAbsolute());
+    EXPECT_EQ(man.InputListConvertedToAbsolute, (QStringList{dir.path() + QStringLiteral("/music/é.flac"),
+                                                             dir.path() + QStringLiteral("/music/b.mp3")}));
 }

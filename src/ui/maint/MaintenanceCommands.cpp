@@ -107,12 +107,12 @@ namespace {
 // What a compaction on the worker says when it fails (read after the command).
 struct TCompactOutcome {
     QString Error;
+    bool Refused = false; // said so already
     QString DuplicateCodes;
 };
 
 void reportCompaction(const TCompactOutcome& fOutcome) {
-    if (!fOutcome.Error.isEmpty() && !fOutcome.Error.contains(QStringLiteral("Another program")) &&
-        fOutcome.Error != QStringLiteral("stopped"))
+    if (!fOutcome.Error.isEmpty() && !fOutcome.Refused && fOutcome.Error != QStringLiteral("stopped"))
         quorvel::ShowError(fOutcome.Error);
 }
 
@@ -126,6 +126,7 @@ void TMaintenanceCommands::ReindexTags(QWidget* fParent, TSetEnumTags fTags) {
         TLibMaintenance maint(*fSession.Manager());
         const bool ok = maint.Reindex(fTags);
         outcome->Error = maint.LastError();
+        outcome->Refused = maint.Refused();
         outcome->DuplicateCodes = fSession.Manager()->CheckForDuplicateCodes();
         return ok;
     });
@@ -161,6 +162,7 @@ void TMaintenanceCommands::CompactLibrary(QWidget* fParent) {
         TLibMaintenance maint(*fSession.Manager());
         const bool ok = maint.CompactDB();
         outcome->Error = maint.LastError();
+        outcome->Refused = maint.Refused();
         return ok;
     });
     reportCompaction(*outcome);
@@ -244,6 +246,7 @@ void TMaintenanceCommands::EmptyLibrary(QWidget* fParent) {
         TLibMaintenance maint(*fSession.Manager());
         const bool ok = maint.Empty();
         outcome->Error = maint.LastError();
+        outcome->Refused = maint.Refused();
         return ok;
     });
     reportCompaction(*outcome);
@@ -281,6 +284,7 @@ void TMaintenanceCommands::ReconstituteLibrary(QWidget* fParent) {
         TLibMaintenance maint(*fSession.Manager());
         const bool ok = maint.Reconstitute(folders);
         outcome->Error = maint.LastError();
+        outcome->Refused = maint.Refused();
         return ok;
     });
     reportCompaction(*outcome);

@@ -6,6 +6,7 @@
 #include "Language.h"
 #include "LibTestEnv.h"
 #include "LibraryWorker.h"
+#include "LoopInteruptionForm.h"
 #include "Translate.h"
 #include "convert/CopyConvertWizard.h"
 #include "maint/MaintenanceCommands.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -159,7 +161,23 @@ TEST_F(Commands, DuplicatesVersionEmptyAndCompact) {
     M.Answers = {false};
     Cmd->EmptyLibrary(&Owner);
     EXPECT_EQ(titles().size(), 3);
-    Cmd->CompactLibrary(&Owner);
+    // The progress window of the compaction, in English then in French.
+    for (int lang : {1, 2}) {
+        SwitchLanguage(lang);
+        bool shot = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (auto* form = qobject_cast<TLoopInteruptionForm*>(QApplication::activeModalWidget());
+                form && !shot) {
+                shot = true;
+                shoot(*form, QStringLiteral("compact-progress"));
+            }
+        });
+        poll.start(5);
+        Cmd->CompactLibrary(&Owner);
+        EXPECT_TRUE(shot);
+    }
+    SwitchLanguage(1);
     EXPECT_EQ(titles().size(), 3);
     EXPECT_TRUE(Ctx->Worker().IsConnected());
     M.Answers = {true};
@@ -242,6 +260,20 @@ TEST(CopyWizard, PagesTargetsAndARun) {
     for (int lang : {1, 2}) {
         SwitchLanguage(lang);
         shoot(wiz, QStringLiteral("wizard-action"));
+    }
+    SwitchLanguage(1);
+    // "Convert to mp3" shows the quality, the metadata options and the warning.
+    auto* warning = wiz.findChild<QLabel*>(QStringLiteral("convertWarning"));
+    EXPECT_TRUE(warning->isHidden());
+    for (QRadioButton* r : wiz.findChildren<QRadioButton*>())
+        if (r->text() == QStringLiteral("Convert to mp3"))
+            r->click();
+    EXPECT_FALSE(warning->isHidden());
+    EXPECT_TRUE(
+        warning->text().startsWith(QStringLiteral("Due to a high demand on system resources converting\n")));
+    for (int lang : {1, 2}) {
+        SwitchLanguage(lang);
+        shoot(wiz, QStringLiteral("wizard-convert"));
     }
     SwitchLanguage(1);
 }

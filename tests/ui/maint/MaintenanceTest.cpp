@@ -149,6 +149,7 @@ TEST_F(Maintenance, FailedOrRefusedCompactionLeavesTheLibraryAsItWas) {
         EXPECT_FALSE(maint.CompactDB());
     }
     EXPECT_EQ(messages.size(), 1);
+    EXPECT_TRUE(maint.Refused());
     EXPECT_TRUE(maint.LastError().contains(QStringLiteral("Another program")))
         << maint.LastError().toStdString();
     EXPECT_TRUE(E.Man->Connected());
