@@ -364,6 +364,8 @@ void TMainQuorvelPlayForm::SaveState() {
     if (oGallery)
         Settings()->CoverSize = oGallery->GetCoverSize();
     oPlayerPanel->SaveOnClose();
+    Settings()->Volume = oContext.Player().Volume();
+    Settings()->LoopMode = int(oContext.Player().LoopMode());
     if (Library().IsConnected())
         oGrid->StoreLayout();
     if (Library().IsConnected())

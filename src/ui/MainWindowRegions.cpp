@@ -24,6 +24,7 @@
 #include "player/PlayerPanel.h"
 #include "player/PlayerToolBar.h"
 #include "shell/MainCommands.h"
+#include "shell/ScanFoldersForm.h"
 #include "shell/SearchBox.h"
 
 #include <QAction>
@@ -48,6 +49,12 @@ void TMainQuorvelPlayForm::plugRegions() {
     plugPlayer();
     oTagEdit = new quorvel::ui::TTagEditCommands(oContext, this);
     oMaint = new quorvel::ui::TMaintenanceCommands(oContext, this);
+    // "Reconstitute the library" chooses its folders in the folder chooser.
+    oMaint->ChooseFolders = [](QWidget* fParent, const QString& fStart) {
+        TScanFilesForLibraryForm chooser(QStringLiteral("QuorvelLite"), QString(), fParent);
+        Q_UNUSED(fStart); // the chooser opens on the stored folders
+        return chooser.exec() == QDialog::Accepted ? chooser.Folders() : QStringList();
+    };
 }
 
 void TMainQuorvelPlayForm::plugBrowserAndGrid() {
@@ -83,10 +90,8 @@ void TMainQuorvelPlayForm::plugBrowserAndGrid() {
     connect(oGrid, &TTitlesGrid::UndoEditRequested, this, [this] { oTagEdit->UndoLastEdit(); });
     connect(oGrid, &TTitlesGrid::FilesInfoRequested, this,
             [this](const QStringList& fPaths) { oTagEdit->ShowFileInformation(fPaths); });
-    connect(oGrid, &TTitlesGrid::CopyConvertRequested, this, [this](const QStringList& fPaths) {
-        quorvel::ui::TFileManagerCopyWizForm wizard(fPaths, this);
-        wizard.exec();
-    });
+    connect(oGrid, &TTitlesGrid::CopyConvertRequested, this,
+            [this](const QStringList& fPaths) { quorvel::ui::RunCopyConvert(oContext, fPaths, this, true); });
     connect(oBrowser, &TSelectionBrowser::MetadataRequested, this,
             [this](const QStringList& fPaths) { oTagEdit->ShowFileInformation(fPaths); });
     QString caption, file;
@@ -101,6 +106,12 @@ void TMainQuorvelPlayForm::plugPlayer() {
     oPlayerBar->setObjectName(QStringLiteral("playerToolBar"));
     addToolBar(Qt::TopToolBarArea, oPlayerBar);
     oPlayerPanel->SetFlavor(Flavors()->GetHotFlavor());
+    // Volume and loop mode as they were left.
+    TPlayerController& player = oContext.Player();
+    if (Settings()->Volume > 0)
+        player.SetVolume(Settings()->Volume);
+    if (Settings()->LoopMode >= eloopNone && Settings()->LoopMode <= eLoopOnlyOne)
+        player.SetLoopMode(TenumLoop(Settings()->LoopMode));
     oPlayerPanel->RestoreLastPlay();
 
     TBarPlayerForm* mini = oPlayerPanel->MiniPlayer();
@@ -121,10 +132,8 @@ void TMainQuorvelPlayForm::plugPlayer() {
     connect(oPlayerPanel, &TPlayerPanel::ShowFilesInfoRequested, this,
             [this](const QStringList& fPaths) { oTagEdit->ShowFileInformation(fPaths); });
     connect(oPlayerPanel, &TPlayerPanel::LocateFileRequested, this, &TMainQuorvelPlayForm::LocateFile);
-    connect(oPlayerPanel, &TPlayerPanel::CopyConvertRequested, this, [this](const QStringList& fPaths) {
-        quorvel::ui::TFileManagerCopyWizForm wizard(fPaths, this);
-        wizard.exec();
-    });
+    connect(oPlayerPanel, &TPlayerPanel::CopyConvertRequested, this,
+            [this](const QStringList& fPaths) { quorvel::ui::RunCopyConvert(oContext, fPaths, this); });
     // Rows of the other regions dropped on the queue.
     connect(oPlayerPanel, &TPlayerPanel::PlayFromFixedPanelRequested, oBrowser, &TSelectionBrowser::DragPlay);
     connect(oPlayerPanel, &TPlayerPanel::PlayFromTitlePanelRequested, oGrid, &TTitlesGrid::SelectedPlayLast);
@@ -217,8 +226,7 @@ void TMainQuorvelPlayForm::wireRegionCommands() {
             quorvel::ShowInformation(TrText("Please select some tracks"));
             return;
         }
-        quorvel::ui::TFileManagerCopyWizForm wizard(files, this);
-        wizard.exec();
+        quorvel::ui::RunCopyConvert(oContext, files, this, true);
     });
     // Maintenance
     using M = quorvel::ui::TMaintenanceCommands;
