@@ -86,6 +86,9 @@ TCoverGallery::TCoverGallery(quorvel::context::TAppContext& fContext, QWidget* f
     oView->setResizeMode(QListView::Adjust);
     oView->setWrapping(true);
     oView->setUniformItemSizes(true);
+    // Thousands of cards are laid out a batch per turn of the event loop.
+    oView->setLayoutMode(QListView::Batched);
+    oView->setBatchSize(2000);
     oView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     oView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     oView->setTextElideMode(Qt::ElideRight);
