@@ -207,10 +207,9 @@ void TCoverGallery::rebuild() {
     QPointer<TCoverGallery> self(this);
     QThreadPool::globalInstance()->start([self, build, titles, compositions, fields] {
         QList<TGalleryCard> cards = MakeCards(titles, compositions, fields);
-        if (!self)
-            return;
+        // Back on the window thread, where the pointer may be read.
         QMetaObject::invokeMethod(
-            self.data(),
+            QCoreApplication::instance(),
             [self, build, cards = std::move(cards)]() mutable {
                 if (!self || build != self->oBuild)
                     return;

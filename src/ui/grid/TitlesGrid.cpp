@@ -207,8 +207,9 @@ void TTitlesGrid::SortBy(int fColumn, Qt::SortOrder fOrder) {
     QPointer<TTitlesGrid> self(this);
     QThreadPool::globalInstance()->start([self, sort, rows, source, fOrder] {
         QList<int> order = source < 0 ? QList<int>() : SortedRows(rows, source, fOrder);
+        // Back on the window thread, where the pointer may be read.
         QMetaObject::invokeMethod(
-            self.data(),
+            QCoreApplication::instance(),
             [self, sort, rows, order = std::move(order)]() mutable {
                 if (self)
                     self->sorted(sort, rows, std::move(order));
