@@ -5,22 +5,28 @@
 // arrive, while scrolling from top to bottom by pages and while sorting by a
 // header click (and the sort's time), and the process's peak memory.
 //
-// bench_grid_ui [--library FILE] [--titles N]
+// bench_grid_ui [--library FILE] [--titles N] [--screenshots DIR]
 #include "AppContext.h"
 #include "FillLibrary.h"
 #include "LibraryWorker.h"
 #include "LibrarySession.h"
 #include "LocalTime.h"
 #include "TemplateLibrary.h"
+#include "Language.h"
+#include "gallery/CoverGallery.h"
+#include "grid/GridRows.h"
 #include "grid/TitlesColumns.h"
 #include "grid/TitlesGrid.h"
+#include "grid/TitlesModel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QProcess>
+#include <QListView>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -105,10 +111,12 @@ int main(int argc, char** argv) {
         return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : fDefault;
     };
     if (args.contains(QStringLiteral("--help"))) {
-        std::printf("bench_grid_ui [--library FILE] [--titles 100000]\n");
+        std::printf("bench_grid_ui [--library FILE] [--titles 100000] [--screenshots DIR]\n");
         return 0;
     }
     const int titles = opt("--titles", QStringLiteral("100000")).toInt();
+    // --screenshots DIR: pictures of the grid and the gallery, in English and French.
+    const QString shots = opt("--screenshots", {});
     if (args.contains(QStringLiteral("--fill")))
         return fill(opt("--library", {}), titles);
 
@@ -150,7 +158,7 @@ int main(int argc, char** argv) {
             }
         });
         const quint64 id = worker.Requery(TSelectionRequest::ReloadAll());
-        QMetaObject::Connection r = QObject::connect(&worker, &TLibraryWorker::SelectionReady,
+        QMetaObject::Connection r = QObject::connect(&worker, &TLibraryWorker::SelectionReady, &grid,
                                                      [&](quint64 fId) {
                                                          if (fId == id) {
                                                              view.viewport()->repaint();
@@ -169,6 +177,36 @@ int main(int argc, char** argv) {
                     firstScreen, grid.RowCount(), all, stall);
     }
 
+    if (!shots.isEmpty()) {
+        view.scrollToTop();
+        settle(100);
+        grid.grab().save(shots + QStringLiteral("/grid_en.png"));
+        quorvel::ui::SwitchLanguage(2);
+        settle(100);
+        grid.grab().save(shots + QStringLiteral("/grid_fr.png"));
+        quorvel::ui::SwitchLanguage(1);
+    }
+
+    // Where a new list's time goes on the window thread.
+    {
+        const quorvel::db::TResultSnapshot rows = grid.Titles();
+        QElapsedTimer t;
+        t.start();
+        grid.SetTitles({}, 0);
+        const qint64 clear = t.nsecsElapsed();
+        t.restart();
+        grid.SetTitles(rows, 0);
+        const qint64 set = t.nsecsElapsed();
+        t.restart();
+        view.viewport()->repaint();
+        const qint64 paint = t.nsecsElapsed();
+        t.restart();
+        const qint64 seconds = quorvel::grid::PlayingSeconds(rows);
+        const qint64 sum = t.nsecsElapsed();
+        std::printf("  window thread: clear %.1f ms, set 100%% %.1f ms, paint %.1f ms, playing time %.1f ms (%lld s)\n",
+                    clear / 1e6, set / 1e6, paint / 1e6, sum / 1e6, seconds);
+    }
+
     // Scrolling from top to bottom, a page at a time, one page per turn of the event loop.
     {
         view.setFocus();
@@ -180,7 +218,7 @@ int main(int argc, char** argv) {
         int pages = 0;
         QScrollBar* bar = view.verticalScrollBar();
         while (bar->value() < bar->maximum()) {
-            QTest::keyClick(&view, Qt::Key_PageDown);
+            bar->setValue(bar->value() + bar->pageStep());
             view.viewport()->repaint();
             QCoreApplication::processEvents();
             ++pages;
@@ -190,6 +228,56 @@ int main(int argc, char** argv) {
                     t.elapsed() / 1000.0, stall, double(t.elapsed()) / std::max(1, pages));
     }
 
+    std::printf("  peak memory of the process (every title listed): %ld MB\n", maxRssMb());
+
+    // The cover gallery over the listed titles: cards made, first screen of
+    // covers drawn, the longest stall while they are made and while scrolling.
+    {
+        quorvel::gallery::TCoverGallery gallery(context);
+        gallery.resize(1400, 700);
+        gallery.show();
+        QElapsedTimer t;
+        qint64 cardsMs = -1;
+        QObject::connect(&gallery, &quorvel::gallery::TCoverGallery::CardsChanged, &gallery, [&] {
+            gallery.View().viewport()->repaint();
+            cardsMs = t.elapsed();
+        });
+        t.start();
+        meter.Start();
+        gallery.SetTitles(grid.Titles());
+        while (cardsMs < 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QSignalSpy covers(&gallery, &quorvel::gallery::TCoverGallery::CoversLoaded);
+        (void)covers.wait(10000);
+        gallery.View().viewport()->repaint();
+        const qint64 coversMs = t.elapsed();
+        const double stall = meter.Stop();
+        std::printf("  gallery: %d cards in %lld ms, first screen of covers %lld ms, longest stall %.1f ms\n",
+                    gallery.CardCount(), cardsMs, coversMs, stall);
+        QElapsedTimer s;
+        s.start();
+        meter.Start();
+        int pages = 0;
+        QScrollBar* bar = gallery.View().verticalScrollBar();
+        while (bar->value() < bar->maximum() && pages < 2000) {
+            bar->setValue(bar->value() + bar->pageStep());
+            gallery.View().viewport()->repaint();
+            QCoreApplication::processEvents();
+            ++pages;
+        }
+        std::printf("  gallery scrolled %d pages in %.1f s: longest stall %.1f ms\n", pages, s.elapsed() / 1000.0,
+                    meter.Stop());
+        if (!shots.isEmpty()) {
+            gallery.SetCoverSize(96);
+            bar->setValue(0);
+            settle(500);
+            gallery.grab().save(shots + QStringLiteral("/gallery_en.png"));
+            quorvel::ui::SwitchLanguage(2);
+            settle(200);
+            gallery.grab().save(shots + QStringLiteral("/gallery_fr.png"));
+            quorvel::ui::SwitchLanguage(1);
+        }
+    }
     // Sorting by header clicks.
     for (const char* field : {"TITLE", "COMPOSER", "DURATION"}) {
         for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
@@ -210,6 +298,5 @@ int main(int argc, char** argv) {
                         order == Qt::AscendingOrder ? "asc" : "desc", t.elapsed(), stall);
         }
     }
-    std::printf("  peak memory of the process (every title listed): %ld MB\n", maxRssMb());
     return 0;
 }

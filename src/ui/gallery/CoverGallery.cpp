@@ -86,6 +86,9 @@ TCoverGallery::TCoverGallery(quorvel::context::TAppContext& fContext, QWidget* f
     oView->setResizeMode(QListView::Adjust);
     oView->setWrapping(true);
     oView->setUniformItemSizes(true);
+    // Thousands of cards are laid out a batch per turn of the event loop.
+    oView->setLayoutMode(QListView::Batched);
+    oView->setBatchSize(2000);
     oView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     oView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     oView->setTextElideMode(Qt::ElideRight);
@@ -204,10 +207,9 @@ void TCoverGallery::rebuild() {
     QPointer<TCoverGallery> self(this);
     QThreadPool::globalInstance()->start([self, build, titles, compositions, fields] {
         QList<TGalleryCard> cards = MakeCards(titles, compositions, fields);
-        if (!self)
-            return;
+        // Back on the window thread, where the pointer may be read.
         QMetaObject::invokeMethod(
-            self.data(),
+            QCoreApplication::instance(),
             [self, build, cards = std::move(cards)]() mutable {
                 if (!self || build != self->oBuild)
                     return;

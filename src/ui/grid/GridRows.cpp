@@ -6,7 +6,11 @@
 
 #include <QSet>
 
+#include <QDateTime>
+
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 namespace quorvel::grid {
 
@@ -169,6 +173,45 @@ QString PlayingTimeText(qint64 fSeconds) {
             words << QString::number(parts[i]) + QLatin1Char(' ') +
                          quorvel::TrText(parts[i] == 1 ? singular[i] : plural[i]);
     return words.join(QLatin1Char(' '));
+}
+
+QList<int> SortedRows(const TResultSnapshot& fRows, int fColumn, Qt::SortOrder fOrder) {
+    const int n = fRows.RowCount();
+    QList<int> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    if (fColumn < 0 || fColumn >= fRows.ColumnCount())
+        return order;
+    const bool descending = fOrder == Qt::DescendingOrder;
+    std::vector<char> isNull(static_cast<size_t>(n), 0);
+    for (int r = 0; r < n; ++r)
+        isNull[size_t(r)] = fRows.IsNull(r, fColumn) ? 1 : 0;
+    auto nullsFirst = [&](int a, int b, int fCompare) {
+        // Empty cells before the others when ascending, after them when descending.
+        if (isNull[size_t(a)] != isNull[size_t(b)])
+            return descending ? isNull[size_t(b)] > isNull[size_t(a)] : isNull[size_t(a)] > isNull[size_t(b)];
+        return descending ? fCompare > 0 : fCompare < 0;
+    };
+    if (fRows.ColumnType(fColumn) == TDBFieldType::Text) {
+        std::vector<QString> keys(static_cast<size_t>(n));
+        for (int r = 0; r < n; ++r)
+            if (!isNull[size_t(r)])
+                keys[size_t(r)] = fRows.Text(r, fColumn).toCaseFolded();
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return nullsFirst(a, b, QString::compare(keys[size_t(a)], keys[size_t(b)]));
+        });
+    } else {
+        std::vector<double> keys(static_cast<size_t>(n));
+        for (int r = 0; r < n; ++r) {
+            const QVariant v = fRows.Value(r, fColumn);
+            keys[size_t(r)] = v.typeId() == QMetaType::QDateTime ? double(v.toDateTime().toMSecsSinceEpoch())
+                                                                   : v.toDouble();
+        }
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            const double x = keys[size_t(a)], y = keys[size_t(b)];
+            return nullsFirst(a, b, x < y ? -1 : (x > y ? 1 : 0));
+        });
+    }
+    return order;
 }
 
 QList<int> RandomRows(int fCount, int fRows, QRandomGenerator& fRandom) {

@@ -34,6 +34,11 @@ qint64 PlayingSeconds(const quorvel::db::TResultSnapshot& fRows);
 // parts at 0 left out ("1 hour 5 seconds").
 QString PlayingTimeText(qint64 fSeconds);
 
+// The rows in the order of column fColumn (texts ignoring case, numbers and
+// dates by value, empty cells first when ascending); equal cells keep their
+// order. Safe on any thread.
+QList<int> SortedRows(const quorvel::db::TResultSnapshot& fRows, int fColumn, Qt::SortOrder fOrder);
+
 // fCount draws of a row from 0 to fRows - 1, each uniform and independent
 // (a row can come more than once); min(fCount, fRows) draws.
 QList<int> RandomRows(int fCount, int fRows, QRandomGenerator& fRandom);

@@ -1,7 +1,6 @@
 #include "grid/TitlesGrid.h"
 
 #include "AppContext.h"
-#include "DBDataset.h"
 #include "DBFirebirdIBDAC.h"
 #include "IOKeeper.h"
 #include "Language.h"
@@ -14,6 +13,7 @@
 #include "grid/GridRows.h"
 #include "grid/GridTexts.h"
 #include "grid/TitlesColumns.h"
+#include "grid/TitlesDelegate.h"
 #include "grid/TitlesGridPending.h"
 #include "grid/TitlesModel.h"
 
@@ -25,6 +25,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QThreadPool>
 #include <QTableView>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -50,6 +51,7 @@ TTitlesGrid::TTitlesGrid(quorvel::context::TAppContext& fContext, QWidget* fPare
     oModel = new TTitlesModel(this);
     oView = new QTableView(this);
     oView->setModel(oModel);
+    oView->setItemDelegate(new TTitlesDelegate(oView));
     oView->setSelectionBehavior(QAbstractItemView::SelectRows);
     oView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     oView->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -109,6 +111,8 @@ TTitlesGrid::~TTitlesGrid() {
 // --- Rows ---
 
 void TTitlesGrid::SetTitles(const TResultSnapshot& fRows, quint64 fRead) {
+    d->Unsorted = {};
+    ++d->SortId; // a sort under way is of other rows
     oModel->SetTitles(fRows, fRead);
 }
 
@@ -131,18 +135,20 @@ void TTitlesGrid::onSelection(quint64 fId, const TSelectionResult& fResult) {
     if (!oContext.Worker().IsLatestRequery(fId))
         return;
     const int sorted = oView->horizontalHeader()->sortIndicatorSection();
-    if (sorted >= 0 && sorted < TitlesColumnCount() && !fResult.Titles.IsNull()) {
-        // The new titles in the grid's order: read again sorted.
+    const bool sort = sorted >= 0 && sorted < TitlesColumnCount() && !fResult.Titles.IsNull();
+    if (sort) {
+        // The new titles in the grid's order.
+        d->Unsorted = fResult.Titles;
         SortBy(sorted, oView->horizontalHeader()->sortIndicatorOrder());
     } else {
         SetTitles(fResult.Titles, fId);
     }
     if (d->ReloadId != 0 && fId == d->ReloadId) {
         d->ReloadId = 0;
-        if (sorted < 0)
+        if (!sort)
             drawRandom(d->RandomCount, d->RandomClear);
         else
-            d->ReloadId = d->SortId; // the draw waits for the sorted rows
+            d->ReloadId = quint64(-1); // the draw waits for the sorted rows
     }
 }
 
@@ -170,14 +176,14 @@ QList<int> TTitlesGrid::SelectedRows() const {
     if (!oView->selectionModel())
         return rows;
     for (const QModelIndex& i : oView->selectionModel()->selectedRows())
-        rows << i.row();
+        rows << oModel->SourceRow(i.row());
     return rows;
 }
 
 int TTitlesGrid::focusedRow() const {
     const QModelIndex current = oView->currentIndex();
     if (current.isValid())
-        return current.row();
+        return oModel->SourceRow(current.row());
     const QList<int> rows = SelectedRows();
     return rows.isEmpty() ? -1 : rows.first();
 }
@@ -185,57 +191,57 @@ int TTitlesGrid::focusedRow() const {
 // --- Sorting ---
 
 void TTitlesGrid::SortBy(int fColumn, Qt::SortOrder fOrder) {
-    QString order;
-    if (fColumn >= 0 && fColumn < TitlesColumnCount()) {
-        order = QLatin1String(TitlesColumns().at(fColumn).Field);
-        if (fOrder == Qt::DescendingOrder)
-            order += QStringLiteral(" Desc");
-    } else {
+    if (fColumn < 0 || fColumn >= TitlesColumnCount())
         fColumn = -1;
-    }
-    auto rows = std::make_shared<TResultSnapshot>();
-    d->SortRows = rows;
+    const quint64 sort = ++d->SortId;
     d->SortColumn = fColumn;
     d->SortOrder = fOrder;
+    const TResultSnapshot rows = d->Unsorted.IsNull() ? Titles() : d->Unsorted;
+    d->Unsorted = rows;
+    const int source = fColumn < 0 ? -1 : rows.ColumnIndex(QLatin1String(TitlesColumns().at(fColumn).Field));
     if (!d->BusyCursor) {
         QApplication::setOverrideCursor(Qt::BusyCursor);
         d->BusyCursor = true;
     }
-    d->SortId = oContext.Worker().Run([rows, order](TLibrarySession& fSession) {
-        TLibManagerPlayer* man = fSession.Manager();
-        TDBDataset* titles = man && fSession.Connected() ? man->TitlesDataset() : nullptr;
-        if (!titles)
-            return false;
-        titles->Close();
-        titles->RestoreSQL();
-        if (!order.isEmpty())
-            titles->SetOrderBy(order);
-        if (!titles->Open())
-            return false;
-        *rows = titles->Snapshot();
-        return true;
+    // The rows are put in order off the window thread; the newest sort is shown.
+    QPointer<TTitlesGrid> self(this);
+    QThreadPool::globalInstance()->start([self, sort, rows, source, fOrder] {
+        QList<int> order = source < 0 ? QList<int>() : SortedRows(rows, source, fOrder);
+        // Back on the window thread, where the pointer may be read.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, sort, rows, order = std::move(order)]() mutable {
+                if (self)
+                    self->sorted(sort, rows, std::move(order));
+            },
+            Qt::QueuedConnection);
     });
+}
+
+void TTitlesGrid::sorted(quint64 fSort, const TResultSnapshot& fRows, QList<int> fOrder) {
+    if (fSort != d->SortId)
+        return;
+    if (d->BusyCursor) {
+        QApplication::restoreOverrideCursor();
+        d->BusyCursor = false;
+    }
+    if (fOrder.isEmpty()) {
+        d->Unsorted = {};
+        oModel->SetTitles(fRows, 0);
+    } else {
+        oModel->SetSortedTitles(fRows, std::move(fOrder));
+    }
+    emit Sorted(d->SortColumn, d->SortOrder);
+    if (d->ReloadId == quint64(-1)) {
+        d->ReloadId = 0;
+        drawRandom(d->RandomCount, d->RandomClear);
+    }
 }
 
 void TTitlesGrid::onFinished(quint64 fId, bool fOk) {
     if (fId == 0)
         return;
-    if (fId == d->SortId) {
-        d->SortId = 0;
-        if (d->BusyCursor) {
-            QApplication::restoreOverrideCursor();
-            d->BusyCursor = false;
-        }
-        if (fOk && d->SortRows) {
-            SetTitles(*d->SortRows, 0);
-            emit Sorted(d->SortColumn, d->SortOrder);
-        }
-        d->SortRows.reset();
-        if (d->ReloadId == fId) {
-            d->ReloadId = 0;
-            drawRandom(d->RandomCount, d->RandomClear);
-        }
-    } else if (fId == d->CountId) {
+    if (fId == d->CountId) {
         d->CountId = 0;
         const qint64 count = d->LibraryCount ? *d->LibraryCount : -1;
         d->LibraryCount.reset();

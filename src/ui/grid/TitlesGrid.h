@@ -95,8 +95,8 @@ public:
     // The filter-field picker: on "Proceed" fFields and fCheckState take the
     // checked fields and true is answered; "Cancel": false, nothing changed.
     bool PickFilterFields(QStringList& fFields, quint64& fCheckState);
-    // Sorts the listed titles by a column (the titles statement read again
-    // in that order on the worker); fColumn -1: the statement's own order.
+    // Sorts the listed titles by a column (put in order off the window
+    // thread); fColumn -1: the order they were read in.
     void SortBy(int fColumn, Qt::SortOrder fOrder);
     QAction* Action(TCommand fCommand) const;
     // Enables the commands that need a receiver as their signals are
@@ -150,6 +150,7 @@ private:
     void onSelection(quint64 fId, const quorvel::context::TSelectionResult& fResult);
     void onHead(quint64 fId, const quorvel::db::TResultSnapshot& fRows);
     void onFinished(quint64 fId, bool fOk);
+    void sorted(quint64 fSort, const quorvel::db::TResultSnapshot& fRows, QList<int> fOrder);
     void titlesChanged();
     void showClipboard(const QString& fText);
     int focusedRow() const;

@@ -11,11 +11,11 @@
 namespace quorvel::grid {
 
 struct TTitlesGrid::TPending {
-    // A sort: its command and the rows it read.
+    // Sorts: the newest one's number and column, and the rows as read.
     quint64 SortId = 0;
     int SortColumn = -1;
     Qt::SortOrder SortOrder = Qt::AscendingOrder;
-    std::shared_ptr<quorvel::db::TResultSnapshot> SortRows;
+    quorvel::db::TResultSnapshot Unsorted;
     bool BusyCursor = false;
     // A random draw waiting for the library's count, then for a reload.
     quint64 CountId = 0;

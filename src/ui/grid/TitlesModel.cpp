@@ -20,9 +20,22 @@ TTitlesModel::TTitlesModel(QObject* fParent) : TResultSetModel(fParent) {
 
 void TTitlesModel::SetTitles(const TResultSnapshot& fRows, quint64 fRead) {
     const bool sameColumns = fRows.ColumnCount() == Snapshot().ColumnCount();
+    if (!oOrder.isEmpty()) {
+        // Leaving a sorted list: shown afresh.
+        oOrder.clear();
+        fRead = 0;
+    }
     SetSnapshot(fRows, fRead);
     if (!sameColumns || oMap.isEmpty())
         remap();
+}
+
+void TTitlesModel::SetSortedTitles(const TResultSnapshot& fRows, QList<int> fOrder) {
+    if (fOrder.size() != fRows.RowCount())
+        fOrder.clear();
+    oOrder = std::move(fOrder);
+    SetSnapshot(fRows, 0); // a read of its own: shown afresh
+    remap();
 }
 
 void TTitlesModel::remap() {
@@ -48,7 +61,7 @@ QVariant TTitlesModel::data(const QModelIndex& fIndex, int fRole) const {
     if (source < 0)
         return {};
     const TResultSnapshot& rows = Snapshot();
-    const int row = fIndex.row();
+    const int row = SourceRow(fIndex.row());
     switch (fRole) {
     case Qt::DisplayRole: {
         if (column == oRatingColumn || rows.IsNull(row, source))
@@ -99,7 +112,7 @@ QMimeData* TTitlesModel::mimeData(const QModelIndexList& fIndexes) const {
     for (const QModelIndex& i : fIndexes)
         if (i.isValid() && !seen.contains(i.row())) {
             seen.insert(i.row());
-            rows << i.row();
+            rows << SourceRow(i.row());
         }
     const QStringList paths = FileNamesOfRows(Snapshot(), rows);
     auto* mime = new QMimeData();

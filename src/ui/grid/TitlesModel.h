@@ -21,6 +21,12 @@ public:
     // Rows of the same read (fRead) as those shown are appended; anything
     // else replaces them.
     void SetTitles(const quorvel::db::TResultSnapshot& fRows, quint64 fRead);
+    // The rows shown in the order fOrder gives (snapshot rows by view row).
+    void SetSortedTitles(const quorvel::db::TResultSnapshot& fRows, QList<int> fOrder);
+    // The snapshot row shown as view row fRow.
+    int SourceRow(int fRow) const {
+        return fRow >= 0 && fRow < oOrder.size() ? oOrder[fRow] : fRow;
+    }
     // The snapshot column of a grid column; -1 when the set lacks it.
     int SourceColumn(int fColumn) const { return fColumn >= 0 && fColumn < oMap.size() ? oMap[fColumn] : -1; }
     // Captions changed (language, custom captions).
@@ -36,6 +42,7 @@ public:
 private:
     void remap();
     QList<int> oMap;
+    QList<int> oOrder; // empty: the snapshot's own order
     int oRatingColumn = -1;
 };
 

@@ -20,6 +20,10 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
+
+#include "grid/CheckListForm.h"
+#include <QListWidget>
 
 using namespace quorvel::context;
 using quorvel::grid::TitlesColumnOf;
@@ -46,7 +50,7 @@ protected:
     void sortAndWait(int fColumn, Qt::SortOrder fOrder) {
         QSignalSpy sorted(oGrid.get(), &TTitlesGrid::Sorted);
         oGrid->View().horizontalHeader()->setSortIndicator(fColumn, fOrder);
-        ASSERT_TRUE(sorted.wait(kTimeout));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sorted.isEmpty(); }, kTimeout));
     }
     QString cell(int fRow, const char* fField) const {
         return oGrid->Model().index(fRow, TitlesColumnOf(QLatin1String(fField))).data().toString();
@@ -96,8 +100,8 @@ TEST_F(TitlesGrid, ListsTheNewestSelectionWithCountAndCaptions) {
     ravel.Choices[0].Key = keys[0];
     QSignalSpy sorted(oGrid.get(), &TTitlesGrid::Sorted);
     requery(ravel);
-    // The grid is sorted by title: the new titles come read again in that order.
-    ASSERT_TRUE(sorted.wait(kTimeout));
+    // The grid is sorted by title: the new titles come in that order.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sorted.isEmpty(); }, kTimeout));
     EXPECT_EQ(column("TITLE"), QStringList({"Forlane", "Menuet", "Prélude"}));
     EXPECT_EQ(oGrid->CountLine(), "All (3 tracks)");
 
@@ -394,6 +398,79 @@ TEST_F(TitlesGrid, ViewCoverShowsTheEmbeddedPictureThenHides) {
     EXPECT_FALSE(cover.HasPicture());
     EXPECT_FALSE(cover.LoadFromFile("  /no/such/picture.jpg "));
     EXPECT_TRUE(cover.ShowsNoCover());
+}
+
+} // namespace
+} // namespace gridtest
+
+namespace gridtest {
+namespace {
+
+// The pickers are modal: the test acts on them once they are shown.
+template <typename TForm>
+void whenShown(const std::function<void(TForm&)>& fAct) {
+    QTimer::singleShot(0, [fAct] {
+        (void)QTest::qWaitFor([] { return qobject_cast<TForm*>(QApplication::activeModalWidget()) != nullptr; },
+                              5000);
+        if (auto* form = qobject_cast<TForm*>(QApplication::activeModalWidget()))
+            fAct(*form);
+    });
+}
+
+using quorvel::grid::TCheckListForm;
+
+TEST_F(TitlesGrid, ColumnChooserStaysOpenWithNothingChecked) {
+    bool stayedOpen = false;
+    const QString title = quorvel::grid::TitlesColumnCaption(TitlesColumnOf(QStringLiteral("TITLE")));
+    whenShown<TCheckListForm>([&](TCheckListForm& fForm) {
+        EXPECT_EQ(fForm.windowTitle(), "Select the columns you want visible");
+        fForm.CheckAllItems(false);
+        fForm.accept();
+        stayedOpen = fForm.isVisible();
+        for (int i = 0; i < fForm.Count(); ++i)
+            if (fForm.List()->item(i)->text() == title || fForm.List()->item(i)->text() == "Time")
+                fForm.SetChecked(i, true);
+        fForm.accept();
+    });
+    oGrid->SetVisibleColumns();
+    EXPECT_TRUE(stayedOpen);
+    QHeaderView* h = oGrid->View().horizontalHeader();
+    QStringList shown;
+    for (int c = 0; c < h->count(); ++c)
+        if (!h->isSectionHidden(c))
+            shown << oGrid->Model().headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(shown, QStringList({title, "Time"}));
+}
+
+TEST_F(TitlesGrid, FilterFieldPickerAnswersTheCheckedFields) {
+    QStringList fields = {"TITLE"};
+    quint64 state = 0;
+    // Nothing checked: the error, the picker stays; then "Classical".
+    whenShown<TCheckListForm>([&](TCheckListForm& fForm) {
+        fForm.CheckAllItems(false);
+        fForm.accept();
+        EXPECT_TRUE(fForm.isVisible());
+        const QList<QAction*> buttons = fForm.findChildren<QAction*>();
+        for (QAction* a : buttons)
+            if (a->text() == "Classical")
+                a->trigger();
+        fForm.accept();
+    });
+    EXPECT_TRUE(oGrid->PickFilterFields(fields, state));
+    EXPECT_EQ(oMessages, QStringList({"Please check at least one field"}));
+    EXPECT_EQ(fields, QStringList({"TITLE", "ALBUM", "ALBUMARTIST", "COMPOSER", "COMPOSITION"}));
+    EXPECT_NE(state, 0u);
+
+    // The stored state checks the same items again; "Cancel" changes nothing.
+    QStringList checkedAgain;
+    whenShown<TCheckListForm>([&](TCheckListForm& fForm) {
+        checkedAgain = fForm.ListChecked();
+        fForm.reject();
+    });
+    const QStringList before = fields;
+    EXPECT_FALSE(oGrid->PickFilterFields(fields, state));
+    EXPECT_EQ(checkedAgain.size(), 5);
+    EXPECT_EQ(fields, before);
 }
 
 } // namespace
