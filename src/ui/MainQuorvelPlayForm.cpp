@@ -299,6 +299,10 @@ void TMainQuorvelPlayForm::showEvent(QShowEvent* fEvent) {
     if (oShownOnce)
         return;
     oShownOnce = true;
+    // The playing queue starts wide enough for its two-line rows.
+    const int total = oMainSplit->width();
+    const int right = qMin(qMax(380, oRightArea->sizeHint().width()), total / 2);
+    oMainSplit->setSizes({total - right, right});
     RefreshStatusPanel0();
     // A library connected before the window showed is listed by now (the
     // browser lists every library connected to).

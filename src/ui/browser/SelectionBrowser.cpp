@@ -2,7 +2,7 @@
 
 #include "browser/AlbumArtistFilter.h"
 #include "browser/BrowserTexts.h"
-#include "browser/CheckListForm.h"
+#include "CheckListForm.h"
 #include "browser/ColumnDialog.h"
 #include "browser/PanelKinds.h"
 #include "browser/PanelSplitter.h"
@@ -546,14 +546,12 @@ void TSelectionBrowser::filterAlbumArtists() {
     const int c = rows.ColumnIndex(DisplayField(etAlbumArtists)) >= 0 ? rows.ColumnIndex(DisplayField(etAlbumArtists)) : 1;
     for (int r = 0; r < rows.RowCount(); ++r)
         names << rows.Text(r, c);
-    TCheckListForm form(this);
+    quorvel::ui::TCheckListForm form(this);
     form.setWindowTitle(quorvel::TrText("Instruments"));
     form.AddFromList(AlbumArtistChoices(names, ensemble), false);
     if (form.exec() != QDialog::Accepted)
         return;
-    QStringList checked;
-    form.ListChecked(checked);
-    panel->SetNameFilter(checked);
+    panel->SetNameFilter(form.ListChecked());
 }
 
 void TSelectionBrowser::fetchCover(TEnumTags fTag, const QString& fKey) {

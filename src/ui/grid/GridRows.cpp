@@ -1,4 +1,5 @@
 #include "grid/GridRows.h"
+#include "DurationWords.h"
 
 #include "grid/GridTexts.h"
 #include "TrackReader.h"
@@ -161,18 +162,7 @@ qint64 PlayingSeconds(const TResultSnapshot& fRows) {
 }
 
 QString PlayingTimeText(qint64 fSeconds) {
-    RegisterGridTexts();
-    if (fSeconds <= 0)
-        return quorvel::TrText("Empty");
-    const qint64 parts[] = {fSeconds / 86400, fSeconds / 3600 % 24, fSeconds / 60 % 60, fSeconds % 60};
-    const char* singular[] = {"day", "hour", "minute", "second"};
-    const char* plural[] = {"days", "hours", "minutes", "seconds"};
-    QStringList words;
-    for (int i = 0; i < 4; ++i)
-        if (parts[i] > 0)
-            words << QString::number(parts[i]) + QLatin1Char(' ') +
-                         quorvel::TrText(parts[i] == 1 ? singular[i] : plural[i]);
-    return words.join(QLatin1Char(' '));
+    return quorvel::ui::DurationInWords(fSeconds);
 }
 
 QList<int> SortedRows(const TResultSnapshot& fRows, int fColumn, Qt::SortOrder fOrder) {

@@ -59,17 +59,7 @@ void RegisterGridTexts() {
             {"Proceed", "Continuer"},
             {"Cancel", "Annuler"},
             {"Close", "Fermer"},
-            // Playing time.
-            {"Empty", "Vide"},
             {"Cannot Compute", "Ne peut pas calculer"},
-            {"day", "jour"},
-            {"days", "jours"},
-            {"hour", "heure"},
-            {"hours", "heures"},
-            {"minute", "minute"},
-            {"minutes", "minutes"},
-            {"second", "seconde"},
-            {"seconds", "secondes"},
             // Cover gallery.
             {"Album", "Album"},
             {"Change sorting order", "Changer le tri"},

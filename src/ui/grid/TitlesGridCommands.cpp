@@ -10,7 +10,7 @@
 #include "Translate.h"
 #include "UserMessages.h"
 #include "gallery/CoverForm.h"
-#include "grid/CheckListForm.h"
+#include "CheckListForm.h"
 #include "grid/ColumnPicking.h"
 #include "grid/GridRows.h"
 #include "grid/TitlesColumns.h"
@@ -401,7 +401,7 @@ void TTitlesGrid::ExploreDirectory() {
 void TTitlesGrid::SetVisibleColumns() {
     const QList<TPickItem> items = ChooserItems();
     QHeaderView* header = oView->horizontalHeader();
-    TCheckListForm form(this);
+    quorvel::ui::TCheckListForm form(this);
     form.setWindowTitle(quorvel::TrText("Select the columns you want visible"));
     form.resize(320, 500);
     for (const TPickItem& i : items)
@@ -418,7 +418,7 @@ void TTitlesGrid::SetVisibleColumns() {
 
 bool TTitlesGrid::PickFilterFields(QStringList& fFields, quint64& fCheckState) {
     const QList<TPickItem> items = FilterFieldItems();
-    TCheckListForm form(this);
+    quorvel::ui::TCheckListForm form(this);
     form.setWindowTitle(quorvel::TrText("Select the columns you want to search on"));
     const QList<bool> checks = ChecksFromState(int(items.size()), fCheckState);
     for (int i = 0; i < items.size(); ++i)

@@ -19,17 +19,7 @@ void RegisterPlayerTexts() {
             {"Tr.", "Pst."},
             {"Right-click to change the info displayed", "Clic-droit pour changer l'information affichée"},
             {"Seeking time", "Recherche du temps"},
-            // Queue duration.
-            {"Empty", "Vide"},
             {"Cannot Compute", "Ne peut pas calculer"},
-            {"day", "jour"},
-            {"days", "jours"},
-            {"hour", "heure"},
-            {"hours", "heures"},
-            {"minute", "minute"},
-            {"minutes", "minutes"},
-            {"second", "seconde"},
-            {"seconds", "secondes"},
             {"out of", "sur"},
             {"none", "aucune"},
             // Messages.

@@ -1,4 +1,5 @@
 #include "player/TrackTexts.h"
+#include "DurationWords.h"
 
 #include "Track.h"
 #include "Translate.h"
@@ -100,25 +101,5 @@ QString QueueDurationText(qint64 fMs) {
     RegisterPlayerTexts();
     if (fMs < 0)
         return TrText("Cannot Compute");
-    qint64 seconds = (fMs + 500) / 1000;
-    if (seconds == 0)
-        return TrText("Empty");
-    const qint64 days = seconds / 86400;
-    seconds %= 86400;
-    const qint64 hours = seconds / 3600;
-    seconds %= 3600;
-    const qint64 minutes = seconds / 60;
-    seconds %= 60;
-    QStringList parts;
-    auto part = [&](qint64 fCount, const char* fOne, const char* fMany) {
-        if (fCount == 1)
-            parts << QStringLiteral("1 ") + TrText(fOne);
-        else if (fCount > 1)
-            parts << QString::number(fCount) + QLatin1Char(' ') + TrText(fMany);
-    };
-    part(days, "day", "days");
-    part(hours, "hour", "hours");
-    part(minutes, "minute", "minutes");
-    part(seconds, "second", "seconds");
-    return parts.join(QLatin1Char(' ')).simplified();
+    return quorvel::ui::DurationInWords((fMs + 500) / 1000);
 }

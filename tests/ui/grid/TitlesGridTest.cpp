@@ -22,7 +22,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "grid/CheckListForm.h"
+#include "CheckListForm.h"
 #include <QListWidget>
 
 using namespace quorvel::context;
@@ -417,7 +417,7 @@ void whenShown(const std::function<void(TForm&)>& fAct) {
     });
 }
 
-using quorvel::grid::TCheckListForm;
+using quorvel::ui::TCheckListForm;
 
 TEST_F(TitlesGrid, ColumnChooserStaysOpenWithNothingChecked) {
     bool stayedOpen = false;

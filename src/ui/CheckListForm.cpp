@@ -1,6 +1,5 @@
-#include "grid/CheckListForm.h"
+#include "CheckListForm.h"
 
-#include "grid/GridTexts.h"
 #include "Language.h"
 #include "Translate.h"
 
@@ -11,10 +10,19 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-namespace quorvel::grid {
+#include <mutex>
+
+namespace quorvel::ui {
 
 TCheckListForm::TCheckListForm(QWidget* fParent) : QDialog(fParent) {
-    RegisterGridTexts();
+    static std::once_flag once;
+    std::call_once(once, [] {
+        quorvel::AddFrenchTexts({{"All", "Tout"},
+                                 {"None", "Aucun"},
+                                 {"Invert", "Inverser"},
+                                 {"Proceed", "Continuer"},
+                                 {"Cancel", "Annuler"}});
+    });
     setWindowFlag(Qt::Tool);
     setSizeGripEnabled(true);
     auto* layout = new QVBoxLayout(this);
@@ -105,4 +113,4 @@ void TCheckListForm::accept() {
     QDialog::accept();
 }
 
-} // namespace quorvel::grid
+} // namespace quorvel::ui

@@ -10,7 +10,7 @@
 class QListWidget;
 class QToolBar;
 
-namespace quorvel::grid {
+namespace quorvel::ui {
 
 class TCheckListForm : public QDialog {
     Q_OBJECT
@@ -51,4 +51,4 @@ private:
     std::function<bool(const QStringList&)> oCheck;
 };
 
-} // namespace quorvel::grid
+} // namespace quorvel::ui
