@@ -67,6 +67,8 @@ const TRatingItem kRatings[] = {
 } // namespace
 
 void TMainQuorvelPlayForm::buildSelectionToolBar() {
+    // The selection tool bar gets a row of its own under the player's.
+    addToolBarBreak();
     oSelectionBar = addToolBar(QString());
     oSelectionBar->setObjectName(QStringLiteral("selectionToolBar"));
     oSelectionBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
