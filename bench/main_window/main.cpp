@@ -1,0 +1,208 @@
+// bench_main_window: the player's main window over a library of synthetic
+// titles (100,000 by default), offscreen: the time from the start of the
+// process to the grid showing its first rows and all of them, the peak
+// memory, then search as you type (a word typed key by key: the time from
+// the last key to the grid showing the rows it finds, with and without the
+// box's pause), and the longest gap between ticks of a 10 ms timer on the
+// window thread meanwhile.
+//
+// bench_main_window [--library FILE] [--titles N]
+#include "AppContext.h"
+#include "AppFolders.h"
+#include "FillLibrary.h"
+#include "LibCoreManager.h"
+#include "LibManagerPlayer.h"
+#include "LibraryWorker.h"
+#include "LibrarySession.h"
+#include "LocalTime.h"
+#include "MainQuorvelPlayForm.h"
+#include "Settings.h"
+#include "Startup.h"
+#include "SyntheticLibrary.h"
+#include "TemplateLibrary.h"
+#include "grid/TitlesGrid.h"
+#include "shell/SearchBox.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+long maxRssKb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+// The longest gap between ticks of a 10 ms timer since the last Reset.
+class TStallMeter {
+public:
+    TStallMeter() {
+        oTimer.setInterval(10);
+        QObject::connect(&oTimer, &QTimer::timeout, [this] {
+            const qint64 now = oClock.nsecsElapsed();
+            oWorst = std::max(oWorst, now - oLast);
+            oLast = now;
+        });
+        oClock.start();
+        oTimer.start();
+    }
+    void Reset() {
+        oLast = oClock.nsecsElapsed();
+        oWorst = 0;
+    }
+    double WorstMs() const { return oWorst / 1e6; }
+
+private:
+    QTimer oTimer;
+    QElapsedTimer oClock;
+    qint64 oLast = 0;
+    qint64 oWorst = 0;
+};
+
+// Runs the event loop until fDone or fTimeoutMs.
+bool waitFor(const std::function<bool()>& fDone, int fTimeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    while (!fDone()) {
+        if (t.elapsed() > fTimeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+int fill(const QString& fLibrary, int fTitles) {
+    TLibrarySession session;
+    QString error;
+    if (!session.Open(fLibrary, &error)) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(error));
+        return 1;
+    }
+    QElapsedTimer t;
+    t.start();
+    if (quorvel::bench::FillSyntheticLibrary(*session.Manager(), fTitles))
+        std::printf("  library of %d titles filled in %.1f s\n", fTitles, t.elapsed() / 1000.0);
+    // A search word that finds titles, for the child.
+    for (const QString& w : TSyntheticLibrary().SearchWords())
+        if (!session.Manager()->FullTextKeys(w).isEmpty()) {
+            std::printf("word=%s\n", qUtf8Printable(w));
+            break;
+        }
+    return 0;
+}
+
+// The measured run, in a process of its own (its start is the start-up).
+int measure(const QString& fLibrary, const QString& fWord, int fTitles, qint64 fStartNs) {
+    QElapsedTimer clock;
+    clock.start();
+    auto sinceStart = [&] { return (clock.nsecsElapsed() + fStartNs) / 1e6; };
+    quorvel::PrepareFirstStart();
+    TLibCoreManager::SaveLastFDBToXMLSettingFile(QString::fromLatin1(quorvel::kAppName), fLibrary);
+    TStallMeter stalls;
+    quorvel::context::TAppContext context(quorvel::context::TAppContext::TKind::Player);
+    TMainQuorvelPlayForm window(context);
+    window.resize(1600, 900);
+    window.show();
+    quorvel::grid::TTitlesGrid& grid = *window.Grid();
+    if (!waitFor([&] { return grid.RowCount() > 0; }, 120000)) {
+        std::fprintf(stderr, "the grid stayed empty\n");
+        return 1;
+    }
+    grid.repaint();
+    const double firstRows = sinceStart();
+    // Then every title of the library.
+    if (!waitFor([&] { return grid.RowCount() >= fTitles; }, 120000))
+        std::fprintf(stderr, "only %d of %d titles listed\n", grid.RowCount(), fTitles);
+    grid.repaint();
+    const double allRows = sinceStart();
+    std::printf("start-up: first rows shown %.0f ms, %d titles listed %.0f ms after the process started\n", firstRows,
+                grid.RowCount(), allRows);
+    std::printf("  longest window stall during start-up: %.0f ms\n", stalls.WorstMs());
+    std::printf("  peak memory: %ld MB\n", maxRssKb() / 1024);
+
+    // Search as you type.
+    const int before = grid.RowCount();
+    TSearchBox* box = window.SearchBox();
+    box->setFocus();
+    stalls.Reset();
+    QTest::keyClicks(box, fWord, Qt::NoModifier, 60);
+    QElapsedTimer sinceKey;
+    sinceKey.start();
+    if (!waitFor([&] { return grid.RowCount() != before && grid.RowCount() > 0; }, 60000)) {
+        std::fprintf(stderr, "the filter did not change the grid\n");
+        return 1;
+    }
+    grid.repaint();
+    const double afterKey = sinceKey.nsecsElapsed() / 1e6;
+    std::printf("search as you type \"%s\": %d titles shown %.0f ms after the last key (%.0f ms after the "
+                "box's 200 ms pause; aim under 100 ms)\n",
+                qUtf8Printable(fWord), grid.RowCount(), afterKey, afterKey - 200);
+    std::printf("  longest window stall while typing and filtering: %.0f ms\n", stalls.WorstMs());
+    std::printf("  peak memory at the end: %ld MB (aim under 250 MB)\n", maxRssKb() / 1024);
+    window.close();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QElapsedTimer started;
+    started.start();
+    quorvel::PinLocalTimeZone();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QUORVEL_AUDIO_OUTPUT", "null");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    auto opt = [&](const char* fName, const QString& fDefault) {
+        const qsizetype i = args.indexOf(QLatin1String(fName));
+        return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : fDefault;
+    };
+    if (args.contains(QStringLiteral("--help"))) {
+        std::printf("bench_main_window [--library FILE] [--titles 100000]\n");
+        return 0;
+    }
+    const int titles = opt("--titles", QStringLiteral("100000")).toInt();
+    if (args.contains(QStringLiteral("--fill")))
+        return fill(opt("--library", {}), titles);
+    if (args.contains(QStringLiteral("--measure")))
+        return measure(opt("--library", {}), opt("--word", {}), titles, started.nsecsElapsed());
+
+    QTemporaryDir home;
+    for (const char* var : {"HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        qputenv(var, (home.path() + QLatin1Char('/') + QLatin1String(var)).toUtf8());
+    qputenv("XDG_MUSIC_DIR", (home.path() + QStringLiteral("/Music")).toUtf8());
+    const QString library = opt("--library", home.path() + QStringLiteral("/MAINWINDOW.FDB"));
+    if (!QFile::exists(library) && !quorvel::CreateLibraryFromTemplate(library))
+        return 1;
+    QProcess filler;
+    filler.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    filler.start(app.applicationFilePath(), {"--fill", "--library", library, "--titles", QString::number(titles)});
+    filler.waitForFinished(-1);
+    QString word;
+    for (const QString& line : QString::fromUtf8(filler.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("word=")))
+            word = line.mid(5);
+        else if (!line.isEmpty())
+            std::printf("%s\n", qUtf8Printable(line));
+    }
+    if (filler.exitCode() != 0 || word.isEmpty())
+        return 1;
+    std::printf("library: %s\n", qUtf8Printable(library));
+    std::fflush(stdout);
+    // The measured start-up is a process of its own.
+    return QProcess::execute(app.applicationFilePath(), {"--measure", "--library", library, "--word", word,
+                                                         "--titles", QString::number(titles)});
+}
