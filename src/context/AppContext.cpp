@@ -1,6 +1,7 @@
 #include "AppContext.h"
 
 #include "AppFolders.h"
+#include "DBFirebirdIBDAC.h"
 #include "Flavors.h"
 #include "LibraryWorker.h"
 #include "LibrarySession.h"
@@ -14,6 +15,11 @@ namespace quorvel::context {
 TAppContext::TAppContext(TKind fKind, quorvel::TMessageHandler fMessages)
     : oKind(fKind), oSettings(std::make_unique<TQuorvelSettingsPlayer>(QString::fromLatin1(quorvel::kAppName))),
       oFlavors(std::make_unique<TFlavors>()) {
+    // The player's library page cache stays at 64 MB whatever the library's
+    // size: a desktop program lives beside others (the tools size theirs to
+    // the file, up to 256 MB, for imports).
+    if (fKind == TKind::Player)
+        TDBFirebirdIBDAC::SetCacheCeiling(4096);
     oHandler = std::move(fMessages);
     if (oHandler)
         oMessages.emplace(oHandler);

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 using quorvel::db::IsPlainIdentifier;
@@ -124,9 +125,15 @@ void TDBFirebirdIBDAC::DisConnect() {
     d->ConnectedPath.clear();
 }
 
+namespace {
+std::atomic<int> gCacheCeiling{16384};
+}
+
+void TDBFirebirdIBDAC::SetCacheCeiling(int fPages) { gCacheCeiling = std::max(2048, fPages); }
+
 int TDBFirebirdIBDAC::CachePagesFor(qint64 fBytes) {
-    constexpr qint64 kPage = 16384, kMin = 2048, kMax = 16384;
-    return int(std::clamp(fBytes / kPage + 512, kMin, kMax));
+    constexpr qint64 kPage = 16384, kMin = 2048;
+    return int(std::clamp(fBytes / kPage + 512, kMin, qint64(gCacheCeiling.load())));
 }
 
 quorvel::db::TSideReader* TDBFirebirdIBDAC::SideReader() {

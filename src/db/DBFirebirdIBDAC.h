@@ -28,6 +28,9 @@ public:
     // 16384 (256 MB). Filled only as pages are read: browsing a large library
     // keeps the titles it reads in memory instead of reading them again.
     static int CachePagesFor(qint64 fBytes);
+    // The largest cache CachePagesFor gives in this process, in pages (the
+    // player keeps its memory down with a smaller one than the tools' 16384).
+    static void SetCacheCeiling(int fPages);
     // Name of the stored procedure that posts events.
     QString StoreProc = QStringLiteral("GENERATE_EVENT");
 
