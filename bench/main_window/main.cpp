@@ -6,9 +6,15 @@
 // box's pause), and the longest gap between ticks of a 10 ms timer on the
 // window thread meanwhile.
 //
-// bench_main_window [--library FILE] [--titles N]
+// With --scan N (--dir DIR keeps the generated files): N new audio files
+// added with "Add folders to the library" while the window shows (the scan's
+// time and the longest stall), against the same incremental scan run as
+// quorvelctl import runs it, each on its own copy of the library.
+//
+// bench_main_window [--library FILE] [--titles N] [--scan N] [--dir DIR]
 #include "AppContext.h"
 #include "AppFolders.h"
+#include "AudioLibraryGenerator.h"
 #include "FillLibrary.h"
 #include "LibCoreManager.h"
 #include "LibManagerPlayer.h"
@@ -19,6 +25,7 @@
 #include "Settings.h"
 #include "Startup.h"
 #include "SyntheticLibrary.h"
+#include "Tagger.h"
 #include "TemplateLibrary.h"
 #include "grid/TitlesGrid.h"
 #include "shell/SearchBox.h"
@@ -26,6 +33,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -103,8 +111,28 @@ int fill(const QString& fLibrary, int fTitles) {
     return 0;
 }
 
+// The incremental scan of fFolder into fLibrary as quorvelctl import runs
+// it; its wall time in ms.
+int baselineScan(const QString& fLibrary, const QString& fFolder) {
+    TLibrarySession session;
+    QString error;
+    if (!session.Open(fLibrary, &error)) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(error));
+        return 1;
+    }
+    TLibManagerPlayer* man = session.Manager();
+    man->Tagger()->OverrideScanFolders = {fFolder};
+    man->Tagger()->OverrideFormats = {"flac", "mp3", "m4a", "wav", "aif", "aiff"};
+    QElapsedTimer t;
+    t.start();
+    man->ScanFiles2(false);
+    std::printf("baseline=%lld inserted=%d\n", t.elapsed(), man->LastSummary().Inserted);
+    return 0;
+}
+
 // The measured run, in a process of its own (its start is the start-up).
-int measure(const QString& fLibrary, const QString& fWord, int fTitles, qint64 fStartNs) {
+int measure(const QString& fLibrary, const QString& fWord, int fTitles, const QString& fScanFolder,
+            qint64 fStartNs) {
     QElapsedTimer clock;
     clock.start();
     auto sinceStart = [&] { return (clock.nsecsElapsed() + fStartNs) / 1e6; };
@@ -151,6 +179,16 @@ int measure(const QString& fLibrary, const QString& fWord, int fTitles, qint64 f
                 qUtf8Printable(fWord), grid.RowCount(), afterKey, afterKey - 200);
     std::printf("  longest window stall while typing and filtering: %.0f ms\n", stalls.WorstMs());
     std::printf("  peak memory at the end: %ld MB (aim under 250 MB)\n", maxRssKb() / 1024);
+    if (!fScanFolder.isEmpty()) {
+        // "Add folders to the library" without its questions; the progress
+        // window shows meanwhile.
+        stalls.Reset();
+        QElapsedTimer scan;
+        scan.start();
+        window.AddFolders({fScanFolder}, false);
+        const double ms = scan.nsecsElapsed() / 1e6;
+        std::printf("window scan=%.0f stall=%.0f\n", ms, stalls.WorstMs());
+    }
     window.close();
     return 0;
 }
@@ -178,7 +216,10 @@ int main(int argc, char** argv) {
     if (args.contains(QStringLiteral("--fill")))
         return fill(opt("--library", {}), titles);
     if (args.contains(QStringLiteral("--measure")))
-        return measure(opt("--library", {}), opt("--word", {}), titles, started.nsecsElapsed());
+        return measure(opt("--library", {}), opt("--word", {}), titles, opt("--scan-folder", {}),
+                       started.nsecsElapsed());
+    if (args.contains(QStringLiteral("--baseline")))
+        return baselineScan(opt("--library", {}), opt("--scan-folder", {}));
 
     QTemporaryDir home;
     for (const char* var : {"HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
@@ -202,7 +243,54 @@ int main(int argc, char** argv) {
         return 1;
     std::printf("library: %s\n", qUtf8Printable(library));
     std::fflush(stdout);
+    const int scanFiles = opt("--scan", QStringLiteral("0")).toInt();
+    QString scanFolder;
+    QString windowLibrary = library;
+    double baselineMs = 0;
+    if (scanFiles > 0) {
+        scanFolder = opt("--dir", home.path() + QStringLiteral("/added"));
+        quorvel::bench::TGeneratedLibrary generated;
+        if (!quorvel::bench::GenerateAudioLibrary(scanFolder, scanFiles, generated))
+            return 1;
+        // Each scan on its own copy of the library (and of its full-text file).
+        auto copyOf = [&](const QString& fSuffix) {
+            const QString copy = home.path() + QStringLiteral("/SCAN") + fSuffix + QStringLiteral(".FDB");
+            QFile::remove(copy);
+            QFile::copy(library, copy);
+            const QString lite = QFileInfo(library).path() + QLatin1Char('/') + QFileInfo(library).completeBaseName() +
+                                 QStringLiteral(".db3");
+            const QString liteCopy = home.path() + QStringLiteral("/SCAN") + fSuffix + QStringLiteral(".db3");
+            QFile::remove(liteCopy);
+            QFile::copy(lite, liteCopy);
+            return copy;
+        };
+        QProcess base;
+        base.start(app.applicationFilePath(), {"--baseline", "--library", copyOf(QStringLiteral("A")),
+                                               "--scan-folder", scanFolder});
+        base.waitForFinished(-1);
+        const QString out = QString::fromUtf8(base.readAllStandardOutput());
+        std::printf("incremental scan of %d new files as quorvelctl import runs it: %s", generated.Files,
+                    qUtf8Printable(out));
+        baselineMs = out.section(QStringLiteral("baseline="), 1).section(QLatin1Char(' '), 0, 0).toDouble();
+        windowLibrary = copyOf(QStringLiteral("B"));
+        std::fflush(stdout);
+    }
     // The measured start-up is a process of its own.
-    return QProcess::execute(app.applicationFilePath(), {"--measure", "--library", library, "--word", word,
-                                                         "--titles", QString::number(titles)});
+    QProcess measured;
+    measured.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    measured.start(app.applicationFilePath(), {"--measure", "--library", windowLibrary, "--word", word, "--titles",
+                                               QString::number(titles), "--scan-folder", scanFolder});
+    measured.waitForFinished(-1);
+    for (const QString& line : QString::fromUtf8(measured.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("window scan="))) {
+            const double ms = line.section(QLatin1Char('='), 1).section(QLatin1Char(' '), 0, 0).toDouble();
+            const double stall = line.section(QLatin1Char('='), 2).toDouble();
+            std::printf("\"Add folders\" with the window shown: %.0f ms (x%.2f of the quorvelctl scan, aim under "
+                        "x1.2), longest window stall %.0f ms (aim under 100 ms)\n",
+                        ms, baselineMs > 0 ? ms / baselineMs : 0.0, stall);
+        } else if (!line.isEmpty()) {
+            std::printf("%s\n", qUtf8Printable(line));
+        }
+    }
+    return measured.exitCode();
 }
