@@ -100,8 +100,9 @@ TEST_F(MainWindow, EveryCommandIsInItsMenuWithItsShortcutAndReachesItsHandler) {
         ASSERT_TRUE(a) << c.Id;
         EXPECT_EQ(a->text(), QString::fromUtf8(c.Caption)) << c.Id;
         if (c.Kind == TCommandKind::Menu) {
-            if (*c.Menu)
+            if (*c.Menu) {
                 EXPECT_TRUE(menuAt(window->menuBar(), QString::fromLatin1(c.Menu), commands)) << c.Id;
+            }
             continue;
         }
         QMenu* parent = menuAt(window->menuBar(), QString::fromLatin1(c.Menu), commands);
