@@ -1,0 +1,36 @@
+#pragma once
+// What several quorvelctl commands share: the core's messages on standard
+// error, the library manager's progress lines on standard output, and Ctrl+C
+// (or SIGTERM) turned into a stop request.
+#include "LibReporter.h"
+
+#include <functional>
+#include <memory>
+
+namespace cli {
+
+// Messages raised by the core (quorvel::ShowMessage) are written on standard
+// error, their line breaks as new lines; questions are answered no.
+void MessagesToStandardError();
+
+// Progress lines on standard output; captions too, as "== caption", when
+// fCaptions.
+TLibReporter PrintingReporter(bool fCaptions);
+
+// While it lives, Ctrl+C or SIGTERM calls fStop once, on a thread of its own
+// (so fStop may take locks); the default handlers are back afterwards.
+class TInterruptScope {
+public:
+    explicit TInterruptScope(std::function<void()> fStop);
+    ~TInterruptScope();
+    TInterruptScope(const TInterruptScope&) = delete;
+    TInterruptScope& operator=(const TInterruptScope&) = delete;
+    // An interruption was received.
+    bool Interrupted() const;
+
+private:
+    struct TState;
+    std::unique_ptr<TState> oState;
+};
+
+} // namespace cli
