@@ -79,22 +79,23 @@ int runFiles(const char* fName, TEnumFileAction fAction, const QStringList& fArg
         return cli::BadUsage(fName, QStringLiteral("the metadata options are for convert"));
     man.CopyComposerToArtist = composerToArtist;
     man.CopyAlbumArtistsToArtist = albumArtistsToArtist;
-    if (!list.isEmpty() && !man.LoadFromFile(list)) {
-        cli::Err(QStringLiteral("quorvelctl %1: cannot read the list %2").arg(QString::fromUtf8(fName), list));
-        return 2;
-    }
+    if (!list.isEmpty() && !man.LoadFromFile(list))
+        return cli::BadUsage(fName, QStringLiteral("cannot read the list %1").arg(list));
     if (list.isEmpty())
         man.LoadFromStrings(files);
-    if (man.FilesCount() == 0) {
-        cli::Err(QStringLiteral("quorvelctl %1: the list %2 is empty").arg(QString::fromUtf8(fName), list));
-        return 2;
-    }
+    if (man.FilesCount() == 0)
+        return cli::BadUsage(fName, QStringLiteral("the list %1 is empty").arg(list));
     // Relative sources: against --base, else the current folder.
     man.InputBaseDirectory = QDir::cleanPath(QDir::current().absoluteFilePath(base.isEmpty() ? QStringLiteral(".") : base));
     man.oDestinationPath = QDir::cleanPath(QDir::current().absoluteFilePath(target));
     if (!man.ConvertToAbsolute())
         return cli::BadUsage(fName, QStringLiteral("relative files need a base folder"));
     man.ComputeDestinations();
+    // The manager passes over a missing source with its line; a script is told
+    // by the exit code.
+    int missing = 0;
+    for (const QString& f : man.InputListConvertedToAbsolute)
+        missing += QFileInfo::exists(f) ? 0 : 1;
 
     cli::MessagesToStandardError();
     bool ok = false;
@@ -106,11 +107,12 @@ int runFiles(const char* fName, TEnumFileAction fAction, const QStringList& fArg
         });
         interrupted = interrupt.Interrupted();
     }
-    cli::Out(QStringLiteral("%1 files, %2 failed%3")
+    cli::Out(QStringLiteral("%1 files, %2 failed, %3 not found%4")
                  .arg(man.FilesCount())
                  .arg(man.FailedCount())
+                 .arg(missing)
                  .arg(interrupted ? QStringLiteral(" (interrupted)") : QString()));
-    return ok && !interrupted ? 0 : 1;
+    return ok && missing == 0 && !interrupted ? 0 : 1;
 }
 
 

@@ -89,7 +89,8 @@ TEST(Quorvelctl, ImportSearchAndSelect) {
 
 TEST(Quorvelctl, EveryCommandAnswersHelpAndRefusesUnknownOptions) {
     libtest::Home();
-    for (const char* command : {"devices", "import", "play", "search", "select", "send", "tags"}) {
+    for (const char* command : {"devices", "import", "play", "search", "select", "send", "tags", "compact", "reindex",
+                                "syncfts", "dedupe", "empty", "version", "copy", "move", "convert"}) {
         const QString name = QString::fromLatin1(command);
         TRun r = ctl({name, "--help"});
         EXPECT_EQ(r.Code, 0) << command << ": " << r.Err.toStdString();
