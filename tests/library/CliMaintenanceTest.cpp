@@ -82,6 +82,29 @@ TEST(QuorvelctlMaintenance, DedupeEmptyAndVersionOnARealLibrary) {
     EXPECT_EQ(sqlValue(lib, count), "2");
     EXPECT_EQ(sqlValue(lib, "SELECT COUNT(DISTINCT FILEDIR || FILENAME) FROM TITLES"), "2");
 
+    // Re-index of one tag: its lookup table rebuilt, another left as it is.
+    sqlValue(lib, "DELETE FROM COMPOSERS");
+    sqlValue(lib, "DELETE FROM ALBUMS");
+    r = RunQuorvelctl({"reindex", "--library", lib, "composer"});
+    EXPECT_EQ(r.Code, 0) << r.Err.toStdString();
+    EXPECT_TRUE(r.Out.contains(lib + ": re-indexed and compacted")) << r.Out.toStdString();
+    EXPECT_EQ(sqlValue(lib, "SELECT COUNT(*) FROM COMPOSERS WHERE COMPOSER IN ('Bach', 'Mozart')"), "2");
+    EXPECT_EQ(sqlValue(lib, "SELECT COUNT(*) FROM ALBUMS"), "0");
+
+    // Another program connected: compaction refuses, and says so.
+    {
+        TDBFirebirdIBDAC other;
+        other.UserName = QStringLiteral("SYSDBA");
+        other.DBFileName = lib;
+        ASSERT_TRUE(other.Connect());
+        r = RunQuorvelctl({"compact", "--library", lib});
+        EXPECT_EQ(r.Code, 1);
+        EXPECT_FALSE(r.Err.trimmed().isEmpty());
+        EXPECT_FALSE(r.Out.contains(": compacted")) << r.Out.toStdString();
+        other.DisConnect();
+    }
+    EXPECT_EQ(sqlValue(lib, count), "2");
+
     // No terminal to answer the question: nothing is emptied.
     r = RunQuorvelctl({"empty", "--library", lib});
     EXPECT_EQ(r.Code, 1);
@@ -150,6 +173,14 @@ TEST(QuorvelctlFiles, ConvertCarriesTagsAndFailuresSetTheExitCode) {
     EXPECT_TRUE(r.Out.contains("1 files, 1 failed, 0 not found")) << r.Out.toStdString();
     EXPECT_TRUE(QFileInfo::exists(src));
     EXPECT_TRUE(r.Err.contains("QuorvelErrLog.txt")) << r.Err.toStdString();
+
+    // No encoder on the PATH: the stream error, nothing converted.
+    QProcessEnvironment noLame = QProcessEnvironment::systemEnvironment();
+    noLame.insert("PATH", dir.path() + "/no-bin");
+    r = RunQuorvelctl({"convert", "--mode", "0", "--to", out + "/none", src}, noLame);
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_TRUE(r.Err.contains("Error creating stream")) << r.Err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out + "/none/Aria.mp3"));
 
     r = RunQuorvelctl({"copy", "--mode", "0", "--to", out + "/copies", src});
     EXPECT_EQ(r.Code, 0) << r.Out.toStdString();

@@ -2,6 +2,7 @@
 // Runs the built quorvelctl with its standard input closed (no terminal),
 // for the command-line tests.
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -15,8 +16,10 @@ struct TCtlRun {
     QString Err;
 };
 
-inline TCtlRun RunQuorvelctl(const QStringList& fArgs) {
+inline TCtlRun RunQuorvelctl(const QStringList& fArgs,
+                             const QProcessEnvironment& fEnv = QProcessEnvironment::systemEnvironment()) {
     QProcess p;
+    p.setProcessEnvironment(fEnv);
     p.setProcessChannelMode(QProcess::SeparateChannels);
     p.start(QStringLiteral(QUORVEL_TEST_BINARY_DIR) + QStringLiteral("/src/cli/quorvelctl"), fArgs);
     p.closeWriteChannel();
