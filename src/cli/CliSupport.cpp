@@ -1,7 +1,11 @@
 #include "CliSupport.h"
 
 #include "CliCommand.h"
+#include "LibManager.h"
+#include "LibraryRequests.h"
+#include "Tagger.h"
 #include "UserMessages.h"
+#include "XMLClassic.h"
 
 #include <atomic>
 #include <chrono>
@@ -15,6 +19,17 @@ void MessagesToStandardError() {
         Err(QString(fText).replace(QLatin1Char('\r'), QLatin1Char('\n')));
         return false;
     });
+}
+
+void ScanOnly(TLibManager& fManager, const QStringList& fFolders) {
+    QStringList formats;
+    TXMLClassic xml(QStringLiteral("QuorvelLite"));
+    if (xml.LoadFile())
+        formats = xml.GetUserAudioFormats();
+    if (formats.isEmpty())
+        formats = quorvel::context::TScanRequest::AllFormats();
+    fManager.Tagger()->OverrideScanFolders = fFolders;
+    fManager.Tagger()->OverrideFormats = formats;
 }
 
 TLibReporter PrintingReporter(bool fCaptions) {

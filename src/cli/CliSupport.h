@@ -4,10 +4,18 @@
 // (or SIGTERM) turned into a stop request.
 #include "LibReporter.h"
 
+#include <QStringList>
+
 #include <functional>
 #include <memory>
 
+class TLibManager;
+
 namespace cli {
+
+// The next scans of fManager read fFolders (not the settings file's scan
+// folders), in the audio formats the user chose, else every format read.
+void ScanOnly(TLibManager& fManager, const QStringList& fFolders);
 
 // Messages raised by the core (quorvel::ShowMessage) are written on standard
 // error, their line breaks as new lines; questions are answered no.

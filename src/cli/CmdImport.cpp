@@ -7,11 +7,8 @@
 #include "CliSupport.h"
 
 #include "AppContext.h"
-#include "LibraryRequests.h"
 #include "LibrarySession.h"
 #include "StopFlag.h"
-#include "Tagger.h"
-#include "XMLClassic.h"
 
 #include <QFileInfo>
 
@@ -51,15 +48,7 @@ int runImport(const QStringList& fArgs) {
         return 1;
     }
     TLibManagerPlayer* man = session.Manager();
-    // The formats the user chose for the library scan, else every format read.
-    QStringList formats;
-    TXMLClassic xml(QStringLiteral("QuorvelLite"));
-    if (xml.LoadFile())
-        formats = xml.GetUserAudioFormats();
-    if (formats.isEmpty())
-        formats = quorvel::context::TScanRequest::AllFormats();
-    man->Tagger()->OverrideScanFolders = folders;
-    man->Tagger()->OverrideFormats = formats;
+    cli::ScanOnly(*man, folders);
     // The incremental scan captions every file with its path: no captions.
     man->SetReporter(cli::PrintingReporter(full));
     man->RereadAll = reread;

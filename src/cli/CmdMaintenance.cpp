@@ -10,6 +10,7 @@
 #include "AppContext.h"
 #include "DBFirebirdIBDAC.h"
 #include "LibMaintenance.h"
+#include "LibManager.h"
 #include "LibrarySession.h"
 #include "TagEdit.h"
 
@@ -176,7 +177,9 @@ int runDedupe(const QStringList& fArgs) {
     bool ok = false;
     {
         const cli::TInterruptScope interrupt([man] { man->StopFlag().Request(); });
-        // Their folders emptied of their titles, then the scan folders scanned again.
+        // Their folders are emptied of their titles and scanned again: only
+        // they (the settings file's scan folders may be another library's).
+        cli::ScanOnly(*man, TLibManager::NormaliseFolderList(dups));
         ok = maint.RemoveDuplicates(dups);
     }
     man->SendEventToPlayerLoadLib();
@@ -247,7 +250,7 @@ const TCliCommand kSyncFts("syncfts", "syncfts [--library FILE]  rebuild the ful
                            runSyncFts);
 const TCliCommand kDedupe("dedupe",
                           "dedupe [--library FILE]  list the files present more than once in the library, "
-                          "remove their entries and scan the scan folders again",
+                          "remove the entries of their folders and scan those folders again",
                           runDedupe);
 const TCliCommand kEmpty("empty",
                          "empty [--yes] [--library FILE]  empty the library (asks on the terminal unless "

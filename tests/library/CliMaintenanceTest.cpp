@@ -62,7 +62,9 @@ TEST(QuorvelctlMaintenance, DedupeEmptyAndVersionOnARealLibrary) {
     libtest::Home();
     QTemporaryDir dir;
     const QString lib = dir.path() + "/LIB.FDB", music = dir.path() + "/m";
-    libtest::WriteSettings({music});
+    // The settings file's scan folder is another library's: dedupe never reads it.
+    libtest::WriteSettings({dir.path() + "/elsewhere"});
+    libtest::MakeTrack(dir.path() + "/elsewhere/x.flac", {{etTitle, "Elsewhere"}});
     libtest::MakeTrack(music + "/Bach/1.flac", {{etComposer, "Bach"}, {etTitle, "Aria"}});
     libtest::MakeTrack(music + "/Mozart/1.mp3", {{etComposer, "Mozart"}, {etTitle, "Introitus"}});
     ASSERT_EQ(RunQuorvelctl({"import", "--library", lib, music}).Code, 0);
@@ -80,7 +82,9 @@ TEST(QuorvelctlMaintenance, DedupeEmptyAndVersionOnARealLibrary) {
     EXPECT_TRUE(r.Out.contains("duplicate: " + music + "/Mozart/1.mp3 (X 2)")) << r.Out.toStdString();
     EXPECT_TRUE(r.Out.contains(lib + ": 1 files had duplicate entries, 0 left")) << r.Out.toStdString();
     EXPECT_EQ(sqlValue(lib, count), "2");
-    EXPECT_EQ(sqlValue(lib, "SELECT COUNT(DISTINCT FILEDIR || FILENAME) FROM TITLES"), "2");
+    EXPECT_EQ(sqlValue(lib, "SELECT COUNT(DISTINCT FILEDIR || FILENAME) FROM TITLES WHERE TITLE IN ('Aria', "
+                            "'Introitus')"),
+              "2");
 
     // Re-index of one tag: its lookup table rebuilt, another left as it is.
     sqlValue(lib, "DELETE FROM COMPOSERS");
