@@ -72,8 +72,9 @@ int runFiles(const char* fName, TEnumFileAction fAction, const QStringList& fArg
         return cli::BadUsage(fName, QStringLiteral("give the files, or a list file (--list FILE)"));
     // One artist rule: the window offers them as a choice of one.
     if (composerToArtist && albumArtistsToArtist)
-        return cli::BadUsage(fName, QStringLiteral("--composer-to-artist and --albumartists-to-artist exclude "
-                                                   "each other"));
+        return cli::BadUsage(fName,
+                             QStringLiteral("--composer-to-artist and --albumartists-to-artist exclude "
+                                            "each other"));
     if (fAction != efaconvert && (composerToArtist || albumArtistsToArtist || man.CopyCompositionToAlbum ||
                                   man.NumberTracksConsecutively))
         return cli::BadUsage(fName, QStringLiteral("the metadata options are for convert"));
@@ -86,10 +87,10 @@ int runFiles(const char* fName, TEnumFileAction fAction, const QStringList& fArg
     if (man.FilesCount() == 0)
         return cli::BadUsage(fName, QStringLiteral("the list %1 is empty").arg(list));
     // Relative sources: against --base, else the current folder.
-    man.InputBaseDirectory = QDir::cleanPath(QDir::current().absoluteFilePath(base.isEmpty() ? QStringLiteral(".") : base));
+    man.InputBaseDirectory =
+        QDir::cleanPath(QDir::current().absoluteFilePath(base.isEmpty() ? QStringLiteral(".") : base));
     man.oDestinationPath = QDir::cleanPath(QDir::current().absoluteFilePath(target));
-    if (!man.ConvertToAbsolute())
-        return cli::BadUsage(fName, QStringLiteral("relative files need a base folder"));
+    man.ConvertToAbsolute(); // a base folder is always set
     man.ComputeDestinations();
     // The manager passes over a missing source with its line; a script is told
     // by the exit code.
@@ -115,12 +116,12 @@ int runFiles(const char* fName, TEnumFileAction fAction, const QStringList& fArg
     return ok && missing == 0 && !interrupted ? 0 : 1;
 }
 
-
-const TCliCommand kCopy("copy",
-                        "copy [--mode 0|1|2] [--base DIR] [--duplicate new|overwrite|skip] [--keep-going] "
-                        "--to DIR FILE...|--list FILE  copy audio files (mode 0: file name only, 1: path "
-                        "below the target, 2: common structure; stops at the first error unless --keep-going)",
-                        [](const QStringList& fArgs) { return runFiles("copy", efacopy, fArgs); });
+const TCliCommand
+    kCopy("copy",
+          "copy [--mode 0|1|2] [--base DIR] [--duplicate new|overwrite|skip] [--keep-going] "
+          "--to DIR FILE...|--list FILE  copy audio files (mode 0: file name only, 1: path "
+          "below the target, 2: common structure; stops at the first error unless --keep-going)",
+          [](const QStringList& fArgs) { return runFiles("copy", efacopy, fArgs); });
 const TCliCommand kMove("move",
                         "move [--mode 0|1|2] [--base DIR] [--duplicate new|overwrite|skip] [--keep-going] "
                         "--to DIR FILE...|--list FILE  move audio files (a source is deleted once its copy "
@@ -129,7 +130,8 @@ const TCliCommand kMove("move",
 const TCliCommand kConvert(
     "convert",
     "convert [--mode 0|1|2] [--base DIR] [--duplicate new|overwrite|skip] [--keep-going] [--quality 0|1|2] "
-    "[--composer-to-artist|--albumartists-to-artist] [--composition-to-album] [--number-consecutively] --to DIR "
+    "[--composer-to-artist|--albumartists-to-artist] [--composition-to-album] [--number-consecutively] --to "
+    "DIR "
     "FILE...|--list FILE  convert audio files to MP3 with lame, tags carried (MP3 files are copied)",
     [](const QStringList& fArgs) { return runFiles("convert", efaconvert, fArgs); });
 

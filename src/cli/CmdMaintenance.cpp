@@ -114,8 +114,8 @@ int runCompact(const QStringList& fArgs) {
     TLibManagerPlayer* man = openLibrary(args.Library);
     if (!man)
         return 1;
-    return runCompacting(*man, [](TLibMaintenance& fMaint) { return fMaint.CompactDB(); },
-                         QStringLiteral("compacted"));
+    return runCompacting(
+        *man, [](TLibMaintenance& fMaint) { return fMaint.CompactDB(); }, QStringLiteral("compacted"));
 }
 
 int runReindex(const QStringList& fArgs) {
@@ -132,8 +132,9 @@ int runReindex(const QStringList& fArgs) {
     TLibManagerPlayer* man = openLibrary(args.Library);
     if (!man)
         return 1;
-    const int rc = runCompacting(*man, [tags](TLibMaintenance& fMaint) { return fMaint.Reindex(tags); },
-                                 QStringLiteral("re-indexed and compacted"));
+    const int rc = runCompacting(
+        *man, [tags](TLibMaintenance& fMaint) { return fMaint.Reindex(tags); },
+        QStringLiteral("re-indexed and compacted"));
     warnDuplicateCodes(*man);
     return rc;
 }
@@ -216,13 +217,14 @@ int runEmpty(const QStringList& fArgs) {
                                                    "deleting audio files. Empty it?")
                                         .arg(libraryFile()))) {
             cli::Err(QStringLiteral("%1: not emptied%2")
-                         .arg(libraryFile(), terminal ? QString()
-                                                      : QStringLiteral(" (no terminal to ask: give --yes)")));
+                         .arg(libraryFile(),
+                              terminal ? QString() : QStringLiteral(" (no terminal to ask: give --yes)")));
             return 1;
         }
     }
-    return runCompacting(*man, [](TLibMaintenance& fMaint) { return fMaint.Empty(); },
-                         QStringLiteral("emptied and compacted"));
+    return runCompacting(
+        *man, [](TLibMaintenance& fMaint) { return fMaint.Empty(); },
+        QStringLiteral("emptied and compacted"));
 }
 
 int runVersion(const QStringList& fArgs) {
@@ -256,6 +258,7 @@ const TCliCommand kEmpty("empty",
                          "empty [--yes] [--library FILE]  empty the library (asks on the terminal unless "
                          "--yes; the audio files stay)",
                          runEmpty);
-const TCliCommand kVersion("version", "version [--library FILE]  the library's structure version", runVersion);
+const TCliCommand kVersion("version", "version [--library FILE]  the library's structure version",
+                           runVersion);
 
 } // namespace

@@ -45,8 +45,8 @@ QString sqlValue(const QString& fLibrary, const QString& fSQL) {
 // The tags of an audio file as ffprobe reads them (lower-case keys).
 QMap<QString, QString> probeTags(const QString& fFile) {
     QProcess p;
-    p.start(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries", "format_tags", "-of",
-                                        "default=noprint_wrappers=1", fFile});
+    p.start(QStringLiteral("ffprobe"),
+            {"-v", "error", "-show_entries", "format_tags", "-of", "default=noprint_wrappers=1", fFile});
     EXPECT_TRUE(p.waitForFinished(60000));
     QMap<QString, QString> tags;
     for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
@@ -112,7 +112,8 @@ TEST(QuorvelctlMaintenance, DedupeEmptyAndVersionOnARealLibrary) {
     // No terminal to answer the question: nothing is emptied.
     r = RunQuorvelctl({"empty", "--library", lib});
     EXPECT_EQ(r.Code, 1);
-    EXPECT_TRUE(r.Err.contains(lib + ": not emptied (no terminal to ask: give --yes)")) << r.Err.toStdString();
+    EXPECT_TRUE(r.Err.contains(lib + ": not emptied (no terminal to ask: give --yes)"))
+        << r.Err.toStdString();
     EXPECT_EQ(sqlValue(lib, count), "2");
 
     r = RunQuorvelctl({"empty", "--yes", "--library", lib});
@@ -160,8 +161,8 @@ TEST(QuorvelctlFiles, ConvertCarriesTagsAndFailuresSetTheExitCode) {
     // new name; a missing source is counted and sets the exit code.
     const QString list = dir.path() + "/list.txt";
     ASSERT_TRUE(libtest::WriteFile(list, "Aria.flac\n\nGone.flac\n"));
-    r = RunQuorvelctl({"convert", "--mode", "0", "--duplicate", "new", "--base", dir.path() + "/src", "--list",
-                       list, "--to", out});
+    r = RunQuorvelctl({"convert", "--mode", "0", "--duplicate", "new", "--base", dir.path() + "/src",
+                       "--list", list, "--to", out});
     EXPECT_EQ(r.Code, 1);
     EXPECT_TRUE(r.Out.contains(out + "/Aria_01.mp3 converted")) << r.Out.toStdString();
     EXPECT_TRUE(r.Out.contains(dir.path() + "/src/Gone.flac Not found")) << r.Out.toStdString();
