@@ -103,7 +103,7 @@ TEST(QuorvelctlMaintenance, DedupeEmptyAndVersionOnARealLibrary) {
         ASSERT_TRUE(other.Connect());
         r = RunQuorvelctl({"compact", "--library", lib});
         EXPECT_EQ(r.Code, 1);
-        EXPECT_FALSE(r.Err.trimmed().isEmpty());
+        EXPECT_TRUE(r.Err.contains("Another program is connected to the library")) << r.Err.toStdString();
         EXPECT_FALSE(r.Out.contains(": compacted")) << r.Out.toStdString();
         other.DisConnect();
     }
