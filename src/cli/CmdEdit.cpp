@@ -4,13 +4,13 @@
 // line per file. quorvelctl undo [--library FILE]: puts back the files of the
 // last "quorvelctl edit", once.
 #include "CliCommand.h"
+#include "CliSupport.h"
 
 #include "AppContext.h"
 #include "AppFolders.h"
 #include "LibrarySession.h"
 #include "TagEdit.h"
 #include "Tagger.h"
-#include "UserMessages.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,10 +28,7 @@ QString undoLogFile() {
 // settings file's when there is one (files only otherwise).
 bool openLibrary(const QString& fLibrary, TLibManagerPlayer*& fManager) {
     fManager = nullptr;
-    quorvel::SetMessageHandler([](quorvel::TMessageKind, const QString& fText) {
-        cli::Err(QString(fText).replace(QLatin1Char('\r'), QLatin1Char('\n')));
-        return false;
-    });
+    cli::MessagesToStandardError();
     TLibrarySession& session = cli::Context().Library();
     QString error;
     if (session.Open(fLibrary, &error, false)) {

@@ -4,31 +4,15 @@
 // incremental scan does not read the files unchanged on disk since it last
 // read them; --reread reads and compares every file.
 #include "CliCommand.h"
+#include "CliSupport.h"
 
 #include "AppContext.h"
-#include "LibraryRequests.h"
 #include "LibrarySession.h"
 #include "StopFlag.h"
-#include "Tagger.h"
-#include "UserMessages.h"
-#include "XMLClassic.h"
 
 #include <QFileInfo>
 
-#include <atomic>
-#include <csignal>
-
 namespace {
-
-// The stop flag of the running scan's manager: Ctrl+C or SIGTERM stops the
-// scan at the next file. Requesting it is lock-free, as a signal handler needs.
-std::atomic<quorvel::TStopFlag*> gStop{nullptr};
-static_assert(std::atomic<quorvel::TStopFlag*>::is_always_lock_free);
-
-void onInterrupt(int) {
-    if (quorvel::TStopFlag* stop = gStop.load())
-        stop->Request();
-}
 
 int runImport(const QStringList& fArgs) {
     bool full = false;
@@ -56,10 +40,7 @@ int runImport(const QStringList& fArgs) {
             cli::Err(QStringLiteral("quorvelctl import: not a folder: %1").arg(f));
             return 2;
         }
-    quorvel::SetMessageHandler([](quorvel::TMessageKind, const QString& fText) {
-        cli::Err(QString(fText).replace(QLatin1Char('\r'), QLatin1Char('\n')));
-        return false;
-    });
+    cli::MessagesToStandardError();
     TLibrarySession& session = cli::Context().Library();
     QString error;
     if (!session.Open(library, &error)) {
@@ -67,34 +48,16 @@ int runImport(const QStringList& fArgs) {
         return 1;
     }
     TLibManagerPlayer* man = session.Manager();
-    // The formats the user chose for the library scan, else every format read.
-    QStringList formats;
-    TXMLClassic xml(QStringLiteral("QuorvelLite"));
-    if (xml.LoadFile())
-        formats = xml.GetUserAudioFormats();
-    if (formats.isEmpty())
-        formats = quorvel::context::TScanRequest::AllFormats();
-    man->Tagger()->OverrideScanFolders = folders;
-    man->Tagger()->OverrideFormats = formats;
-    TLibReporter reporter;
-    reporter.Progress = [](const QString& fText) {
-        if (!fText.isEmpty())
-            cli::Out(fText);
-    };
-    reporter.ProgressTitle = [full](const QString& fText) {
-        if (full) // the incremental scan captions every file with its path
-            cli::Out(QStringLiteral("== ") + fText);
-    };
-    man->SetReporter(reporter);
-    gStop.store(&man->StopFlag());
+    cli::ScanOnly(*man, folders);
+    // The incremental scan captions every file with its path: no captions.
+    man->SetReporter(cli::PrintingReporter(full));
     man->RereadAll = reread;
-    std::signal(SIGINT, onInterrupt);
-    std::signal(SIGTERM, onInterrupt);
-
-    const bool done = full ? man->ScanFiles(true, true, false) : man->ScanFiles2(false);
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
-    gStop.store(nullptr);
+    bool done = false;
+    {
+        // Ctrl+C or SIGTERM stops the scan at the next file.
+        const cli::TInterruptScope interrupt([man] { man->StopFlag().Request(); });
+        done = full ? man->ScanFiles(true, true, false) : man->ScanFiles2(false);
+    }
     const TScanSummary& s = man->LastSummary();
     man->SendEventToPlayerLoadLib();
     // Files met but not taken are counted with the files and listed.

@@ -258,12 +258,17 @@ TUndoResult TTagEdit::Undo(TEditUndoLog& fLog, const std::function<bool(const QS
     return r;
 }
 
+std::optional<TEnumTags> TagFromName(const QString& fName) {
+    std::optional<TEnumTags> tag = quorvel::TagFromIdentifier(fName);
+    if (!tag && !fName.startsWith(QLatin1String("et"), Qt::CaseInsensitive))
+        tag = quorvel::TagFromIdentifier(QStringLiteral("et") + fName);
+    return tag;
+}
+
 bool ParseTagAssignment(const QString& fText, TAudioDataWrite& fRecord, QString* fError) {
     const qsizetype eq = fText.indexOf(QLatin1Char('='));
     const QString name = eq < 0 ? fText : fText.left(eq).trimmed();
-    std::optional<TEnumTags> tag = quorvel::TagFromIdentifier(name);
-    if (!tag && !name.startsWith(QLatin1String("et"), Qt::CaseInsensitive))
-        tag = quorvel::TagFromIdentifier(QStringLiteral("et") + name);
+    const std::optional<TEnumTags> tag = TagFromName(name);
     if (eq < 0 || !tag) {
         if (fError)
             *fError = eq < 0 ? QStringLiteral("not TAG=VALUE: ") + fText : QStringLiteral("unknown tag: ") + name;

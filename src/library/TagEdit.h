@@ -19,6 +19,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class TLibCoreManager;
 class TTagger;
@@ -94,6 +95,10 @@ private:
     TTagger& oTagger;
     TLibCoreManager* oManager;
 };
+
+// The tag of a tag identifier written with or without "et", in any case
+// ("composer", "etComposer").
+std::optional<TEnumTags> TagFromName(const QString& fName);
 
 // Parses "TAG=VALUE" (TAG: a tag identifier with or without "et", any case)
 // into fRecord with its write flag; false with fError for an unknown tag.

@@ -2,6 +2,7 @@
 // it, the library following (search), an unknown tag and a missing file
 // reported with the other files still done, and the undo of that edit.
 #include "AudioFile.h"
+#include "CliRun.h"
 #include "LibTestEnv.h"
 
 #include <QProcess>
@@ -11,16 +12,10 @@
 
 namespace {
 
-struct TCtl {
-    int Code = -1;
-    QString Out;
-};
+using TCtl = libtest::TCtlRun;
 
 TCtl quorvelctl(const QStringList& fArgs) {
-    QProcess p;
-    p.start(QStringLiteral(QUORVEL_TEST_BINARY_DIR) + QStringLiteral("/src/cli/quorvelctl"), fArgs);
-    EXPECT_TRUE(p.waitForFinished(120000)) << p.errorString().toStdString();
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput())};
+    return libtest::RunQuorvelctl(fArgs);
 }
 
 QString tagOf(const QString& fPath, TEnumTags fTag) {

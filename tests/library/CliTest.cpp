@@ -1,5 +1,6 @@
 // quorvelctl import, search and select on a library file that does not exist
 // yet (made from the template).
+#include "CliRun.h"
 #include "DBTitles.h"
 #include "FTSLite.h"
 #include "LibTestEnv.h"
@@ -20,24 +21,14 @@
 
 namespace {
 
-struct TRun {
-    int Code = -1;
-    QString Out;
-    QString Err;
-};
+using TRun = libtest::TCtlRun;
 
 QString ctlPath() {
     return QStringLiteral(QUORVEL_TEST_BINARY_DIR) + QStringLiteral("/src/cli/quorvelctl");
 }
 
 TRun ctl(const QStringList& fArgs) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::SeparateChannels);
-    const QString build = QStringLiteral(QUORVEL_TEST_BINARY_DIR);
-    p.start(build + QStringLiteral("/src/cli/quorvelctl"), fArgs);
-    EXPECT_TRUE(p.waitForFinished(120000))
-        << p.program().toStdString() << ": " << p.errorString().toStdString();
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    return libtest::RunQuorvelctl(fArgs);
 }
 
 } // namespace
@@ -89,7 +80,8 @@ TEST(Quorvelctl, ImportSearchAndSelect) {
 
 TEST(Quorvelctl, EveryCommandAnswersHelpAndRefusesUnknownOptions) {
     libtest::Home();
-    for (const char* command : {"devices", "import", "play", "search", "select", "send", "tags"}) {
+    for (const char* command : {"devices", "import", "play", "search", "select", "send", "tags", "compact", "reindex",
+                                "syncfts", "dedupe", "empty", "version", "copy", "move", "convert"}) {
         const QString name = QString::fromLatin1(command);
         TRun r = ctl({name, "--help"});
         EXPECT_EQ(r.Code, 0) << command << ": " << r.Err.toStdString();
