@@ -112,7 +112,7 @@ void TMainQuorvelPlayForm::buildRegions() {
 void TMainQuorvelPlayForm::wireLibrary() {
     TLibraryWorker& lib = Library();
     connect(&lib, &TLibraryWorker::ConnectionChanged, this,
-            [this](quint64 fId, bool fConnected, const QString& fFile, const QString&) {
+            [this](quint64, bool fConnected, const QString& fFile, const QString&) {
                 RefreshStatusPanel0();
                 // The settings file is written on this thread only.
                 if (fConnected)
@@ -122,7 +122,6 @@ void TMainQuorvelPlayForm::wireLibrary() {
                     oTitles->Clear();
                 }
                 // The browser lists every library connected to.
-                Q_UNUSED(fId);
                 emit ConnectionReported(fConnected);
             });
     connect(&lib, &TLibraryWorker::DatabaseEvent, this, [this](const QString& fName) {
@@ -145,7 +144,7 @@ void TMainQuorvelPlayForm::wireLibrary() {
                     askFirstImport();
                 emit LibraryDataLoaded();
             });
-    oStartupConnect = lib.OpenForPlayer();
+    lib.OpenForPlayer();
 }
 
 void TMainQuorvelPlayForm::updateCaption() {

@@ -193,7 +193,6 @@ private:
     quorvel::context::TSelectionRequest oRequest;
     TFontSizerTahoma oFonts;
     TFontTarget oFontTarget = TFontTarget::SearchPanel;
-    quint64 oStartupConnect = 0;
     quint64 oLastRequery = 0;
     bool oShownOnce = false;
     bool oStateSaved = false;
