@@ -15,7 +15,7 @@
 #include "AppContext.h"
 #include "AudioSink.h"
 #include "Language.h"
-#include "FillLibrary.h"
+#include "BenchTools.h"
 #include "LibraryWorker.h"
 #include "LibrarySession.h"
 #include "LocalTime.h"
@@ -42,30 +42,12 @@ using quorvel::context::TLibraryWorker;
 
 namespace {
 
-long maxRssKb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
 
 double median(QList<double> fValues) {
     std::sort(fValues.begin(), fValues.end());
     return fValues.isEmpty() ? 0 : fValues.at(fValues.size() / 2);
 }
 
-int fill(const QString& fLibrary, int fTitles) {
-    TLibrarySession session;
-    QString error;
-    if (!session.Open(fLibrary, &error)) {
-        std::fprintf(stderr, "%s\n", qUtf8Printable(error));
-        return 1;
-    }
-    QElapsedTimer t;
-    t.start();
-    if (quorvel::bench::FillSyntheticLibrary(*session.Manager(), fTitles))
-        std::printf("  library of %d titles filled in %.1f s\n", fTitles, t.elapsed() / 1000.0);
-    return 0;
-}
 
 // Waits for the browser to show the answer of its newest requery.
 bool waitShown(TSelectionBrowser& fBrowser) {
@@ -102,17 +84,13 @@ int main(int argc, char** argv) {
     const int titles = opt("--titles", QStringLiteral("100000")).toInt();
     const int repeat = std::max(1, opt("--repeat", QStringLiteral("20")).toInt());
     if (args.contains(QStringLiteral("--fill")))
-        return fill(opt("--library", {}), titles);
+        return quorvel::bench::FillLibraryFile(opt("--library", {}), titles);
 
     QTemporaryDir home;
-    for (const char* var : {"HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CONFIG_HOME"})
-        qputenv(var, (home.path() + QLatin1Char('/') + QLatin1String(var)).toUtf8());
+    quorvel::bench::UsePrivateHome(home.path());
     const QString library = opt("--library", home.path() + QStringLiteral("/BROWSER.FDB"));
-    if (!QFile::exists(library) && !quorvel::CreateLibraryFromTemplate(library))
-        return 1;
     // Filled in a process of its own: the figures below are this process's.
-    if (QProcess::execute(app.applicationFilePath(),
-                          {"--fill", "--library", library, "--titles", QString::number(titles)}) != 0)
+    if (!quorvel::bench::PrepareFilledLibrary(app.applicationFilePath(), library, titles))
         return 1;
 
     TAppContext context(TAppContext::TKind::Player, [](quorvel::TMessageKind, const QString& fText) {
@@ -243,7 +221,7 @@ int main(int argc, char** argv) {
     std::printf("  type-ahead among %d albums: median %.2f ms (max %.2f), %d of %d found\n", albumRows,
                 median(searchMs), searchMs.isEmpty() ? 0 : *std::max_element(searchMs.begin(), searchMs.end()),
                 found, int(searchMs.size()));
-    std::printf("  peak memory of the program: %ld MB\n", maxRssKb() / 1024);
+    std::printf("  peak memory of the program: %ld MB\n", quorvel::bench::MaxRssKb() / 1024);
 
     const QString shots = opt("--shots", {});
     if (shots.isEmpty())

@@ -7,7 +7,7 @@
 //
 // bench_grid_ui [--library FILE] [--titles N] [--screenshots DIR]
 #include "AppContext.h"
-#include "FillLibrary.h"
+#include "BenchTools.h"
 #include "LibraryWorker.h"
 #include "LibrarySession.h"
 #include "LocalTime.h"
@@ -42,55 +42,8 @@ using quorvel::grid::TTitlesGrid;
 
 namespace {
 
-long maxRssMb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss / 1024;
-}
 
-int fill(const QString& fLibrary, int fTitles) {
-    TLibrarySession session;
-    QString error;
-    if (!session.Open(fLibrary, &error)) {
-        std::fprintf(stderr, "%s\n", qUtf8Printable(error));
-        return 1;
-    }
-    QElapsedTimer t;
-    t.start();
-    if (quorvel::bench::FillSyntheticLibrary(*session.Manager(), fTitles))
-        std::printf("  library of %d titles filled in %.1f s\n", fTitles, t.elapsed() / 1000.0);
-    return 0;
-}
 
-// The longest gap between ticks of a 10 ms timer, from Start to Stop.
-class TStallMeter {
-public:
-    TStallMeter() {
-        oTicker.setInterval(10);
-        QObject::connect(&oTicker, &QTimer::timeout, [this] { tick(); });
-        oClock.start();
-    }
-    void Start() {
-        oLongest = 0;
-        oLast = oClock.nsecsElapsed();
-        oTicker.start();
-    }
-    double Stop() {
-        tick();
-        oTicker.stop();
-        return oLongest / 1e6;
-    }
-
-private:
-    void tick() {
-        const qint64 now = oClock.nsecsElapsed();
-        oLongest = std::max(oLongest, now - oLast);
-        oLast = now;
-    }
-    QTimer oTicker;
-    QElapsedTimer oClock;
-    qint64 oLast = 0, oLongest = 0;
-};
 
 void settle(int fMs) {
     QEventLoop loop;
@@ -118,16 +71,13 @@ int main(int argc, char** argv) {
     // --screenshots DIR: pictures of the grid and the gallery, in English and French.
     const QString shots = opt("--screenshots", {});
     if (args.contains(QStringLiteral("--fill")))
-        return fill(opt("--library", {}), titles);
+        return quorvel::bench::FillLibraryFile(opt("--library", {}), titles);
 
     QTemporaryDir home;
-    for (const char* var : {"HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CONFIG_HOME"})
-        qputenv(var, (home.path() + QLatin1Char('/') + QLatin1String(var)).toUtf8());
+    quorvel::bench::UsePrivateHome(home.path());
     const QString library = opt("--library", home.path() + QStringLiteral("/GRID.FDB"));
-    if (!QFile::exists(library) && !quorvel::CreateLibraryFromTemplate(library))
-        return 1;
-    if (QProcess::execute(app.applicationFilePath(),
-                          {"--fill", "--library", library, "--titles", QString::number(titles)}) != 0)
+    // Filled in a process of its own: the figures below are this process's.
+    if (!quorvel::bench::PrepareFilledLibrary(app.applicationFilePath(), library, titles))
         return 1;
 
     TAppContext context(TAppContext::TKind::Player);
@@ -144,7 +94,7 @@ int main(int argc, char** argv) {
     grid.resize(1400, 800);
     grid.show();
     QTableView& view = grid.View();
-    TStallMeter meter;
+    quorvel::bench::TStallMeter meter;
     std::printf("bench_grid_ui: %d titles\n", titles);
 
     // Reload: the first screen and every title.
@@ -170,7 +120,7 @@ int main(int argc, char** argv) {
         while (all < 0)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         settle(20);
-        const double stall = meter.Stop();
+        const double stall = meter.StopMs();
         QObject::disconnect(c);
         QObject::disconnect(r);
         std::printf("  reload %d: first screen %lld ms, %d titles shown %lld ms, longest stall %.1f ms\n", round + 1,
@@ -223,12 +173,12 @@ int main(int argc, char** argv) {
             QCoreApplication::processEvents();
             ++pages;
         }
-        const double stall = meter.Stop();
+        const double stall = meter.StopMs();
         std::printf("  scrolled %d pages top to bottom in %.1f s: longest stall %.1f ms (%.2f ms a page)\n", pages,
                     t.elapsed() / 1000.0, stall, double(t.elapsed()) / std::max(1, pages));
     }
 
-    std::printf("  peak memory of the process (every title listed): %ld MB\n", maxRssMb());
+    std::printf("  peak memory of the process (every title listed): %ld MB\n", quorvel::bench::MaxRssKb() / 1024);
 
     // The cover gallery over the listed titles: cards made, first screen of
     // covers drawn, the longest stall while they are made and while scrolling.
@@ -251,7 +201,7 @@ int main(int argc, char** argv) {
         (void)covers.wait(10000);
         gallery.View().viewport()->repaint();
         const qint64 coversMs = t.elapsed();
-        const double stall = meter.Stop();
+        const double stall = meter.StopMs();
         std::printf("  gallery: %d cards in %lld ms, first screen of covers %lld ms, longest stall %.1f ms\n",
                     gallery.CardCount(), cardsMs, coversMs, stall);
         QElapsedTimer s;
@@ -266,7 +216,7 @@ int main(int argc, char** argv) {
             ++pages;
         }
         std::printf("  gallery scrolled %d pages in %.1f s: longest stall %.1f ms\n", pages, s.elapsed() / 1000.0,
-                    meter.Stop());
+                    meter.StopMs());
         if (!shots.isEmpty()) {
             gallery.SetCoverSize(96);
             bar->setValue(0);
@@ -292,7 +242,7 @@ int main(int argc, char** argv) {
             view.horizontalHeader()->setSortIndicator(quorvel::grid::TitlesColumnOf(QLatin1String(field)), order);
             while (!done)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            const double stall = meter.Stop();
+            const double stall = meter.StopMs();
             QObject::disconnect(c);
             std::printf("  sort by %-8s %-4s: %lld ms, longest stall %.1f ms\n", field,
                         order == Qt::AscendingOrder ? "asc" : "desc", t.elapsed(), stall);

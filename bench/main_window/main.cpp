@@ -15,7 +15,7 @@
 #include "AppContext.h"
 #include "AppFolders.h"
 #include "AudioLibraryGenerator.h"
-#include "FillLibrary.h"
+#include "BenchTools.h"
 #include "LibCoreManager.h"
 #include "LibManagerPlayer.h"
 #include "LibraryWorker.h"
@@ -47,37 +47,7 @@
 
 namespace {
 
-long maxRssKb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
 
-// The longest gap between ticks of a 10 ms timer since the last Reset.
-class TStallMeter {
-public:
-    TStallMeter() {
-        oTimer.setInterval(10);
-        QObject::connect(&oTimer, &QTimer::timeout, [this] {
-            const qint64 now = oClock.nsecsElapsed();
-            oWorst = std::max(oWorst, now - oLast);
-            oLast = now;
-        });
-        oClock.start();
-        oTimer.start();
-    }
-    void Reset() {
-        oLast = oClock.nsecsElapsed();
-        oWorst = 0;
-    }
-    double WorstMs() const { return oWorst / 1e6; }
-
-private:
-    QTimer oTimer;
-    QElapsedTimer oClock;
-    qint64 oLast = 0;
-    qint64 oWorst = 0;
-};
 
 // Runs the event loop until fDone or fTimeoutMs.
 bool waitFor(const std::function<bool()>& fDone, int fTimeoutMs) {
@@ -91,24 +61,15 @@ bool waitFor(const std::function<bool()>& fDone, int fTimeoutMs) {
     return true;
 }
 
+// The "--fill" step, then a search word that finds titles, for the measured run.
 int fill(const QString& fLibrary, int fTitles) {
-    TLibrarySession session;
-    QString error;
-    if (!session.Open(fLibrary, &error)) {
-        std::fprintf(stderr, "%s\n", qUtf8Printable(error));
-        return 1;
-    }
-    QElapsedTimer t;
-    t.start();
-    if (quorvel::bench::FillSyntheticLibrary(*session.Manager(), fTitles))
-        std::printf("  library of %d titles filled in %.1f s\n", fTitles, t.elapsed() / 1000.0);
-    // A search word that finds titles, for the child.
-    for (const QString& w : TSyntheticLibrary().SearchWords())
-        if (!session.Manager()->FullTextKeys(w).isEmpty()) {
-            std::printf("word=%s\n", qUtf8Printable(w));
-            break;
-        }
-    return 0;
+    return quorvel::bench::FillLibraryFile(fLibrary, fTitles, [](TLibManagerPlayer& fManager) {
+        for (const QString& w : TSyntheticLibrary().SearchWords())
+            if (!fManager.FullTextKeys(w).isEmpty()) {
+                std::printf("word=%s\n", qUtf8Printable(w));
+                break;
+            }
+    });
 }
 
 // The incremental scan of fFolder into fLibrary as quorvelctl import runs
@@ -138,7 +99,8 @@ int measure(const QString& fLibrary, const QString& fWord, int fTitles, const QS
     auto sinceStart = [&] { return (clock.nsecsElapsed() + fStartNs) / 1e6; };
     quorvel::PrepareFirstStart();
     TLibCoreManager::SaveLastFDBToXMLSettingFile(QString::fromLatin1(quorvel::kAppName), fLibrary);
-    TStallMeter stalls;
+    quorvel::bench::TStallMeter stalls;
+    stalls.Start();
     quorvel::context::TAppContext context(quorvel::context::TAppContext::TKind::Player);
     TMainQuorvelPlayForm window(context);
     window.resize(1600, 900);
@@ -157,14 +119,14 @@ int measure(const QString& fLibrary, const QString& fWord, int fTitles, const QS
     const double allRows = sinceStart();
     std::printf("start-up: first rows shown %.0f ms, %d titles listed %.0f ms after the process started\n", firstRows,
                 grid.RowCount(), allRows);
-    std::printf("  longest window stall during start-up: %.0f ms\n", stalls.WorstMs());
-    std::printf("  peak memory: %ld MB\n", maxRssKb() / 1024);
+    std::printf("  longest window stall during start-up: %.0f ms\n", stalls.StopMs());
+    std::printf("  peak memory: %ld MB\n", quorvel::bench::MaxRssKb() / 1024);
 
     // Search as you type.
     const int before = grid.RowCount();
     TSearchBox* box = window.SearchBox();
     box->setFocus();
-    stalls.Reset();
+    stalls.Start();
     QTest::keyClicks(box, fWord, Qt::NoModifier, 60);
     QElapsedTimer sinceKey;
     sinceKey.start();
@@ -177,17 +139,17 @@ int measure(const QString& fLibrary, const QString& fWord, int fTitles, const QS
     std::printf("search as you type \"%s\": %d titles shown %.0f ms after the last key (%.0f ms after the "
                 "box's 200 ms pause; aim under 100 ms)\n",
                 qUtf8Printable(fWord), grid.RowCount(), afterKey, afterKey - 200);
-    std::printf("  longest window stall while typing and filtering: %.0f ms\n", stalls.WorstMs());
-    std::printf("  peak memory at the end: %ld MB (aim under 250 MB)\n", maxRssKb() / 1024);
+    std::printf("  longest window stall while typing and filtering: %.0f ms\n", stalls.StopMs());
+    std::printf("  peak memory at the end: %ld MB (aim under 250 MB)\n", quorvel::bench::MaxRssKb() / 1024);
     if (!fScanFolder.isEmpty()) {
         // "Add folders to the library" without its questions; the progress
         // window shows meanwhile.
-        stalls.Reset();
+        stalls.Start();
         QElapsedTimer scan;
         scan.start();
         window.AddFolders({fScanFolder}, false);
         const double ms = scan.nsecsElapsed() / 1e6;
-        std::printf("window scan=%.0f stall=%.0f\n", ms, stalls.WorstMs());
+        std::printf("window scan=%.0f stall=%.0f\n", ms, stalls.StopMs());
     }
     window.close();
     return 0;
@@ -222,8 +184,7 @@ int main(int argc, char** argv) {
         return baselineScan(opt("--library", {}), opt("--scan-folder", {}));
 
     QTemporaryDir home;
-    for (const char* var : {"HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-        qputenv(var, (home.path() + QLatin1Char('/') + QLatin1String(var)).toUtf8());
+    quorvel::bench::UsePrivateHome(home.path());
     qputenv("XDG_MUSIC_DIR", (home.path() + QStringLiteral("/Music")).toUtf8());
     const QString library = opt("--library", home.path() + QStringLiteral("/MAINWINDOW.FDB"));
     if (!QFile::exists(library) && !quorvel::CreateLibraryFromTemplate(library))

@@ -6,6 +6,7 @@
 //    and lets the 600 ms poll run, printing the longest gap between ticks of
 //    a 10 ms timer during each step (an event-loop stall).
 // With --shots, saves pictures of the panel playing in English and French.
+#include "BenchTools.h"
 #include "AppContext.h"
 #include "Language.h"
 #include "PlayerController.h"
@@ -55,35 +56,6 @@ bool makeTrack(const QString& fFile, double fSeconds, const QString& fTitle, int
     return p.waitForFinished(120000) && p.exitCode() == 0;
 }
 
-// The longest gap between ticks of a 10 ms timer while fStep runs in slices
-// through the event loop.
-class TStallMeter {
-public:
-    TStallMeter() {
-        oTimer.setInterval(10);
-        QObject::connect(&oTimer, &QTimer::timeout, [this] {
-            const qint64 now = oClock.nsecsElapsed();
-            if (oLast >= 0)
-                oLongest = std::max(oLongest, now - oLast);
-            oLast = now;
-        });
-    }
-    void Start() {
-        oLongest = 0;
-        oLast = 0;
-        oClock.start();
-        oTimer.start();
-    }
-    double StopMs() {
-        oTimer.stop();
-        return double(oLongest) / 1e6;
-    }
-
-private:
-    QTimer oTimer;
-    QElapsedTimer oClock;
-    qint64 oLast = -1, oLongest = 0;
-};
 
 void runFor(int fMs) {
     QEventLoop loop;
@@ -161,7 +133,7 @@ int main(int argc, char** argv) {
     }
 
     // 2. A queue of 10,000 tracks.
-    TStallMeter meter;
+    quorvel::bench::TStallMeter meter;
     TTrackArray tracks = NewTrackArray(10000);
     for (int i = 0; i < 10000; ++i) {
         TTrack& t = *tracks[size_t(i)];

@@ -12,7 +12,7 @@
 #include "AppFolders.h"
 #include "DBDataset.h"
 #include "DBFirebirdIBDAC.h"
-#include "FillLibrary.h"
+#include "BenchTools.h"
 #include "LibManagerPlayer.h"
 #include "LibraryWorker.h"
 #include "LibrarySession.h"
@@ -39,11 +39,6 @@ using namespace quorvel::context;
 
 namespace {
 
-long maxRssKb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
 
 double median(QList<double> fValues) {
     std::sort(fValues.begin(), fValues.end());
@@ -90,19 +85,6 @@ double runInline(TLibManagerPlayer& fMan, const TSelectionRequest& fRequest, int
     return ms;
 }
 
-int fill(const QString& fLibrary, int fTitles) {
-    TLibrarySession session;
-    QString error;
-    if (!session.Open(fLibrary, &error)) {
-        std::fprintf(stderr, "%s\n", qUtf8Printable(error));
-        return 1;
-    }
-    QElapsedTimer t;
-    t.start();
-    if (quorvel::bench::FillSyntheticLibrary(*session.Manager(), fTitles))
-        std::printf("  library of %d titles filled in %.1f s\n", fTitles, t.elapsed() / 1000.0);
-    return 0;
-}
 
 } // namespace
 
@@ -123,20 +105,16 @@ int main(int argc, char** argv) {
     const int titles = opt("--titles", QStringLiteral("100000")).toInt();
     const int repeat = std::max(1, opt("--repeat", QStringLiteral("5")).toInt());
     if (args.contains(QStringLiteral("--fill")))
-        return fill(opt("--library", {}), titles);
+        return quorvel::bench::FillLibraryFile(opt("--library", {}), titles);
 
     QTemporaryDir home;
-    for (const char* var : {"HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CONFIG_HOME"})
-        qputenv(var, (home.path() + QLatin1Char('/') + QLatin1String(var)).toUtf8());
+    quorvel::bench::UsePrivateHome(home.path());
     // --library FILE keeps the filled library for later runs (bench_scan's
     // --filter-library makes the same library).
     const QString library = opt("--library", home.path() + QStringLiteral("/WINDOW.FDB"));
-    if (!QFile::exists(library) && !quorvel::CreateLibraryFromTemplate(library))
-        return 1;
     // Filled (or its full-text index made) in a process of its own, so that
     // the figures below are this process's alone.
-    if (QProcess::execute(app.applicationFilePath(),
-                          {"--fill", "--library", library, "--titles", QString::number(titles)}) != 0)
+    if (!quorvel::bench::PrepareFilledLibrary(app.applicationFilePath(), library, titles))
         return 1;
 
     // The window side: a worker, a model and a view over it.
@@ -221,7 +199,7 @@ int main(int argc, char** argv) {
             figures[s].Stall << longest / 1e6;
             figures[s].Rows = rows;
         }
-    const long windowPeakMb = maxRssKb() / 1024;
+    const long windowPeakMb = quorvel::bench::MaxRssKb() / 1024;
     if (!inlineSession.Open(library, &error))
         return 1;
     for (int round = 0; round < repeat; ++round)

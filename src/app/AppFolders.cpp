@@ -67,6 +67,14 @@ QString StateFolder() {
     return envFolder("XDG_STATE_HOME", QStringLiteral(".local/state")) + QLatin1String(kAppName) + QLatin1Char('/');
 }
 
+QString CacheFolder() {
+    const QString folder =
+        envFolder("XDG_CACHE_HOME", QStringLiteral(".cache")) + QLatin1String(kAppName) + QLatin1Char('/');
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return folder;
+}
+
 bool IsOwnFolder(const QString& fFolder, bool fPrivate, QString* fWhy) {
     auto refuse = [&](const QString& fText) {
         if (fWhy)

@@ -27,6 +27,10 @@ QString MusicFolder();
 // $XDG_STATE_HOME/QuorvelLite/ (default ~/.local/state/QuorvelLite/): files the
 // program writes for itself, such as Debug.txt.
 QString StateFolder();
+// $XDG_CACHE_HOME/QuorvelLite/ (default ~/.cache/QuorvelLite/), made when
+// missing and readable by the user only: backups, the error log of copies,
+// playlists handed to other programs, covers for the desktop.
+QString CacheFolder();
 // True when fFolder is a folder (not a link) of the user running the
 // program that no other user can write to; with fPrivate, one that no other
 // user can read or enter either (mode 0700). Otherwise false, with the reason

@@ -1,5 +1,7 @@
 #include "AudioFilesManager.h"
 
+#include "AppFolders.h"
+
 #include "AudioData.h"
 #include "AudioFile.h"
 #include "BassConverter.h"
@@ -96,15 +98,7 @@ void TAudioFilesManager::StopAction() {
         oConverter->Cancel();
 }
 
-QString TAudioFilesManager::CacheFolder() {
-    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    if (base.isEmpty())
-        base = QDir::homePath() + QStringLiteral("/.cache");
-    const QString folder = base + QStringLiteral("/QuorvelLite/");
-    QDir().mkpath(folder);
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return folder;
-}
+QString TAudioFilesManager::CacheFolder() { return quorvel::CacheFolder(); }
 
 QString TAudioFilesManager::ErrorLogFile() {
     return CacheFolder() + QStringLiteral("QuorvelErrLog.txt");

@@ -1,5 +1,7 @@
 #include "LibMaintenance.h"
 
+#include "AppFolders.h"
+
 #include "CustomAudioDBObjects.h"
 #include "DBFirebirdIBDAC.h"
 #include "DBTitles.h"
@@ -59,15 +61,7 @@ void TLibMaintenance::caption(const QString& fText) const {
     CallText(oManager.Reporter().ProgressTitle, fText);
 }
 
-QString TLibMaintenance::CacheFolder() {
-    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    if (base.isEmpty())
-        base = QDir::homePath() + QStringLiteral("/.cache");
-    const QString folder = base + QStringLiteral("/QuorvelLite/");
-    QDir().mkpath(folder);
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return folder;
-}
+QString TLibMaintenance::CacheFolder() { return quorvel::CacheFolder(); }
 
 QString TLibMaintenance::BackupFileOf(const QString& fLibraryFile) {
     return CacheFolder() + QFileInfo(fLibraryFile).completeBaseName() + QStringLiteral(".FBK");

@@ -1,3 +1,4 @@
+#include "AppFolders.h"
 #include "mpris/MprisService.h"
 
 #include "LogDebug.h"
@@ -185,10 +186,7 @@ QString TMprisService::writeArt(int fRecNo) {
     const QImage image = QImage::fromData(data);
     if (image.isNull())
         return {};
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
-                           QStringLiteral("/QuorvelLite");
-    QDir().mkpath(folder);
-    const QString file = folder + QStringLiteral("/mpris-cover-%1.png").arg(fRecNo);
+    const QString file = quorvel::CacheFolder() + QStringLiteral("mpris-cover-%1.png").arg(fRecNo);
     if (image.save(file, "PNG"))
         oArtFile = file;
     return oArtFile;

@@ -1,3 +1,4 @@
+#include "AppFolders.h"
 #include "player/ExternalPlayer.h"
 
 #include "Player.h"
@@ -21,10 +22,7 @@ TExternalCommand ExternalPlayerCommand(const QString& fSetting, const QString& f
 }
 
 QString ExternalPlaylistFile() {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
-                           QStringLiteral("/QuorvelLite");
-    QDir().mkpath(folder);
-    return folder + QStringLiteral("/ExternalPlayer.m3u8");
+    return quorvel::CacheFolder() + QStringLiteral("ExternalPlayer.m3u8");
 }
 
 bool SendQueueToExternalPlayer(TPlayer& fPlayer, const QString& fSetting) {

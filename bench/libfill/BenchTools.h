@@ -1,0 +1,43 @@
+#pragma once
+// What the window benchmarks share: a private home, a library filled in a
+// process of its own, the peak memory, and the longest stall of the window
+// thread (the longest gap between ticks of a 10 ms timer).
+#include <QElapsedTimer>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+
+class TLibManagerPlayer;
+
+namespace quorvel::bench {
+
+// Peak resident memory of this process, in KB.
+long MaxRssKb();
+// Points HOME and the XDG folders under fRoot.
+void UsePrivateHome(const QString& fRoot);
+// The "--fill" step: opens fLibrary and fills it with fTitles synthetic
+// titles (kept from an earlier run when it has them); fAfter, when given,
+// runs on the filled library. 0 on success.
+int FillLibraryFile(const QString& fLibrary, int fTitles,
+                    const std::function<void(TLibManagerPlayer&)>& fAfter = {});
+// Makes fLibrary from the template when missing and fills it by running
+// fProgram "--fill --library fLibrary --titles fTitles", so that the
+// figures of the caller are its own. False on failure.
+bool PrepareFilledLibrary(const QString& fProgram, const QString& fLibrary, int fTitles);
+
+class TStallMeter {
+public:
+    TStallMeter();
+    void Start();
+    // The longest gap since Start, in ms; the ticks stop.
+    double StopMs();
+
+private:
+    void tick();
+    QTimer oTicker;
+    QElapsedTimer oClock;
+    qint64 oLast = 0, oLongest = 0;
+};
+
+} // namespace quorvel::bench
