@@ -122,6 +122,31 @@ int TPlayerController::AddDraggedPaths(const QStringList& fPaths) {
     return oPlayer.LoadDraggedPathsIntoPlayingQueue(fPaths);
 }
 
+void TPlayerController::Enqueue(const TTrackArray& fTracks, TPlacement fWhere) {
+    switch (fWhere) {
+    case TPlacement::Now:
+        Clear();
+        AddTracksBegin(fTracks);
+        LoadListAndPlay(true);
+        break;
+    case TPlacement::First:
+        AddTracksBegin(fTracks);
+        LoadListAndPlay(true);
+        break;
+    case TPlacement::Next:
+        AddTracksNext(fTracks);
+        LoadListAndPlay(false);
+        break;
+    case TPlacement::Last:
+        AddTracksEnd(fTracks);
+        LoadListAndPlay(false);
+        break;
+    case TPlacement::Append:
+        AddTracksEnd(fTracks);
+        break;
+    }
+}
+
 void TPlayerController::LoadListAndPlay(bool fForce) {
     const TCommand c(*this);
     if (fForce) {

@@ -80,6 +80,12 @@ public:
     // After tracks were added: with fForce play from the first row, otherwise
     // play the cursor row only when nothing plays.
     void LoadListAndPlay(bool fForce);
+    // Where the play commands of the lists put their tracks: Now replaces the
+    // queue and plays them, First puts them on top and plays them, Next after
+    // the playing track, Last at the end (both play only when nothing plays),
+    // Append at the end without playing (rows dropped on the queue).
+    enum class TPlacement { Now, First, Next, Last, Append };
+    void Enqueue(const TTrackArray& fTracks, TPlacement fWhere);
 
     // Playlist files; the load reports a missing file, the save asks before
     // replacing one (through the program's messages).

@@ -81,31 +81,28 @@ bool TSelectionBrowser::queueRows(const TResultSnapshot& fRows, TQueueOp fOp, bo
                               QLatin1Char('\n') + quorvel::TrText("Are you sure?")))
         return false;
     const TTrackArray tracks = TracksOfRows(fRows, fOrdered ? PlayOrder(fRows, oLayout.Fixed) : std::vector<int>{});
-    TPlayerController& player = oContext.Player();
+    using TPlacement = TPlayerController::TPlacement;
+    TPlacement where = TPlacement::Last;
     switch (fOp) {
     case TQueueOp::Now:
     case TQueueOp::RandomNow:
-        player.Clear();
-        player.AddTracksBegin(tracks);
-        player.LoadListAndPlay(true);
+        where = TPlacement::Now;
         break;
     case TQueueOp::First:
-        player.AddTracksBegin(tracks);
-        player.LoadListAndPlay(true);
+        where = TPlacement::First;
         break;
     case TQueueOp::Next:
-        player.AddTracksNext(tracks);
-        player.LoadListAndPlay(false);
+        where = TPlacement::Next;
         break;
     case TQueueOp::Last:
     case TQueueOp::RandomLast:
-        player.AddTracksEnd(tracks);
-        player.LoadListAndPlay(false);
+        where = TPlacement::Last;
         break;
     case TQueueOp::Drag:
-        player.AddTracksEnd(tracks);
+        where = TPlacement::Append;
         break;
     }
+    oContext.Player().Enqueue(tracks, where);
     emit TracksQueued(int(tracks.size()));
     return true;
 }

@@ -384,22 +384,10 @@ void TCoverGallery::Play(TPlay fCommand) {
     for (int c : chosen)
         cards << Cards().at(c);
     const TTrackArray tracks = quorvel::grid::TracksOfRows(oTitles, PlayRows(oTitles, cards));
-    TPlayerController& player = oContext.Player();
-    switch (fCommand) {
-    case TPlay::Now:
-        player.Clear();
-        player.AddTracksBegin(tracks);
-        player.LoadListAndPlay(true);
-        break;
-    case TPlay::First:
-        player.AddTracksBegin(tracks);
-        player.LoadListAndPlay(true);
-        break;
-    case TPlay::Last:
-        player.AddTracksEnd(tracks);
-        player.LoadListAndPlay(false);
-        break;
-    }
+    using TPlacement = TPlayerController::TPlacement;
+    oContext.Player().Enqueue(tracks, fCommand == TPlay::Now     ? TPlacement::Now
+                                      : fCommand == TPlay::First ? TPlacement::First
+                                                                 : TPlacement::Last);
 }
 
 void TCoverGallery::DropToPlay() {
@@ -407,7 +395,8 @@ void TCoverGallery::DropToPlay() {
     for (int c : selectedCards())
         cards << Cards().at(c);
     if (!cards.isEmpty())
-        oContext.Player().AddTracksEnd(quorvel::grid::TracksOfRows(oTitles, PlayRows(oTitles, cards)));
+        oContext.Player().Enqueue(quorvel::grid::TracksOfRows(oTitles, PlayRows(oTitles, cards)),
+                              TPlayerController::TPlacement::Append);
 }
 
 } // namespace quorvel::gallery

@@ -218,26 +218,10 @@ void TTitlesGrid::Play(TPlay fCommand) {
         return;
     QApplication::setOverrideCursor(Qt::BusyCursor);
     const TTrackArray tracks = TracksOfRows(Titles(), rows);
-    TPlayerController& player = oContext.Player();
-    switch (fCommand) {
-    case TPlay::Now:
-        player.Clear();
-        player.AddTracksBegin(tracks);
-        player.LoadListAndPlay(true);
-        break;
-    case TPlay::First:
-        player.AddTracksBegin(tracks);
-        player.LoadListAndPlay(true);
-        break;
-    case TPlay::Next:
-        player.AddTracksNext(tracks);
-        player.LoadListAndPlay(false);
-        break;
-    case TPlay::Last:
-        player.AddTracksEnd(tracks);
-        player.LoadListAndPlay(false);
-        break;
-    }
+    using TPlacement = TPlayerController::TPlacement;
+    // In the order of TPlay.
+    const TPlacement where[] = {TPlacement::Now, TPlacement::Next, TPlacement::Last, TPlacement::First};
+    oContext.Player().Enqueue(tracks, where[int(fCommand)]);
     QApplication::restoreOverrideCursor();
 }
 
@@ -245,7 +229,7 @@ void TTitlesGrid::SelectedPlayLast() {
     const QList<int> rows = SelectedRows();
     if (Titles().IsNull() || rows.isEmpty())
         return;
-    oContext.Player().AddTracksEnd(TracksOfRows(Titles(), rows));
+    oContext.Player().Enqueue(TracksOfRows(Titles(), rows), TPlayerController::TPlacement::Append);
 }
 
 void TTitlesGrid::RandomTracks(int fCount, bool fClear, std::function<quint64()> fReload) {
@@ -275,15 +259,7 @@ void TTitlesGrid::drawRandom(int fCount, bool fClear) {
     if (Titles().IsNull() || m == 0)
         return;
     const TTrackArray tracks = TracksOfRows(Titles(), RandomRows(fCount, m, *QRandomGenerator::global()));
-    TPlayerController& player = oContext.Player();
-    if (fClear) {
-        player.Clear();
-        player.AddTracksBegin(tracks);
-        player.LoadListAndPlay(true);
-    } else {
-        player.AddTracksEnd(tracks);
-        player.LoadListAndPlay(false);
-    }
+    oContext.Player().Enqueue(tracks, fClear ? TPlayerController::TPlacement::Now : TPlayerController::TPlacement::Last);
 }
 
 QString TTitlesGrid::CalculatePlayingTime() const {
