@@ -122,10 +122,12 @@ void TScanFilesForLibraryForm::load() {
     const QStringList ticked = xml.GetUserAudioFormats();
     if (formats.isEmpty())
         formats = ticked;
+    // Nothing chosen yet (a first scan): every format the program reads.
     for (const QString& f : formats) {
         auto* item = new QListWidgetItem(f, oFormats);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(ticked.contains(f, Qt::CaseInsensitive) ? Qt::Checked : Qt::Unchecked);
+        const bool on = ticked.isEmpty() || ticked.contains(f, Qt::CaseInsensitive);
+        item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
     }
     QString openOn;
     if (oDefaultPath.isEmpty()) {
@@ -145,8 +147,11 @@ void TScanFilesForLibraryForm::load() {
         openOn = QDir::homePath();
     const QModelIndex at = oFs->index(openOn);
     oTree->setCurrentIndex(at);
-    oTree->scrollTo(at);
     oTree->expand(at);
+    // The file system model lists folders as it reads them: show the chosen
+    // one once its parents are read.
+    connect(oFs, &QFileSystemModel::directoryLoaded, this,
+            [this] { oTree->scrollTo(oTree->currentIndex(), QAbstractItemView::PositionAtCenter); });
 }
 
 QString TScanFilesForLibraryForm::selectedTreeFolder() const {

@@ -113,6 +113,16 @@ TEST_F(FolderChooser, RefusesDuplicatesAndBadPastesAndStoresOnProceed) {
     EXPECT_EQ(xml.GetUserScanPaths(), QStringList({music.path(), jazz}));
 }
 
+TEST_F(FolderChooser, AFirstScanTicksEveryFormat) {
+    TXMLClassic xml(QStringLiteral("QuorvelLite"));
+    ASSERT_TRUE(xml.LoadFile());
+    ASSERT_TRUE(xml.SetUserAudioFormats({}));
+    ASSERT_TRUE(xml.SaveFile());
+    TScanFilesForLibraryForm form(QStringLiteral("QuorvelLite"));
+    ASSERT_FALSE(form.CheckedFormats().isEmpty());
+    EXPECT_EQ(form.CheckedFormats().size(), form.findChild<QListWidget*>(QStringLiteral("formatList"))->count());
+}
+
 TEST_F(FolderChooser, ProceedNeedsAFormatAndAFolder) {
     TScanFilesForLibraryForm form(QStringLiteral("QuorvelLite"), music.path());
     EXPECT_TRUE(form.Folders().isEmpty()); // a default path starts an empty list
