@@ -127,9 +127,13 @@ int measure(const QString& fLibrary, const QString& fWord, int fTitles, const QS
     TSearchBox* box = window.SearchBox();
     box->setFocus();
     stalls.Start();
-    QTest::keyClicks(box, fWord, Qt::NoModifier, 60);
+    bool loaded = false;
+    QObject::connect(&window, &TMainQuorvelPlayForm::LibraryDataLoaded, &window, [&] { loaded = true; });
+    QTest::keyClicks(box, fWord.chopped(1), Qt::NoModifier, 60);
+    QTest::qWait(60);
     QElapsedTimer sinceKey;
     sinceKey.start();
+    QTest::keyClick(box, fWord.back().toLatin1());
     if (!waitFor([&] { return grid.RowCount() != before && grid.RowCount() > 0; }, 60000)) {
         std::fprintf(stderr, "the filter did not change the grid\n");
         return 1;
@@ -139,6 +143,13 @@ int measure(const QString& fLibrary, const QString& fWord, int fTitles, const QS
     std::printf("search as you type \"%s\": %d titles shown %.0f ms after the last key (%.0f ms after the "
                 "box's 200 ms pause; aim under 100 ms)\n",
                 qUtf8Printable(fWord), grid.RowCount(), afterKey, afterKey - 200);
+    // Then every title found, with the panels narrowed to them.
+    if (!waitFor([&] { return loaded; }, 60000))
+        std::fprintf(stderr, "the filter's whole answer did not come\n");
+    grid.repaint();
+    const double allFound = sinceKey.nsecsElapsed() / 1e6;
+    std::printf("  all %d titles and the panels %.0f ms after the last key (%.0f ms after the pause)\n",
+                grid.RowCount(), allFound, allFound - 200);
     std::printf("  longest window stall while typing and filtering: %.0f ms\n", stalls.StopMs());
     std::printf("  peak memory at the end: %ld MB (aim under 250 MB)\n", quorvel::bench::MaxRssKb() / 1024);
     if (!fScanFolder.isEmpty()) {

@@ -252,6 +252,10 @@ quint64 TLibraryWorker::Requery(const TSelectionRequest& fRequest) {
         }
         if (IsLatestRequery(id))
             emit SelectionReady(id, result);
+        // The titles are listed: the free-text filter's side statements are
+        // made ready meanwhile (once), for the first search.
+        if (man && s.Connected() && fRequest.Text.trimmed().isEmpty())
+            man->PrepareSearch();
     });
     return id;
 }

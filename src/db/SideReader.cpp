@@ -17,6 +17,12 @@ struct TSideReader::TState {
     std::shared_future<void> Last;         // ready when the last work started is done
     std::future<QList<std::optional<QSet<qint64>>>> Running;
     std::future<std::unique_ptr<TColumnStore>> RunningRows;
+    std::future<void> Preparing;
+    // Statements prepared before, newest last: the filter runs the same
+    // few blocks for every search, and preparing one costs more than a
+    // small search.
+    std::vector<std::pair<QString, std::unique_ptr<IStatement>>> Kept;
+    static constexpr size_t kKept = 8;
 
     // The attachment, made on first use (in the worker thread).
     fb::TConnection* Connection() {
@@ -33,6 +39,31 @@ struct TSideReader::TState {
         if (Conn)
             Conn->Commit(false, err);
     }
+    // A statement for fPositional: one kept, else a new one; nullptr when
+    // it does not prepare. Give it back with Keep.
+    std::unique_ptr<IStatement> Take(const QString& fPositional) {
+        for (auto it = Kept.begin(); it != Kept.end(); ++it)
+            if (it->first == fPositional) {
+                std::unique_ptr<IStatement> st = std::move(it->second);
+                Kept.erase(it);
+                return st;
+            }
+        QString err;
+        fb::TConnection* conn = Connection();
+        return conn ? conn->Prepare(fPositional, false, err) : nullptr;
+    }
+    void Keep(const QString& fPositional, std::unique_ptr<IStatement> fStatement) {
+        if (!fStatement)
+            return;
+        if (Kept.size() >= kKept)
+            Kept.erase(Kept.begin());
+        Kept.emplace_back(fPositional, std::move(fStatement));
+    }
+    // Runs fSQL once per entry of fRuns (once without values when there is
+    // none), handing each row to fRow; false when a run fails.
+    bool Run(const QString& fSQL, const QList<QVariantMap>& fRuns,
+             const std::function<void(const std::vector<TColumnInfo>&)>& fColumns,
+             const std::function<void(const IStatement&)>& fRow);
     void WaitAll() {
         if (Last.valid())
             Last.wait();
@@ -67,15 +98,14 @@ std::vector<TBoundValue> boundValues(const TParsedSQL& fParsed, const QVariantMa
     }
     return out;
 }
+} // namespace
 
-// Runs fSQL once per entry of fRuns (once without values when there is
-// none), handing each row to fRow; false when a run fails.
-bool runEach(fb::TConnection* fConn, const QString& fSQL, const QList<QVariantMap>& fRuns,
-             const std::function<void(const std::vector<TColumnInfo>&)>& fColumns,
-             const std::function<void(const IStatement&)>& fRow) {
+bool TSideReader::TState::Run(const QString& fSQL, const QList<QVariantMap>& fRuns,
+                              const std::function<void(const std::vector<TColumnInfo>&)>& fColumns,
+                              const std::function<void(const IStatement&)>& fRow) {
     QString err;
     const TParsedSQL parsed = ParseNamedParameters(fSQL);
-    std::unique_ptr<IStatement> st = fConn ? fConn->Prepare(parsed.Positional, false, err) : nullptr;
+    std::unique_ptr<IStatement> st = Take(parsed.Positional);
     if (!st)
         return false;
     fColumns(st->Columns());
@@ -89,9 +119,9 @@ bool runEach(fb::TConnection* fConn, const QString& fSQL, const QList<QVariantMa
         if (!err.isEmpty())
             return false;
     }
+    Keep(parsed.Positional, std::move(st));
     return true;
 }
-} // namespace
 
 TSideReader::TSideReader(const QString& fPath, const QString& fUser, const QString& fPassword, bool fUnicode)
     : d(std::make_unique<TState>()) {
@@ -103,6 +133,7 @@ TSideReader::TSideReader(const QString& fPath, const QString& fUser, const QStri
 
 TSideReader::~TSideReader() {
     d->WaitAll();
+    d->Kept.clear();
     if (d->Conn)
         d->Conn->Close();
 }
@@ -111,12 +142,11 @@ void TSideReader::Start(const QStringList& fSQL, const QList<QVariantMap>& fRuns
     TState* s = d.get();
     d->Running = d->Chain([s, fSQL, fRuns] {
         QList<std::optional<QSet<qint64>>> out;
-        fb::TConnection* conn = s->Connection();
         for (const QString& sql : fSQL) {
             QSet<qint64> keys;
             bool oneColumn = false;
-            const bool ok = runEach(
-                conn, sql, fRuns, [&](const std::vector<TColumnInfo>& fInfo) { oneColumn = fInfo.size() == 1; },
+            const bool ok = s->Run(
+                sql, fRuns, [&](const std::vector<TColumnInfo>& fInfo) { oneColumn = fInfo.size() == 1; },
                 [&](const IStatement& fRow) {
                     if (oneColumn && !fRow.IsNull(0))
                         keys.insert(fRow.Int(0));
@@ -137,14 +167,23 @@ QList<std::optional<QSet<qint64>>> TSideReader::Wait() {
     return d->Running.get();
 }
 
-void TSideReader::StartRows(const QString& fSQL, const QList<QVariantMap>& fRuns) {
+void TSideReader::StartRows(const QString& fSQL, const QList<QVariantMap>& fRuns, int fFirstCount,
+                            std::function<void(const TColumnStore&)> fFirst) {
     TState* s = d.get();
-    d->RunningRows = d->Chain([s, fSQL, fRuns]() -> std::unique_ptr<TColumnStore> {
+    if (fFirstCount <= 0)
+        fFirst = nullptr;
+    d->RunningRows = d->Chain([s, fSQL, fRuns, fFirstCount, first = std::move(fFirst)]() -> std::unique_ptr<TColumnStore> {
         auto rows = std::make_unique<TColumnStore>();
-        const bool ok = runEach(
-            s->Connection(), fSQL, fRuns,
+        const bool ok = s->Run(
+            fSQL, fRuns,
             [&](const std::vector<TColumnInfo>& fInfo) { rows->SetColumns(fInfo); },
-            [&](const IStatement& fRow) { rows->AppendFrom(fRow); });
+            [&](const IStatement& fRow) {
+                rows->AppendFrom(fRow);
+                if (first && rows->Rows == fFirstCount)
+                    first(*rows);
+            });
+        if (ok && first && rows->Rows > 0 && rows->Rows < fFirstCount)
+            first(*rows);
         s->EndRead();
         return ok ? std::move(rows) : nullptr;
     });
@@ -158,6 +197,16 @@ std::unique_ptr<TColumnStore> TSideReader::WaitRows() {
 
 void TSideReader::DropRows() {
     WaitRows();
+}
+
+void TSideReader::Prepare(const QStringList& fSQL) {
+    TState* s = d.get();
+    d->Preparing = d->Chain([s, fSQL] {
+        for (const QString& sql : fSQL) {
+            const QString positional = ParseNamedParameters(sql).Positional;
+            s->Keep(positional, s->Take(positional));
+        }
+    });
 }
 
 } // namespace quorvel::db

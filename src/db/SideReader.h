@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -39,12 +40,20 @@ public:
     // work started before. With fRuns the statement runs once per entry, its
     // named parameters (":NAME") taking the entry's values (names compared
     // without regard to case), and the rows of every run are kept in run
-    // order.
-    void StartRows(const QString& fSQL, const QList<QVariantMap>& fRuns = {});
+    // order. fFirst, when given, is called on the worker thread with the
+    // rows as soon as fFirstCount of them are here (or with all of them at
+    // the end, when fewer came), so that a caller can show them early.
+    void StartRows(const QString& fSQL, const QList<QVariantMap>& fRuns = {}, int fFirstCount = 0,
+                   std::function<void(const TColumnStore&)> fFirst = {});
     // The rows of the last StartRows; nullptr when it failed.
     std::unique_ptr<TColumnStore> WaitRows();
     // Waits for the rows of the last StartRows and drops them.
     void DropRows();
+
+    // Prepares fSQL in the worker thread, after the work started before,
+    // and keeps the statements for the work that follows; the caller does
+    // not wait.
+    void Prepare(const QStringList& fSQL);
 
 private:
     struct TState;

@@ -3,14 +3,17 @@
 #include "BufferPanels.h"
 #include "CustomAudioDBObjects.h"
 #include "DBObjectRoot.h"
+#include "DBColumnStore.h"
 #include "DBTitles.h"
 #include "FlatLookups.h"
 #include "KeyedTitles.h"
 #include "LibLookups.h"
 #include "LogDebug.h"
+#include "ResultSnapshot.h"
 #include "SearchBuffer.h"
 #include "SideReader.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -219,8 +222,42 @@ std::optional<qint64> TLibManagerPlayer::startTitlesHead(const QList<qint64>& fK
     // Two thirds: this connection writes the buffer meanwhile, then reads
     // the rest through it.
     const QList<qint64> head = fKeys.first(fKeys.size() * 2 / 3);
-    side->StartRows(sql, quorvel::library::KeyListRuns(head));
+    // The grid shows the first rows of the head as soon as they are read.
+    std::function<void(const quorvel::db::TColumnStore&)> first;
+    if (oFirstTitlesHook)
+        first = [hook = oFirstTitlesHook](const quorvel::db::TColumnStore& fRows) {
+            hook(quorvel::db::TResultSnapshot(std::make_shared<const quorvel::db::TColumnStore>(fRows)));
+        };
+    // A screenful or two is enough to show: the whole answer follows soon.
+    constexpr int kHeadShown = 150;
+    side->StartRows(sql, quorvel::library::KeyListRuns(head), std::min(oFirstTitlesRows, kHeadShown),
+                    std::move(first));
     return head.last();
+}
+
+QStringList TLibManagerPlayer::searchLinkSQL(QList<TEnumTags>& fPanels, const QList<TEnumTags>& fFlat) const {
+    const TSetEnumTags selectable = quorvel::library::SelectableTags();
+    QStringList out;
+    for (TEnumTags t : std::as_const(Panels)) {
+        if (!selectable.Contains(t) || fFlat.contains(t))
+            continue;
+        if (const QString sql = quorvel::library::LinkKeysByKeySQL(t); !sql.isEmpty()) {
+            fPanels << t;
+            out << sql;
+        }
+    }
+    return out;
+}
+
+void TLibManagerPlayer::PrepareSearch() {
+    if (!Connected())
+        return;
+    QList<TEnumTags> flat, multi;
+    const QString select = searchTitlesSelect(&flat);
+    if (quorvel::db::TSideReader* side = oDBObj->SideReader())
+        side->Prepare(searchLinkSQL(multi, flat));
+    if (quorvel::db::TSideReader* side = oDBObj->SideRowReader())
+        side->Prepare({quorvel::library::TitlesByKeySQL(select)});
 }
 
 void TLibManagerPlayer::RequeryFromSearch2() {
@@ -234,16 +271,8 @@ void TLibManagerPlayer::RequeryFromSearch2() {
     // read with them; album artists and instruments from their link tables.
     const TSetEnumTags selectable = quorvel::library::SelectableTags();
     QList<TEnumTags> flat, multi;
-    QStringList multiSQL;
     const QString select = searchTitlesSelect(&flat);
-    for (TEnumTags t : std::as_const(Panels)) {
-        if (!selectable.Contains(t) || flat.contains(t))
-            continue;
-        if (const QString sql = quorvel::library::LinkKeysByKeySQL(t); !sql.isEmpty()) {
-            multi << t;
-            multiSQL << sql;
-        }
-    }
+    const QStringList multiSQL = searchLinkSQL(multi, flat);
     // The link keys are read by a second attachment while this one reads the
     // titles: by the keys written to the buffer (its rows are this
     // connection's own), when the buffer was filled with known keys.
@@ -339,7 +368,7 @@ void TLibManagerPlayer::FilterLibrary(const QString& fText) {
     // As SetSearchParametersNew2, but when many titles are found the first
     // ones are read by key through the second attachment while this
     // connection writes the buffer.
-    const QList<qint64> keys = FullTextKeys(fText);
+       const QList<qint64> keys = FullTextKeys(fText);
     std::optional<qint64> head = startTitlesHead(keys);
     SetFilteringMode(true);
     if (!keys.isEmpty() && !WriteSearchBuffer(keys) && head) {

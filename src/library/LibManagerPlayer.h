@@ -44,6 +44,11 @@ public:
                                 QStringLiteral("COMPOSITION"), QStringLiteral("ALBUMARTIST")};
     // Reloads the library data: filters off, panels and titles unfiltered.
     void ReloadLibraryData();
+    // Prepares, in the background on the second attachments, the statements
+    // the free-text filter runs there, so that the first search does not
+    // wait for them (a new attachment also loads the tables' descriptions
+    // on its first statement).
+    void PrepareSearch();
 
     // Combo item 0..8 to its rating code; empty for item 9 (reload).
     static QString RatingCode(int fItem);
@@ -87,6 +92,9 @@ private:
     bool openPanel(TEnumTags fTag, const QString& fConditions);
     bool openPanelSQL(TEnumTags fTag, const QString& fSQL);
     void requeryPanelsFrom(int fFirst, const QString& fConditions);
+    // The statements of the album-artist and instrument panels' link keys
+    // for the titles found, and their panels.
+    QStringList searchLinkSQL(QList<TEnumTags>& fPanels, const QList<TEnumTags>& fFlat) const;
 
     int oFirstTitlesRows = 0;
     std::function<void(const quorvel::db::TResultSnapshot&)> oFirstTitlesHook;

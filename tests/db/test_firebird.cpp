@@ -857,4 +857,27 @@ TEST(FirebirdResultSets, HeadReadStartedOnTheSideComesFirst) {
     ASSERT_EQ(runs->Rows, 4);
     EXPECT_EQ(runs->Get(0, 0).toLongLong(), 5);
     EXPECT_EQ(runs->Get(2, 0).toLongLong(), 1);
+
+    // The first rows are handed over as soon as they are read (all of them
+    // when fewer come), on the side's thread, before the read ends.
+    const QString byRange = QStringLiteral("SELECT NDX FROM ITEMS WHERE NDX BETWEEN :A AND :B ORDER BY NDX");
+    for (const int last : {30, 2}) {
+        QList<qint64> early;
+        side->StartRows(byRange, {QVariantMap{{QStringLiteral("A"), 1}, {QStringLiteral("B"), last}}}, 3,
+                        [&](const quorvel::db::TColumnStore& fRows) {
+                            for (int r = 0; r < fRows.Rows; ++r)
+                                early << fRows.Get(r, 0).toLongLong();
+                        });
+        ASSERT_TRUE(side->WaitRows());
+        const QList<qint64> expected = last == 30 ? QList<qint64>{1, 2, 3} : QList<qint64>{1, 2};
+        EXPECT_EQ(early, expected) << last;
+    }
+    // A statement prepared ahead and kept between reads reads what was
+    // committed since, like a new one.
+    side->Prepare({byRange, QStringLiteral("SELECT NDX FROM NO_SUCH_TABLE")});
+    AddItems(db, 5);
+    side->StartRows(byRange, {QVariantMap{{QStringLiteral("A"), 1}, {QStringLiteral("B"), 1000}}});
+    std::unique_ptr<quorvel::db::TColumnStore> more = side->WaitRows();
+    ASSERT_TRUE(more);
+    EXPECT_EQ(more->Rows, 35);
 }
