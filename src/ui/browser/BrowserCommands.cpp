@@ -8,6 +8,7 @@
 #include "browser/TrackTransfer.h"
 #include "browser/ViewDialogs.h"
 #include "browser/WorkerCalls.h"
+#include "player/ExternalPlayer.h"
 
 #include "AppContext.h"
 #include "DBDataset.h"
@@ -102,7 +103,7 @@ bool TSelectionBrowser::queueRows(const TResultSnapshot& fRows, TQueueOp fOp, bo
         where = TPlacement::Append;
         break;
     }
-    oContext.Player().Enqueue(tracks, where);
+    PlaceTracksAndPlay(oContext.Player(), oContext.Settings(), tracks, where);
     emit TracksQueued(int(tracks.size()));
     return true;
 }

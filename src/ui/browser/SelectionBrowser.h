@@ -115,6 +115,9 @@ public slots:
     void SetFontSize(int fPoints);
     // Custom tag captions changed.
     void UpdateCustomLabels();
+    // The genre and instrument trees among these tags opened fully again
+    // (after a tag edit changed those tags).
+    void ExpandTrees(const QList<TEnumTags>& fTags);
 
     // Fixed-panel entry by key (the cover gallery): chosen and acted on;
     // false when not listed. And its choice cleared.
