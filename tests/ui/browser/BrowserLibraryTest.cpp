@@ -418,13 +418,22 @@ TEST_F(BrowserLibrary, PlayCommandsGoToTheExternalPlayerWhenSet) {
     EXPECT_EQ(queueTitles().size(), 15);
     EXPECT_EQ(oContext->Player().State(), bspStopped);
 
+    // A random program: twenty picks, the program started once after the last.
+    oBrowser->SetFixedPanel(etComposition);
+    settle();
+    oBrowser->RandomProgram(true);
+    settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started().size() == 3; }, kTimeout));
+    EXPECT_GE(queueTitles().size(), 20);
+    EXPECT_EQ(oContext->Player().State(), bspStopped);
+
     // Setting off: the own engine plays, the program is not started.
     oContext->Settings().UseExternalPlayer = false;
     oBrowser->PlayNow();
     settle();
     EXPECT_NE(oContext->Player().State(), bspStopped);
     QTest::qWait(300);
-    EXPECT_EQ(started().size(), 2);
+    EXPECT_EQ(started().size(), 3);
 }
 
 TEST_F(BrowserLibrary, BookletsAndLinksOfTheSelectedEntries) {
