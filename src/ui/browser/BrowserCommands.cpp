@@ -116,16 +116,17 @@ void TSelectionBrowser::playEntries(const QList<qint64>& fKeys, TQueueOp fOp, bo
                                     std::function<void()> fThen) {
     auto rows = std::make_shared<TResultSnapshot>();
     const TEnumTags fixed = oLayout.Fixed;
-    oCalls->Run([fixed, fKeys, fOrdered, rows](TLibrarySession& fSession) {
-        return entryTitles(fSession, fixed, fKeys, fOrdered, *rows);
-    },
-                [this, rows, fOp, then = std::move(fThen)](bool fOk) {
-                    // Ordered by the engine already: the rows go as they come.
-                    if (fOk)
-                        queueRows(*rows, fOp, false);
-                    if (then)
-                        then();
-                });
+    oCalls->Run(
+        [fixed, fKeys, fOrdered, rows](TLibrarySession& fSession) {
+            return entryTitles(fSession, fixed, fKeys, fOrdered, *rows);
+        },
+        [this, rows, fOp, then = std::move(fThen)](bool fOk) {
+            // Ordered by the engine already: the rows go as they come.
+            if (fOk)
+                queueRows(*rows, fOp, false);
+            if (then)
+                then();
+        });
 }
 
 void TSelectionBrowser::playCommand(TQueueOp fOp) {

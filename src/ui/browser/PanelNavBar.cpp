@@ -27,9 +27,12 @@ TPanelNavBar::TPanelNavBar(QListView& fList, QWidget* fParent) : QWidget(fParent
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     const std::pair<const char*, QStyle::StandardPixmap> moves[] = {
-        {"NavFirst", QStyle::SP_MediaSkipBackward}, {"NavPriorPage", QStyle::SP_MediaSeekBackward},
-        {"NavPrior", QStyle::SP_ArrowUp},           {"NavNext", QStyle::SP_ArrowDown},
-        {"NavNextPage", QStyle::SP_MediaSeekForward}, {"NavLast", QStyle::SP_MediaSkipForward}};
+        {"NavFirst", QStyle::SP_MediaSkipBackward},
+        {"NavPriorPage", QStyle::SP_MediaSeekBackward},
+        {"NavPrior", QStyle::SP_ArrowUp},
+        {"NavNext", QStyle::SP_ArrowDown},
+        {"NavNextPage", QStyle::SP_MediaSeekForward},
+        {"NavLast", QStyle::SP_MediaSkipForward}};
     for (int i = 0; i < 6; ++i) {
         QToolButton* b = button(moves[i].first, moves[i].second);
         connect(b, &QToolButton::clicked, this, [this, i] { Move(TMove(i)); });
@@ -74,7 +77,8 @@ int TPanelNavBar::PageRows() const {
 void TPanelNavBar::setCurrentRow(int fRow) {
     const QModelIndex i = oList.model()->index(fRow, 0);
     // As an arrow key does: current and highlighted, not chosen.
-    oList.selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    oList.selectionModel()->setCurrentIndex(i,
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     oList.scrollTo(i);
 }
 

@@ -202,7 +202,8 @@ private:
     QList<qint64> selectedFixedKeys(bool fInform, int fMax = -1) const;
     void playCommand(TQueueOp fOp);
     // fThen runs once the titles were queued or the call failed.
-    void playEntries(const QList<qint64>& fKeys, TQueueOp fOp, bool fOrdered, std::function<void()> fThen = {});
+    void playEntries(const QList<qint64>& fKeys, TQueueOp fOp, bool fOrdered,
+                     std::function<void()> fThen = {});
     // The key of a random row of the fixed panel; -1 when none.
     qint64 randomFixedKey() const;
     void playTitleKeys(const QList<qint64>& fKeys, TQueueOp fOp);

@@ -375,7 +375,9 @@ TEST_F(BrowserLibrary, PlayCommandsGoToTheExternalPlayerWhenSet) {
     {
         QFile f(program);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\nprintf '%s|' \"$@\" >> \"$(dirname \"$0\")/calls.txt\"\necho >> \"$(dirname \"$0\")/calls.txt\"\n");
+        f.write("#!/bin/sh\n"
+                "printf '%s|' \"$@\" >> \"$(dirname \"$0\")/calls.txt\"\n"
+                "echo >> \"$(dirname \"$0\")/calls.txt\"\n");
     }
     QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     auto started = [&] {
@@ -401,7 +403,8 @@ TEST_F(BrowserLibrary, PlayCommandsGoToTheExternalPlayerWhenSet) {
     QFile m3u(playlist);
     ASSERT_TRUE(m3u.open(QIODevice::ReadOnly));
     const QString list = QString::fromUtf8(m3u.readAll());
-    EXPECT_TRUE(list.indexOf("/shared/t5.flac") >= 0 && list.indexOf("/shared/t5.flac") < list.indexOf("/shared/t4.flac") &&
+    EXPECT_TRUE(list.indexOf("/shared/t5.flac") >= 0 &&
+                list.indexOf("/shared/t5.flac") < list.indexOf("/shared/t4.flac") &&
                 list.indexOf("/shared/t4.flac") < list.indexOf("/shared/t3.flac"))
         << list.toStdString();
 

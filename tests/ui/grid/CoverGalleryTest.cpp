@@ -9,10 +9,10 @@
 #include "gallery/CoverGallery.h"
 #include "gallery/GallerySortForm.h"
 
+#include <QFile>
 #include <QImage>
 #include <QListView>
 #include <QMimeData>
-#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>

@@ -113,7 +113,8 @@ TQueueView::TSource GridFixture::dropOnQueue(const QMimeData& fMime) {
     queue.resize(300, 200);
     queue.show();
     TQueueView::TSource dropped = TQueueView::esrcNone;
-    QObject::connect(&queue, &TQueueView::RegionDropped, [&](TQueueView::TSource fSource) { dropped = fSource; });
+    QObject::connect(&queue, &TQueueView::RegionDropped,
+                     [&](TQueueView::TSource fSource) { dropped = fSource; });
     // As a drag does it: the drop reaches the list only when it took the entering drag.
     QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &fMime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(queue.viewport(), &enter);

@@ -159,7 +159,8 @@ TEST_F(TitlesGrid, PlayCommandsPutTheSelectionInTheRightPlace) {
     oContext->Player().Clear();
     queueTwoPlaying();
     select({"Forlane"});
-    std::unique_ptr<QMimeData> dragged(oGrid->Model().mimeData(oGrid->View().selectionModel()->selectedIndexes()));
+    std::unique_ptr<QMimeData> dragged(
+        oGrid->Model().mimeData(oGrid->View().selectionModel()->selectedIndexes()));
     ASSERT_EQ(dropOnQueue(*dragged), TQueueView::esrcTitlePanel); // the rows, not the files by path
     oGrid->SelectedPlayLast();
     EXPECT_EQ(queueTitles(), QStringList({"Q1", "Q2", "Forlane"}));
