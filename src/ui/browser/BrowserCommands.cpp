@@ -8,6 +8,7 @@
 #include "browser/TrackTransfer.h"
 #include "browser/ViewDialogs.h"
 #include "browser/WorkerCalls.h"
+#include "player/ExternalPlayer.h"
 
 #include "AppContext.h"
 #include "DBDataset.h"
@@ -16,6 +17,7 @@
 #include "LibManagerPlayer.h"
 #include "LibrarySession.h"
 #include "PlayerController.h"
+#include "Settings.h"
 #include "Tagger.h"
 #include "Translate.h"
 #include "UserMessages.h"
@@ -101,23 +103,30 @@ bool TSelectionBrowser::queueRows(const TResultSnapshot& fRows, TQueueOp fOp, bo
     case TQueueOp::Drag:
         where = TPlacement::Append;
         break;
+    case TQueueOp::ProgramPick:
+        where = oContext.Settings().UseExternalPlayer ? TPlacement::Append : TPlacement::Last;
+        break;
     }
-    oContext.Player().Enqueue(tracks, where);
+    PlaceTracksAndPlay(oContext.Player(), oContext.Settings(), tracks, where);
     emit TracksQueued(int(tracks.size()));
     return true;
 }
 
-void TSelectionBrowser::playEntries(const QList<qint64>& fKeys, TQueueOp fOp, bool fOrdered) {
+void TSelectionBrowser::playEntries(const QList<qint64>& fKeys, TQueueOp fOp, bool fOrdered,
+                                    std::function<void()> fThen) {
     auto rows = std::make_shared<TResultSnapshot>();
     const TEnumTags fixed = oLayout.Fixed;
-    oCalls->Run([fixed, fKeys, fOrdered, rows](TLibrarySession& fSession) {
-        return entryTitles(fSession, fixed, fKeys, fOrdered, *rows);
-    },
-                [this, rows, fOp](bool fOk) {
-                    // Ordered by the engine already: the rows go as they come.
-                    if (fOk)
-                        queueRows(*rows, fOp, false);
-                });
+    oCalls->Run(
+        [fixed, fKeys, fOrdered, rows](TLibrarySession& fSession) {
+            return entryTitles(fSession, fixed, fKeys, fOrdered, *rows);
+        },
+        [this, rows, fOp, then = std::move(fThen)](bool fOk) {
+            // Ordered by the engine already: the rows go as they come.
+            if (fOk)
+                queueRows(*rows, fOp, false);
+            if (then)
+                then();
+        });
 }
 
 void TSelectionBrowser::playCommand(TQueueOp fOp) {
@@ -180,25 +189,22 @@ void TSelectionBrowser::PlayTitlesLast(const QList<qint64>& fTitleKeys) {
     playTitleKeys(fTitleKeys, TQueueOp::Last);
 }
 
-void TSelectionBrowser::PlayRandomNow() {
+qint64 TSelectionBrowser::randomFixedKey() const {
     const int n = FixedPanel()->RowCount();
     if (n <= 0)
-        return;
-    const QString key = FixedPanel()->KeyAt(int(QRandomGenerator::global()->bounded(n)));
+        return -1;
     bool ok = false;
-    const qint64 k = key.toLongLong(&ok);
-    if (ok)
+    const qint64 k = FixedPanel()->KeyAt(int(QRandomGenerator::global()->bounded(n))).toLongLong(&ok);
+    return ok ? k : -1;
+}
+
+void TSelectionBrowser::PlayRandomNow() {
+    if (const qint64 k = randomFixedKey(); k >= 0)
         playEntries({k}, TQueueOp::RandomNow, true);
 }
 
 void TSelectionBrowser::PlayRandomLast() {
-    const int n = FixedPanel()->RowCount();
-    if (n <= 0)
-        return;
-    const QString key = FixedPanel()->KeyAt(int(QRandomGenerator::global()->bounded(n)));
-    bool ok = false;
-    const qint64 k = key.toLongLong(&ok);
-    if (ok)
+    if (const qint64 k = randomFixedKey(); k >= 0)
         playEntries({k}, TQueueOp::RandomLast, true);
 }
 
@@ -206,8 +212,17 @@ void TSelectionBrowser::RandomProgram(bool fErase) {
     if (fErase)
         oContext.Player().Clear();
     const int picks = oLayout.Fixed == etComposition ? 20 : 5;
-    for (int i = 0; i < picks; ++i)
-        PlayRandomLast(); // independent picks: an entry may come twice
+    QList<qint64> keys;
+    for (int i = 0; i < picks; ++i) // independent picks: an entry may come twice
+        if (const qint64 k = randomFixedKey(); k >= 0)
+            keys << k;
+    // The external player gets the queue once, when every pick is in.
+    auto left = std::make_shared<qsizetype>(keys.size());
+    for (qint64 k : keys)
+        playEntries({k}, TQueueOp::ProgramPick, true, [this, left] {
+            if (--*left == 0 && oContext.Settings().UseExternalPlayer)
+                SendQueueToExternalPlayer(oContext.Player().Player(), oContext.Settings().ExternalPlayer);
+        });
 }
 
 // --- booklets, links, metadata ---

@@ -110,6 +110,15 @@ void RegisterBrowserTexts() {
             {"then click button", "puis cliquez sur le bouton"},
             {"Deleting all checked views", "Suppression de toutes les vues cochées"},
             {"Recover view", "Rappeler une vue"},
+            // The lists' navigation bar.
+            {"First", "Premier"},
+            {"Prior page", "Page précédente"},
+            {"Prior", "Précédent"},
+            {"Next", "Suivant"},
+            {"Next page", "Page suivante"},
+            {"Last", "Dernier"},
+            {"Save bookmark", "Placer un signet"},
+            {"Go to bookmark", "Aller au signet"},
         });
     });
 }

@@ -1,5 +1,7 @@
 #include "browser/PanelModels.h"
 
+#include "player/DragSources.h"
+
 #include <QHash>
 #include <QMimeData>
 
@@ -103,6 +105,8 @@ QMimeData* TPanelListModel::mimeData(const QModelIndexList& fIndexes) const {
         keys << Key(i.row());
     auto* m = new QMimeData();
     m->setData(KeysMimeType(), keys.join(QLatin1Char(';')).toUtf8());
+    if (!oDragSource.isEmpty())
+        quorvel::ui::MarkDragSource(*m, oDragSource);
     return m;
 }
 

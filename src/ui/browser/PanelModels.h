@@ -44,8 +44,10 @@ public:
     // fValue; -1 when none.
     int RowOfKey(const QString& fKey) const;
     int RowOfValue(const QString& fField, const QString& fValue) const;
-    // Dragged rows carry their keys under this type.
+    // Dragged rows carry their keys under this type, and the region name
+    // set here (the fixed panels: the queue knows them by it).
     static QString KeysMimeType();
+    void SetDragSource(const QString& fRegion) { oDragSource = fRegion; }
 
 private:
     void rebuild();
@@ -56,6 +58,7 @@ private:
     int oDisplay = -1, oKey = -1;
     std::function<bool(const QString&)> oKeep;
     std::vector<int> oIndex;
+    QString oDragSource;
 };
 
 class TPanelTreeModel : public QAbstractItemModel {

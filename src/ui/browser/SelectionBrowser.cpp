@@ -319,6 +319,12 @@ void TSelectionBrowser::UpdateCustomLabels() {
         Panel(t)->UpdateLabels();
 }
 
+void TSelectionBrowser::ExpandTrees(const QList<TEnumTags>& fTags) {
+    for (TEnumTags t : fTags)
+        if (TSelectionPanel* p = Panel(t); p && p->IsTree())
+            p->ExpandAll();
+}
+
 // --- saved-view values ---
 
 void TSelectionBrowser::ViewValues(QStringList& fFields, QStringList& fValues) const {

@@ -115,6 +115,9 @@ public slots:
     void SetFontSize(int fPoints);
     // Custom tag captions changed.
     void UpdateCustomLabels();
+    // The genre and instrument trees among these tags opened fully again
+    // (after a tag edit changed those tags).
+    void ExpandTrees(const QList<TEnumTags>& fTags);
 
     // Fixed-panel entry by key (the cover gallery): chosen and acted on;
     // false when not listed. And its choice cleared.
@@ -166,7 +169,10 @@ signals:
     void TracksQueued(int fCount);
 
 private:
-    enum class TQueueOp { Now, Next, Last, First, Drag, RandomNow, RandomLast };
+    // ProgramPick: one pick of a random program, played last; with the
+    // external player only appended (the queue goes to it once, after the
+    // program's last pick).
+    enum class TQueueOp { Now, Next, Last, First, Drag, RandomNow, RandomLast, ProgramPick };
     struct TPending {
         TEnumTags Tag;
         QString Key;   // by key (restored selections)
@@ -195,7 +201,11 @@ private:
 
     QList<qint64> selectedFixedKeys(bool fInform, int fMax = -1) const;
     void playCommand(TQueueOp fOp);
-    void playEntries(const QList<qint64>& fKeys, TQueueOp fOp, bool fOrdered);
+    // fThen runs once the titles were queued or the call failed.
+    void playEntries(const QList<qint64>& fKeys, TQueueOp fOp, bool fOrdered,
+                     std::function<void()> fThen = {});
+    // The key of a random row of the fixed panel; -1 when none.
+    qint64 randomFixedKey() const;
     void playTitleKeys(const QList<qint64>& fKeys, TQueueOp fOp);
     bool queueRows(const quorvel::db::TResultSnapshot& fRows, TQueueOp fOp, bool fOrdered);
     void firstFiles(const QList<qint64>& fKeys, std::function<void(const QStringList&)> fDone);

@@ -4,6 +4,7 @@
 #include "browser/BrowserTexts.h"
 #include "browser/PanelKinds.h"
 #include "browser/PanelModels.h"
+#include "browser/PanelNavBar.h"
 
 #include "DBCovers.h"
 #include "Language.h"
@@ -196,6 +197,7 @@ TSelectionPanel::TSelectionPanel(TEnumTags fTag, QWidget* fParent) : QWidget(fPa
             oList->setSelectionMode(QAbstractItemView::ExtendedSelection);
             oList->setDragDropMode(QAbstractItemView::DragOnly);
             oList->setDragEnabled(true);
+            oListModel->SetDragSource(quorvel::TagIdentifier(fTag));
         }
         view = oList;
     }
@@ -210,6 +212,10 @@ TSelectionPanel::TSelectionPanel(TEnumTags fTag, QWidget* fParent) : QWidget(fPa
     view->installEventFilter(this);
     view->viewport()->installEventFilter(this);
     column->addWidget(view, 1);
+    if (oList) {
+        oNav = new TPanelNavBar(*oList, this);
+        column->addWidget(oNav);
+    }
 
     connect(view, &QAbstractItemView::clicked, this, [this](const QModelIndex& fIndex) {
         oFirstShow = false;
@@ -269,7 +275,7 @@ void TSelectionPanel::SetRows(const TResultSnapshot& fRows) {
     setUpdatesEnabled(false);
     if (oTree) {
         oTreeModel->SetSnapshot(fRows);
-        oTree->expandAll();
+        ExpandAll();
     } else {
         oListModel->SetSnapshot(fRows);
     }
@@ -495,6 +501,11 @@ void TSelectionPanel::SetNameFilter(const QStringList& fChecked) {
     setCurrent(indexOfKey(current));
     RefreshCountLine();
     showNoData();
+}
+
+void TSelectionPanel::ExpandAll() {
+    if (oTree)
+        oTree->expandAll();
 }
 
 // --- look ---

@@ -20,6 +20,7 @@ class QTreeView;
 namespace quorvel::browser {
 
 class TPanelListModel;
+class TPanelNavBar;
 class TPanelTreeModel;
 class TPanelHeader;
 class TCountLine;
@@ -33,6 +34,8 @@ public:
     TEnumTags Tag() const { return oTag; }
     bool IsTree() const { return oTree != nullptr; }
     QAbstractItemView* View() const;
+    // The list's navigation bar (none on a tree).
+    TPanelNavBar* NavBar() const { return oNav; }
 
     // The panel's rows (LoadData); a panel without rows shows an empty count
     // line. Rows identical to those shown change nothing.
@@ -86,6 +89,10 @@ public:
     QStringList ListedNames() const;
     void SetNameFilter(const QStringList& fChecked);
     QStringList NameFilter() const { return oNameFilter; }
+
+    // A tree panel opens every node (also done after each refill); a list
+    // panel does nothing.
+    void ExpandAll();
 
     void SetFontSize(int fPoints);
     // Whether the header starts and takes panel drags.
@@ -142,6 +149,7 @@ private:
     QTreeView* oTree = nullptr;
     TPanelListModel* oListModel = nullptr;
     TPanelTreeModel* oTreeModel = nullptr;
+    TPanelNavBar* oNav = nullptr;
     QLabel* oCover = nullptr;
     QLabel* oNoData = nullptr;
 

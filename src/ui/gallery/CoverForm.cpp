@@ -1,6 +1,9 @@
 #include "gallery/CoverForm.h"
 
+#include "gallery/OffThread.h"
+
 #include "DBCovers.h"
+#include "TrackReader.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -22,6 +25,20 @@ QImage noCoverPicture() {
 }
 } // namespace
 
+QImage ReadCoverPicture(const QString& fPictureFile, const QString& fAudioFile) {
+    const QString picture = fPictureFile.trimmed();
+    if (!picture.isEmpty() && QFileInfo(picture).isFile()) {
+        const QImage image(picture);
+        if (!image.isNull())
+            return image;
+    }
+    const QString audio = fAudioFile.trimmed();
+    if (audio.isEmpty() || !QFileInfo(audio).isFile())
+        return {};
+    const QByteArray embedded = ReadEmbeddedPicture(audio);
+    return embedded.isEmpty() ? QImage() : QImage::fromData(embedded);
+}
+
 TCoverForm::TCoverForm(QWidget* fParent) : QWidget(fParent, Qt::Tool | Qt::FramelessWindowHint) {
     resize(157, 150);
     auto* layout = new QVBoxLayout(this);
@@ -32,6 +49,36 @@ TCoverForm::TCoverForm(QWidget* fParent) : QWidget(fParent, Qt::Tool | Qt::Frame
     oTimer.setSingleShot(true);
     oTimer.setInterval(kDisplayMs);
     connect(&oTimer, &QTimer::timeout, this, &QWidget::hide);
+    oReader = ReadCoverPicture;
+}
+
+quint64 TCoverForm::ShowCoverOf(const QString& fPictureFile, const QString& fAudioFile) {
+    const quint64 request = ++oLatest;
+    const TReader reader = oReader;
+    const QSize fit = size();
+    RunOffThread(
+        this,
+        [reader, fPictureFile, fAudioFile, fit] {
+            QImage image = reader(fPictureFile, fAudioFile);
+            // A large scan is brought to the window's size here, not on the window thread.
+            if (image.width() > fit.width() || image.height() > fit.height())
+                image = image.scaled(fit, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            return image;
+        },
+        [this, request](QImage fImage) {
+            if (request != oLatest)
+                return; // a newer request is on its way
+            oAnswered = request;
+            if (fImage.isNull())
+                ShowNoCover();
+            else
+                setPicture(fImage, false);
+            show();
+            raise();
+            oTimer.start(); // shown afresh also when it was still up
+            emit CoverArrived(request);
+        });
+    return request;
 }
 
 void TCoverForm::setPicture(const QImage& fImage, bool fNoCover) {
@@ -51,16 +98,6 @@ bool TCoverForm::LoadFromFile(const QString& fPath) {
     }
     ShowNoCover();
     return false;
-}
-
-bool TCoverForm::LoadFromBytes(const QByteArray& fBytes) {
-    const QImage image = QImage::fromData(fBytes);
-    if (image.isNull()) {
-        ShowNoCover();
-        return false;
-    }
-    setPicture(image, false);
-    return true;
 }
 
 void TCoverForm::ShowNoCover() {

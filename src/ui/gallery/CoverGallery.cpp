@@ -12,8 +12,10 @@
 #include "UserMessages.h"
 #include "gallery/GalleryModel.h"
 #include "gallery/GallerySortForm.h"
+#include "gallery/OffThread.h"
 #include "grid/GridRows.h"
 #include "grid/GridTexts.h"
+#include "player/ExternalPlayer.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -22,10 +24,8 @@
 #include <QListView>
 #include <QMenu>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
-#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -90,6 +90,10 @@ TCoverGallery::TCoverGallery(quorvel::context::TAppContext& fContext, QWidget* f
     oView->setLayoutMode(QListView::Batched);
     oView->setBatchSize(2000);
     oView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // Selected cards dragged onto the playing queue are played last.
+    oView->setDragEnabled(true);
+    oView->setDragDropMode(QAbstractItemView::DragOnly);
+    oView->setDefaultDropAction(Qt::CopyAction);
     oView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     oView->setTextElideMode(Qt::ElideRight);
     oView->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -204,20 +208,14 @@ void TCoverGallery::rebuild() {
     const TResultSnapshot titles = oTitles;
     const bool compositions = oCompositions;
     // Made off the window thread: 100,000 titles take a while to group.
-    QPointer<TCoverGallery> self(this);
-    QThreadPool::globalInstance()->start([self, build, titles, compositions, fields] {
-        QList<TGalleryCard> cards = MakeCards(titles, compositions, fields);
-        // Back on the window thread, where the pointer may be read.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, build, cards = std::move(cards)]() mutable {
-                if (!self || build != self->oBuild)
-                    return;
-                self->oModel->SetCards(std::move(cards));
-                emit self->CardsChanged(self->CardCount());
-            },
-            Qt::QueuedConnection);
-    });
+    RunOffThread(
+        this, [titles, compositions, fields] { return MakeCards(titles, compositions, fields); },
+        [this, build](QList<TGalleryCard> fCards) {
+            if (build != oBuild)
+                return;
+            oModel->SetCards(std::move(fCards));
+            emit CardsChanged(CardCount());
+        });
 }
 
 int TCoverGallery::CardCount() const {
@@ -385,9 +383,10 @@ void TCoverGallery::Play(TPlay fCommand) {
         cards << Cards().at(c);
     const TTrackArray tracks = quorvel::grid::TracksOfRows(oTitles, PlayRows(oTitles, cards));
     using TPlacement = TPlayerController::TPlacement;
-    oContext.Player().Enqueue(tracks, fCommand == TPlay::Now     ? TPlacement::Now
-                                      : fCommand == TPlay::First ? TPlacement::First
-                                                                 : TPlacement::Last);
+    PlaceTracksAndPlay(oContext.Player(), oContext.Settings(), tracks,
+                       fCommand == TPlay::Now     ? TPlacement::Now
+                       : fCommand == TPlay::First ? TPlacement::First
+                                                  : TPlacement::Last);
 }
 
 void TCoverGallery::DropToPlay() {

@@ -1,6 +1,9 @@
 #include "gallery/GalleryModel.h"
 
 #include "gallery/CoverGallery.h"
+#include "player/DragSources.h"
+
+#include <QMimeData>
 
 namespace quorvel::gallery {
 
@@ -42,6 +45,24 @@ QVariant TGalleryModel::data(const QModelIndex& fIndex, int fRole) const {
     default:
         return {};
     }
+}
+
+Qt::ItemFlags TGalleryModel::flags(const QModelIndex& fIndex) const {
+    if (!fIndex.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemNeverHasChildren;
+}
+
+QStringList TGalleryModel::mimeTypes() const {
+    return {QString::fromLatin1(quorvel::ui::kMimeDragSource)};
+}
+
+QMimeData* TGalleryModel::mimeData(const QModelIndexList& fIndexes) const {
+    if (fIndexes.isEmpty())
+        return nullptr;
+    auto* mime = new QMimeData();
+    quorvel::ui::MarkDragSource(*mime, QString::fromLatin1(quorvel::ui::kGallerySourceName));
+    return mime;
 }
 
 } // namespace quorvel::gallery

@@ -20,6 +20,11 @@ public:
 
     int rowCount(const QModelIndex& fParent = {}) const override;
     QVariant data(const QModelIndex& fIndex, int fRole = Qt::DisplayRole) const override;
+    // Cards are dragged onto the playing queue: the data names the gallery,
+    // and the queue then plays the selected cards.
+    Qt::ItemFlags flags(const QModelIndex& fIndex) const override;
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& fIndexes) const override;
 
 private:
     TCoverGallery& oGallery;

@@ -6,7 +6,6 @@
 #include "LibrarySession.h"
 #include "DBTitles.h"
 #include "PlayerController.h"
-#include "TrackReader.h"
 #include "Translate.h"
 #include "UserMessages.h"
 #include "gallery/CoverForm.h"
@@ -347,15 +346,8 @@ void TTitlesGrid::ViewCover() {
         return;
     const int picture = Titles().ColumnIndex(QStringLiteral("PICTUREFILENAME"));
     const QString file = picture < 0 ? QString() : Titles().Text(row, picture).trimmed();
-    if (file.isEmpty() || !oCoverForm->LoadFromFile(file)) {
-        const QByteArray embedded = ReadEmbeddedPicture(FileNameOfRow(Titles(), row));
-        if (embedded.isEmpty())
-            oCoverForm->ShowNoCover();
-        else
-            oCoverForm->LoadFromBytes(embedded);
-    }
-    oCoverForm->show();
-    oCoverForm->raise();
+    // Read and decoded off the window thread; the window shows itself when the picture comes.
+    oCoverForm->ShowCoverOf(file, FileNameOfRow(Titles(), row));
 }
 
 void TTitlesGrid::ExploreDirectory() {

@@ -3,6 +3,7 @@
 #include "grid/GridRows.h"
 #include "grid/RatingStars.h"
 #include "grid/TitlesColumns.h"
+#include "player/DragSources.h"
 
 #include <QDateTime>
 #include <QMimeData>
@@ -121,6 +122,9 @@ QMimeData* TTitlesModel::mimeData(const QModelIndexList& fIndexes) const {
         urls << QUrl::fromLocalFile(p);
     mime->setUrls(urls);
     mime->setData(QString::fromLatin1(kMimeType), paths.join(QLatin1Char('\n')).toUtf8());
+    // The queue takes the rows themselves (their tags as listed), the file
+    // manager and other programs the files.
+    quorvel::ui::MarkDragSource(*mime, QString::fromLatin1(quorvel::ui::kTitlesSourceName));
     return mime;
 }
 

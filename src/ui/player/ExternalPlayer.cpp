@@ -2,6 +2,7 @@
 #include "player/ExternalPlayer.h"
 
 #include "Player.h"
+#include "Settings.h"
 #include "Translate.h"
 #include "UserMessages.h"
 #include "player/PlayerTexts.h"
@@ -48,4 +49,30 @@ bool SendQueueToExternalPlayer(TPlayer& fPlayer, const QString& fSetting) {
         return false;
     }
     return true;
+}
+
+void PlaceTracksAndPlay(TPlayerController& fController, const TQuorvelSettingsPlayer& fSettings,
+                        const TTrackArray& fTracks, TPlayerController::TPlacement fWhere) {
+    using TPlacement = TPlayerController::TPlacement;
+    if (!fSettings.UseExternalPlayer || fWhere == TPlacement::Append) {
+        fController.Enqueue(fTracks, fWhere);
+        return;
+    }
+    switch (fWhere) {
+    case TPlacement::Now:
+        fController.Clear();
+        fController.AddTracksBegin(fTracks);
+        break;
+    case TPlacement::First:
+        fController.AddTracksBegin(fTracks);
+        break;
+    case TPlacement::Next:
+        fController.AddTracksNext(fTracks);
+        break;
+    case TPlacement::Last:
+    case TPlacement::Append:
+        fController.AddTracksEnd(fTracks);
+        break;
+    }
+    SendQueueToExternalPlayer(fController.Player(), fSettings.ExternalPlayer);
 }

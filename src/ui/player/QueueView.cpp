@@ -45,9 +45,9 @@ TQueueView::TSource TQueueView::SourceOf(const QMimeData* fMime) {
             return fMime->hasFormat(QString::fromLatin1(TQueueModel::kMimeRows)) ? esrcQueue : esrcNone;
         if (is("etcomposition") || is("etalbum"))
             return esrcFixedPanel;
-        if (is("GalleryCardFrame"))
+        if (is(kGallerySourceName))
             return esrcCoverView;
-        if (is("TitlesGridPanelPlayerFrame1"))
+        if (is(kTitlesSourceName))
             return esrcTitlePanel;
         return esrcNone;
     }
@@ -77,7 +77,7 @@ void TQueueView::startDrag(Qt::DropActions) {
     for (int k : recNos)
         keys << QString::number(k);
     mime->setData(QString::fromLatin1(TQueueModel::kMimeRows), keys.join(QLatin1Char(',')).toLatin1());
-    mime->setData(QString::fromLatin1(kMimeDragSource), QByteArray(kQueueSourceName));
+    MarkDragSource(*mime, QString::fromLatin1(kQueueSourceName));
     auto* drag = new QDrag(this);
     drag->setMimeData(mime);
     drag->exec(Qt::MoveAction);

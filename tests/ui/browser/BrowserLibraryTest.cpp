@@ -14,7 +14,9 @@
 #include "LibTestEnv.h"
 #include "LibraryWorker.h"
 #include "PlayerController.h"
+#include "Settings.h"
 #include "UserMessages.h"
+#include "player/ExternalPlayer.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -24,6 +26,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -361,6 +364,79 @@ TEST_F(BrowserLibrary, PlayCommandsFillTheQueue) {
     for (const auto& q : queued)
         total += q.at(0).toInt();
     EXPECT_EQ(oContext->Player().Player().Table().Count(), total);
+}
+
+TEST_F(BrowserLibrary, PlayCommandsGoToTheExternalPlayerWhenSet) {
+    // A stand-in player program (started directly, no shell between): each
+    // start appends its arguments to a file beside it.
+    QTemporaryDir dir;
+    const QString program = dir.filePath("player");
+    const QString calls = dir.filePath("calls.txt");
+    {
+        QFile f(program);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n"
+                "printf '%s|' \"$@\" >> \"$(dirname \"$0\")/calls.txt\"\n"
+                "echo >> \"$(dirname \"$0\")/calls.txt\"\n");
+    }
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    auto started = [&] {
+        QFile f(calls);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts)
+                                           : QStringList();
+    };
+    const QString playlist = ExternalPlaylistFile();
+    oContext->Settings().UseExternalPlayer = true;
+    oContext->Settings().ExternalPlayer = program + " --enqueue";
+
+    oBrowser->SetPanels({etComposer, etAlbumArtists}, etAlbum);
+    settle();
+    choose(etComposer, "Bach");
+    choose(etAlbumArtists, kMassPerformers);
+    oBrowser->PlayNow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started().size() == 1; }, kTimeout));
+    EXPECT_EQ(started().first(), "--enqueue|" + playlist + "|");
+    // The queue got the tracks in play order and went to the program; the
+    // own engine plays nothing.
+    EXPECT_EQ(queueTitles(), (QStringList{"Mass B 1.1", "Mass B 1.2", "Mass B 2.1"}));
+    EXPECT_EQ(oContext->Player().State(), bspStopped);
+    QFile m3u(playlist);
+    ASSERT_TRUE(m3u.open(QIODevice::ReadOnly));
+    const QString list = QString::fromUtf8(m3u.readAll());
+    EXPECT_TRUE(list.indexOf("/shared/t5.flac") >= 0 &&
+                list.indexOf("/shared/t5.flac") < list.indexOf("/shared/t4.flac") &&
+                list.indexOf("/shared/t4.flac") < list.indexOf("/shared/t3.flac"))
+        << list.toStdString();
+
+    // Rows dropped on the queue start nothing; "Play last" sends the queue again.
+    QTest::mouseClick(panel(etComposer)->findChild<QLabel*>("LbTotal"), Qt::LeftButton);
+    settle();
+    selectFixedRows({"Requiem K"});
+    oBrowser->DragPlay();
+    settle();
+    EXPECT_EQ(queueTitles().size(), 5);
+    oBrowser->PlayLast(); // one entry selected: the ten titles listed
+    settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started().size() == 2; }, kTimeout));
+    EXPECT_EQ(queueTitles().size(), 15);
+    EXPECT_EQ(oContext->Player().State(), bspStopped);
+
+    // A random program: twenty picks, the program started once after the last.
+    oBrowser->SetFixedPanel(etComposition);
+    settle();
+    oBrowser->RandomProgram(true);
+    settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started().size() == 3; }, kTimeout));
+    EXPECT_GE(queueTitles().size(), 20);
+    EXPECT_EQ(oContext->Player().State(), bspStopped);
+
+    // Setting off: the own engine plays, the program is not started.
+    oContext->Settings().UseExternalPlayer = false;
+    oBrowser->PlayNow();
+    settle();
+    EXPECT_NE(oContext->Player().State(), bspStopped);
+    QTest::qWait(300);
+    EXPECT_EQ(started().size(), 3);
 }
 
 TEST_F(BrowserLibrary, BookletsAndLinksOfTheSelectedEntries) {

@@ -8,10 +8,12 @@
 #include "browser/ExternalOpen.h"
 #include "browser/PanelKinds.h"
 #include "browser/PanelModels.h"
+#include "browser/PanelNavBar.h"
 #include "browser/SelectionPanel.h"
 #include "browser/TrackTransfer.h"
 
 #include "DBColumnStore.h"
+#include "player/QueueView.h"
 #include "Language.h"
 #include "Translate.h"
 
@@ -22,6 +24,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QLabel>
+#include <QListView>
+#include <QMimeData>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -284,6 +289,125 @@ TEST(SelectionPanel, TreeExpandsToTheChosenCode) {
     EXPECT_TRUE(tree->isExpanded(tree->currentIndex().parent().parent()));
     EXPECT_EQ(panel.Caption(), "Concerto");
     EXPECT_EQ(panel.Key(), "010101");
+}
+
+TEST(SelectionPanel, NavigationBarMovesTheRowWithoutChoosing) {
+    QList<QStringList> names;
+    for (int i = 1; i <= 40; ++i)
+        names << QStringList{QString::number(i), QStringLiteral("Composer %1").arg(i, 2, 10, QLatin1Char('0'))};
+    TSelectionPanel panel(etComposer);
+    panel.resize(200, 300);
+    panel.show();
+    QSignalSpy reported(&panel, &TSelectionPanel::Selected);
+    panel.SetRows(rows({"NDX", "COMPOSER"}, names));
+    TPanelNavBar* nav = panel.NavBar();
+    ASSERT_NE(nav, nullptr);
+    auto press = [&](const char* fButton) {
+        auto* b = nav->findChild<QToolButton*>(fButton);
+        EXPECT_TRUE(b && b->isEnabled()) << fButton;
+        if (b && b->isEnabled())
+            QTest::mouseClick(b, Qt::LeftButton);
+        return panel.View()->currentIndex().row();
+    };
+    auto enabled = [&](const char* fButton) { return nav->findChild<QToolButton*>(fButton)->isEnabled(); };
+    const int page = nav->PageRows();
+    ASSERT_GT(page, 1);
+    ASSERT_LT(page, 20);
+    EXPECT_FALSE(enabled("NavGoToBookmark")); // nothing saved yet
+
+    EXPECT_EQ(press("NavNext"), 0); // no current row yet: the first
+    EXPECT_FALSE(enabled("NavPrior"));
+    EXPECT_FALSE(enabled("NavFirst"));
+    EXPECT_EQ(press("NavNextPage"), page);
+    EXPECT_EQ(press("NavNext"), page + 1);
+    EXPECT_EQ(press("NavPriorPage"), 1);
+    EXPECT_EQ(press("NavPriorPage"), 0); // stops at the top
+    EXPECT_EQ(press("NavLast"), 39);
+    EXPECT_FALSE(enabled("NavNext"));
+    EXPECT_FALSE(enabled("NavNextPage"));
+    EXPECT_EQ(press("NavPrior"), 38);
+    EXPECT_EQ(press("NavFirst"), 0);
+    // Moving is not choosing: no report, no choice, the count line unchanged.
+    EXPECT_EQ(reported.count(), 0);
+    EXPECT_FALSE(panel.HasSelection());
+    EXPECT_EQ(panel.CountText(), "All (40 composers)");
+
+    // The bookmark keeps the row's key: found again after a refill that
+    // moved it, refused once the row is gone.
+    panel.View()->setCurrentIndex(panel.View()->model()->index(5, 0));
+    press("NavSaveBookmark");
+    EXPECT_EQ(nav->Bookmark(), "6");
+    press("NavLast");
+    QList<QStringList> reversed(names.rbegin(), names.rend());
+    panel.SetRows(rows({"NDX", "COMPOSER"}, reversed));
+    press("NavGoToBookmark");
+    EXPECT_EQ(panel.View()->currentIndex().data().toString(), "Composer 06");
+    panel.SetRows(rows({"NDX", "COMPOSER"}, names.mid(10)));
+    panel.View()->setCurrentIndex(panel.View()->model()->index(2, 0));
+    EXPECT_FALSE(nav->GoToBookmark());
+    EXPECT_EQ(panel.View()->currentIndex().row(), 2);
+    EXPECT_EQ(reported.count(), 0);
+
+    // An empty list: every move is off.
+    panel.SetRows(rows({"NDX", "COMPOSER"}, {}));
+    for (const char* b : {"NavFirst", "NavPriorPage", "NavPrior", "NavNext", "NavNextPage", "NavLast",
+                          "NavSaveBookmark", "NavGoToBookmark"})
+        EXPECT_FALSE(enabled(b)) << b;
+    EXPECT_FALSE(nav->Move(TPanelNavBar::TMove::Last));
+
+    // Hints in both languages; trees have no bar.
+    EXPECT_EQ(nav->findChild<QToolButton*>("NavNextPage")->toolTip(), "Next page");
+    {
+        TLanguage french(2);
+        EXPECT_EQ(nav->findChild<QToolButton*>("NavNextPage")->toolTip(), "Page suivante");
+        EXPECT_EQ(nav->findChild<QToolButton*>("NavGoToBookmark")->toolTip(), "Aller au signet");
+    }
+    EXPECT_EQ(nav->findChild<QToolButton*>("NavPrior")->toolTip(), "Prior");
+    TSelectionPanel tree(etGenre);
+    EXPECT_EQ(tree.NavBar(), nullptr);
+}
+
+TEST(SelectionPanel, TreesStayFullyOpenThroughRefills) {
+    TSelectionPanel panel(etGenre);
+    panel.resize(200, 300);
+    panel.show();
+    panel.SetRows(genres());
+    auto* tree = qobject_cast<QTreeView*>(panel.View());
+    ASSERT_NE(tree, nullptr);
+    const QModelIndex baroque = qobject_cast<TPanelTreeModel*>(tree->model())->IndexOfKey("0101");
+    EXPECT_TRUE(tree->isExpanded(baroque));
+    tree->collapseAll();
+    panel.ExpandAll();
+    EXPECT_TRUE(tree->isExpanded(baroque));
+    EXPECT_TRUE(tree->isExpanded(baroque.parent()));
+
+    // New rows: the tree opens fully again.
+    TResultSnapshot more = rows({"NDX", "CODE", "PARENTCODE", "GENREIO"}, {{"1", "01", "-1", "Classical"},
+                                                                           {"2", "0101", "01", "Baroque"},
+                                                                           {"6", "010102", "0101", "Suite"},
+                                                                           {"7", "0102", "01", "Romantic"},
+                                                                           {"8", "010201", "0102", "Lied"}});
+    panel.SetRows(more);
+    const auto* model = qobject_cast<TPanelTreeModel*>(tree->model());
+    for (const char* code : {"01", "0101", "0102"})
+        EXPECT_TRUE(tree->isExpanded(model->IndexOfKey(code))) << code;
+}
+
+TEST(SelectionPanel, FixedPanelRowsAreDraggedToTheQueueUnderTheirPanelsName) {
+    for (TEnumTags tag : {etAlbum, etComposition}) {
+        TSelectionPanel panel(tag);
+        panel.SetRows(rows({"NDX", tag == etAlbum ? "ALBUM" : "COMPOSITION"}, {{"7", "One"}, {"9", "Two"}}));
+        QAbstractItemView* view = panel.View();
+        EXPECT_TRUE(view->dragEnabled());
+        const QModelIndexList both = {view->model()->index(0, 0), view->model()->index(1, 0)};
+        std::unique_ptr<QMimeData> mime(view->model()->mimeData(both));
+        ASSERT_TRUE(mime);
+        EXPECT_EQ(TQueueView::SourceOf(mime.get()), TQueueView::esrcFixedPanel);
+        EXPECT_EQ(mime->data(TPanelListModel::KeysMimeType()), "7;9");
+    }
+    // The floating panels' rows are not dragged out.
+    TSelectionPanel composers(etComposer);
+    EXPECT_FALSE(composers.View()->dragEnabled());
 }
 
 TEST(SelectionPanel, AlbumArtistFilterNarrowsTheListAndItsCount) {

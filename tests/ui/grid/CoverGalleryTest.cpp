@@ -9,9 +9,12 @@
 #include "gallery/CoverGallery.h"
 #include "gallery/GallerySortForm.h"
 
+#include <QFile>
 #include <QImage>
 #include <QListView>
+#include <QMimeData>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace quorvel::context;
@@ -138,6 +141,44 @@ TEST_F(CoverGallery, PlayCommandsSendTheCardsTitlesInTrackOrder) {
     EXPECT_EQ(queueTitles().size(), 9);
     EXPECT_EQ(queueTitles().at(3), "Aria");
     EXPECT_EQ(oEngine->Played.size(), 1) << "dropped cards start nothing";
+}
+
+TEST_F(CoverGallery, CardsDraggedOntoTheQueueArePlayedLast) {
+    EXPECT_TRUE(oGallery->View().dragEnabled());
+    const int ravel = int(captions().indexOf("Ravel album"));
+    oGallery->SelectCards({ravel});
+    const QModelIndexList chosen = oGallery->View().selectionModel()->selectedIndexes();
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_TRUE(oGallery->View().model()->flags(chosen.first()) & Qt::ItemIsDragEnabled);
+    std::unique_ptr<QMimeData> mime(oGallery->View().model()->mimeData(chosen));
+    ASSERT_TRUE(mime);
+    // The queue knows the gallery's drag, and (as the main window wires it)
+    // the selected cards' titles go to its end without playing.
+    ASSERT_EQ(dropOnQueue(*mime), TQueueView::esrcCoverView);
+    oGallery->DropToPlay();
+    EXPECT_EQ(queueTitles(), QStringList({QString::fromUtf8("Prélude"), "Forlane", "Menuet"}));
+    EXPECT_TRUE(oEngine->Played.isEmpty());
+}
+
+TEST_F(CoverGallery, PlayCommandsGoToTheExternalPlayerWhenSet) {
+    // A stand-in player program records its arguments beside itself.
+    QTemporaryDir dir;
+    const QString program = dir.filePath("player");
+    const QString record = dir.filePath("args.txt");
+    {
+        QFile f(program);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nprintf '%s|' \"$@\" > \"$(dirname \"$0\")/args.tmp\"\n"
+                "mv \"$(dirname \"$0\")/args.tmp\" \"$(dirname \"$0\")/args.txt\"\n");
+    }
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    oContext->Settings().UseExternalPlayer = true;
+    oContext->Settings().ExternalPlayer = program;
+    oGallery->SelectCards({int(captions().indexOf("Bach album"))});
+    oGallery->Play(TCoverGallery::TPlay::First);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(record); }, kTimeout));
+    EXPECT_EQ(queueTitles(), QStringList({"Aria", "Variatio 1", "Variatio 2"}));
+    EXPECT_TRUE(oEngine->Played.isEmpty());
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "PlayerController.h"
 #include "UserMessages.h"
 
+#include <QDropEvent>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -104,6 +106,21 @@ QStringList GridFixture::queueTitles() const {
     for (const TPlayerRow& r : rows)
         out << r.Title;
     return out;
+}
+
+TQueueView::TSource GridFixture::dropOnQueue(const QMimeData& fMime) {
+    TQueueView queue;
+    queue.resize(300, 200);
+    queue.show();
+    TQueueView::TSource dropped = TQueueView::esrcNone;
+    QObject::connect(&queue, &TQueueView::RegionDropped,
+                     [&](TQueueView::TSource fSource) { dropped = fSource; });
+    // As a drag does it: the drop reaches the list only when it took the entering drag.
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &fMime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(queue.viewport(), &enter);
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &fMime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(queue.viewport(), &drop);
+    return dropped;
 }
 
 } // namespace gridtest

@@ -6,12 +6,15 @@
 #include "FakeEngine.h"
 #include "LibTestEnv.h"
 #include "LibraryRequests.h"
+#include "player/QueueView.h"
 
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+
+class QMimeData;
 
 namespace gridtest {
 
@@ -31,6 +34,9 @@ protected:
     void drain();
     // The queue's titles in play order.
     QStringList queueTitles() const;
+    // Dragged data dropped on a queue list: the region it names (esrcNone
+    // when the list refused it).
+    static TQueueView::TSource dropOnQueue(const QMimeData& fMime);
 
     static libtest::TLibEnv* gEnv;
     std::unique_ptr<quorvel::context::TAppContext> oContext;

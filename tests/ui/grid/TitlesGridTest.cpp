@@ -16,11 +16,16 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMimeData>
 #include <QPlainTextEdit>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+
+#include <atomic>
 
 #include "CheckListForm.h"
 #include <QListWidget>
@@ -154,6 +159,9 @@ TEST_F(TitlesGrid, PlayCommandsPutTheSelectionInTheRightPlace) {
     oContext->Player().Clear();
     queueTwoPlaying();
     select({"Forlane"});
+    std::unique_ptr<QMimeData> dragged(
+        oGrid->Model().mimeData(oGrid->View().selectionModel()->selectedIndexes()));
+    ASSERT_EQ(dropOnQueue(*dragged), TQueueView::esrcTitlePanel); // the rows, not the files by path
     oGrid->SelectedPlayLast();
     EXPECT_EQ(queueTitles(), QStringList({"Q1", "Q2", "Forlane"}));
     EXPECT_TRUE(oEngine->Played.isEmpty());
@@ -389,7 +397,7 @@ TEST_F(TitlesGrid, ViewCoverShowsTheEmbeddedPictureThenHides) {
     select({"Aria"});
     auto& cover = oGrid->CoverForm();
     oGrid->ViewCover();
-    EXPECT_TRUE(cover.isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cover.isVisible(); }, kTimeout));
     EXPECT_TRUE(cover.HasPicture());
     EXPECT_FALSE(cover.ShowsNoCover());
     EXPECT_EQ(cover.size(), QSize(157, 150));
@@ -398,6 +406,57 @@ TEST_F(TitlesGrid, ViewCoverShowsTheEmbeddedPictureThenHides) {
     EXPECT_FALSE(cover.HasPicture());
     EXPECT_FALSE(cover.LoadFromFile("  /no/such/picture.jpg "));
     EXPECT_TRUE(cover.ShowsNoCover());
+}
+
+TEST_F(TitlesGrid, ViewCoverReadsOffTheWindowThreadAndTheNewestRequestWins) {
+    auto& cover = oGrid->CoverForm();
+    // A reader that waits until the test lets it go, per audio file.
+    struct TGate {
+        QSemaphore Go;
+        std::atomic<bool> OffWindowThread{false};
+        std::atomic<bool> Done{false};
+    };
+    auto aria = std::make_shared<TGate>(), menuet = std::make_shared<TGate>();
+    QThread* window = QThread::currentThread();
+    cover.SetReader([aria, menuet, window](const QString&, const QString& fAudio) {
+        const bool isAria = fAudio.endsWith("/t0.flac");
+        TGate& gate = isAria ? *aria : *menuet;
+        gate.OffWindowThread = QThread::currentThread() != window;
+        const bool released = gate.Go.tryAcquire(1, 20000);
+        QImage image(400, 400, QImage::Format_RGB32);
+        image.fill(isAria ? Qt::red : Qt::blue);
+        gate.Done = true;
+        return released ? image : QImage();
+    });
+    QSignalSpy arrived(&cover, &quorvel::gallery::TCoverForm::CoverArrived);
+
+    select({"Aria"});
+    oGrid->ViewCover();
+    select({"Menuet"});
+    oGrid->ViewCover(); // asked again before the first answer came
+    EXPECT_TRUE(cover.Loading());
+    // The window thread goes on while the reads wait.
+    QTest::qWait(50);
+    EXPECT_FALSE(cover.isVisible());
+
+    // The older answer comes first and is dropped.
+    aria->Go.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return aria->Done.load(); }, kTimeout));
+    QTest::qWait(100);
+    EXPECT_TRUE(aria->OffWindowThread);
+    EXPECT_FALSE(cover.isVisible());
+    EXPECT_TRUE(arrived.isEmpty());
+
+    menuet->Go.release();
+    ASSERT_TRUE(arrived.wait(kTimeout));
+    EXPECT_TRUE(menuet->OffWindowThread);
+    EXPECT_FALSE(cover.Loading());
+    EXPECT_TRUE(cover.isVisible());
+    ASSERT_EQ(arrived.size(), 1);
+    EXPECT_EQ(arrived[0][0].toULongLong(), 2u);
+    EXPECT_FALSE(cover.ShowsNoCover());
+    EXPECT_EQ(cover.grab().toImage().pixelColor(78, 75), QColor(Qt::blue));
+    cover.hide();
 }
 
 } // namespace
