@@ -132,6 +132,13 @@ int main(int argc, char** argv) {
     std::printf("bench_browser_ui: %d titles, medians of %d\n", titles, repeat);
     QElapsedTimer t;
     t.start();
+    // The panels of a reload come ahead of its titles (the browser shows
+    // them first: this connection is made after its own).
+    double panelsShownMs = -1;
+    QObject::connect(&context.Worker(), &TLibraryWorker::PanelsReady, &app, [&] {
+        if (panelsShownMs < 0)
+            panelsShownMs = t.nsecsElapsed() / 1e6;
+    });
     context.Worker().Open(library);
     {
         QEventLoop loop;
@@ -145,7 +152,8 @@ int main(int argc, char** argv) {
     const double connectMs = t.nsecsElapsed() / 1e6;
     if (!waitShown(browser))
         return 1;
-    std::printf("  connect, every panel and the fixed panel loaded: %.0f ms (connection %.0f ms, then the "
+    std::printf("  connect, every panel and the fixed panel shown: %.0f ms (aim 1 s)\n", panelsShownMs);
+    std::printf("  connect, every panel, the fixed panel and every title loaded: %.0f ms (connection %.0f ms, then the "
                 "panels %.0f ms; composers %d, compositions %d, album artists %d)\n",
                 t.nsecsElapsed() / 1e6, connectMs, t.nsecsElapsed() / 1e6 - connectMs,
                 browser.Panel(etComposer)->RowCount(),

@@ -20,10 +20,20 @@ void registerTypes() {
     static const bool once = [] {
         qRegisterMetaType<quorvel::db::TResultSnapshot>();
         qRegisterMetaType<TSelectionResult>();
+        qRegisterMetaType<QList<TPanelRows>>();
         qRegisterMetaType<TScanSummary>();
         return true;
     }();
     (void)once;
+}
+
+// Every panel's rows as the manager holds them.
+QList<TPanelRows> panelRows(TLibManagerPlayer& fMan) {
+    QList<TPanelRows> out;
+    for (TEnumTags tag : std::as_const(fMan.Panels))
+        if (TDBDataset* panel = fMan.PanelDataset(tag))
+            out.append(TPanelRows{tag, panel->Snapshot()});
+    return out;
 }
 
 } // namespace
@@ -240,15 +250,18 @@ quint64 TLibraryWorker::Requery(const TSelectionRequest& fRequest) {
                 if (IsLatestRequery(id))
                     emit TitlesHead(id, fRows);
             });
+            man->SetPanelsReadHook([this, id, man] {
+                if (IsLatestRequery(id))
+                    emit PanelsReady(id, panelRows(*man));
+            });
             ApplySelection(*man, fRequest);
             man->SetFirstTitlesHook(0, {});
+            man->SetPanelsReadHook({});
             if (!IsLatestRequery(id))
                 return;
             if (TDBDataset* titles = man->TitlesDataset())
                 result.Titles = titles->Snapshot();
-            for (TEnumTags tag : std::as_const(man->Panels))
-                if (TDBDataset* panel = man->PanelDataset(tag))
-                    result.Panels.append(TPanelRows{tag, panel->Snapshot()});
+            result.Panels = panelRows(*man);
         }
         if (IsLatestRequery(id))
             emit SelectionReady(id, result);

@@ -74,6 +74,9 @@ signals:
     void ConnectionChanged(quint64 fId, bool fConnected, const QString& fFile, const QString& fError);
     // The first rows of the titles of a requery, before the rest is read.
     void TitlesHead(quint64 fId, const quorvel::db::TResultSnapshot& fTitles);
+    // The panels of a reload, read before its titles (the same rows come
+    // again in SelectionReady).
+    void PanelsReady(quint64 fId, const QList<quorvel::context::TPanelRows>& fPanels);
     void SelectionReady(quint64 fId, const quorvel::context::TSelectionResult& fResult);
     void CommandStarted(quint64 fId);
     void Progress(const QString& fText);

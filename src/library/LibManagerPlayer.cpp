@@ -354,9 +354,16 @@ void TLibManagerPlayer::ReloadLibraryData() {
     TitleSQL = QStringList{TDBTitles::ColumnList()};
     if (!Connected())
         return;
-    openTitles(TitleSQL.first(), false);
+    // The panels list whole tables: they come first, and can be shown while
+    // every title is read. (Reading the titles in two halves side by side
+    // was tried: no quicker on two busy cores, and a third more memory.)
     requeryPanelsFrom(0, QString());
+    if (oPanelsReadHook)
+        oPanelsReadHook();
+    openTitles(TitleSQL.first(), false);
 }
+
+void TLibManagerPlayer::SetPanelsReadHook(std::function<void()> fHook) { oPanelsReadHook = std::move(fHook); }
 
 void TLibManagerPlayer::FilterLibrary(const QString& fText) {
     if (FilterFields.isEmpty())

@@ -66,6 +66,9 @@ public:
     // soon as they are fetched, while the rest is read (fHook empty: off).
     // Called on the thread that reads.
     void SetFirstTitlesHook(int fRows, std::function<void(const quorvel::db::TResultSnapshot&)> fHook);
+    // Called when a reload has read the panels, before it reads the titles
+    // (fHook empty: off). Called on the thread that reads.
+    void SetPanelsReadHook(std::function<void()> fHook);
 
     // Views of the result sets (the titles grid and the panels read these).
     TDBDataset* TitlesDataset() const;
@@ -98,6 +101,7 @@ private:
 
     int oFirstTitlesRows = 0;
     std::function<void(const quorvel::db::TResultSnapshot&)> oFirstTitlesHook;
+    std::function<void()> oPanelsReadHook;
     bool oIsSelected = false;
     TEnumTags oSelectedPanelTag = etTrackNumber;
     // Set by the free-text filter for its next titles read (startTitlesHead).

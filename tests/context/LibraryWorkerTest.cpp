@@ -122,6 +122,36 @@ TEST_F(LibraryWorker, OnlyTheNewestRequeryIsAnswered) {
     EXPECT_GE(heads.count(), 2); // the first two rows of each read came ahead
 }
 
+TEST_F(LibraryWorker, AReloadSendsItsPanelsAheadOfItsTitles) {
+    TLibraryWorker worker;
+    ASSERT_TRUE(open(worker, gEnv->LibFile));
+    QStringList order;
+    QList<TPanelRows> ahead;
+    QObject::connect(&worker, &TLibraryWorker::PanelsReady, &worker, [&](quint64, const QList<TPanelRows>& fPanels) {
+        order << QStringLiteral("panels");
+        ahead = fPanels;
+    });
+    QObject::connect(&worker, &TLibraryWorker::SelectionReady, &worker,
+                     [&](quint64, const TSelectionResult&) { order << QStringLiteral("selection"); });
+    TSelectionRequest reload = TSelectionRequest::ReloadAll();
+    reload.Panels = {etComposer, etAlbum};
+    worker.Requery(reload);
+    drain(worker);
+    ASSERT_EQ(order, (QStringList{QStringLiteral("panels"), QStringLiteral("selection")}));
+    ASSERT_EQ(ahead.size(), 2);
+    EXPECT_EQ(ahead.at(0).Tag, etComposer);
+    EXPECT_TRUE(column(ahead.at(0).Rows, ahead.at(0).Rows.ColumnName(1)).contains(QStringLiteral("Dvořák")));
+
+    // A choice narrows the panels from the titles: no panels ahead.
+    order.clear();
+    TSelectionRequest bach;
+    bach.Choices = {TPanelChoice{etComposer, gEnv->Strings("SELECT NDX FROM COMPOSERS WHERE COMPOSER = 'Bach'").value(0),
+                                 QStringLiteral("Bach")}};
+    worker.Requery(bach);
+    drain(worker);
+    EXPECT_EQ(order, QStringList{QStringLiteral("selection")});
+}
+
 TEST_F(LibraryWorker, ScanStoppedFromAnotherThreadStopsAtTheNextFileAndCanRunAgain) {
     const QString more = gEnv->Folder() + QStringLiteral("/more");
     for (int i = 0; i < 150; ++i)

@@ -50,6 +50,7 @@ TSelectionBrowser::TSelectionBrowser(quorvel::context::TAppContext& fContext, QW
     auto& worker = oContext.Worker();
     oCalls = new TWorkerCalls(worker, this);
     connect(&worker, &quorvel::context::TLibraryWorker::SelectionReady, this, &TSelectionBrowser::selectionReady);
+    connect(&worker, &quorvel::context::TLibraryWorker::PanelsReady, this, &TSelectionBrowser::panelsReady);
     connect(&worker, &quorvel::context::TLibraryWorker::ConnectionChanged, this,
             [this](quint64, bool fConnected, const QString&, const QString&) {
                 oConnected = fConnected;
@@ -389,13 +390,26 @@ void TSelectionBrowser::selectionReady(quint64 fId, const TSelectionResult& fRes
     oLastRequery = fId;
     oTitles = fResult.Titles;
     oShownRequery = fId;
+    // Panels shown ahead are the same rows: left as they are (scrolled).
+    if (oPanelsShown != fId)
+        showPanels(fResult.Panels);
+    emit SelectionShown(fId);
+    applyNextPending();
+}
+
+void TSelectionBrowser::panelsReady(quint64 fId, const QList<quorvel::context::TPanelRows>& fPanels) {
+    if (!oContext.Worker().IsLatestRequery(fId))
+        return;
+    oPanelsShown = fId;
+    showPanels(fPanels);
+}
+
+void TSelectionBrowser::showPanels(const QList<quorvel::context::TPanelRows>& fPanels) {
     setUpdatesEnabled(false);
-    for (const quorvel::context::TPanelRows& rows : fResult.Panels)
+    for (const quorvel::context::TPanelRows& rows : fPanels)
         if (TSelectionPanel* p = Panel(rows.Tag))
             p->SetRows(rows.Rows);
     setUpdatesEnabled(true);
-    emit SelectionShown(fId);
-    applyNextPending();
 }
 
 bool TSelectionBrowser::applyNextPending() {

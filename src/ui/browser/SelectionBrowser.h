@@ -192,6 +192,9 @@ private:
     void panelSelected(TEnumTags fTag);
     void requery();
     void selectionReady(quint64 fId, const quorvel::context::TSelectionResult& fResult);
+    // The panels of a reload, ahead of its titles.
+    void panelsReady(quint64 fId, const QList<quorvel::context::TPanelRows>& fPanels);
+    void showPanels(const QList<quorvel::context::TPanelRows>& fPanels);
     bool applyNextPending();
     void resetAllPanels();
 
@@ -221,6 +224,7 @@ private:
     quorvel::context::TSelectionRequest oLastRequest;
     quint64 oLastRequery = 0;
     quint64 oShownRequery = 0;
+    quint64 oPanelsShown = 0; // the requery whose panels came ahead
     QString oText, oRating;
     int oRecent = 0;
     quorvel::db::TResultSnapshot oTitles;
