@@ -132,10 +132,11 @@ bool TDBFirebirdIBDAC::Connect() {
         DBFileName, UserName.isEmpty() ? QStringLiteral("SYSDBA") : UserName, PasswordFor(DBFileName),
         UseUnicode, err, pages, Local ? 0 : ConnectTimeout, &oLastMissing);
     if (!d->Conn) {
-        // The server's own words (never the password, which it does not echo).
+        // A server's library: the server's own words (never the password,
+        // which it does not echo).
         oLastError = connectError(DBFileName, err);
         quorvel::DebugTrace(message + QStringLiteral(": ") + oLastError);
-        quorvel::ShowError(message + QLatin1Char('\r') + oLastError);
+        quorvel::ShowError(Local ? message : message + QLatin1Char('\r') + oLastError);
         return false;
     }
     d->ConnectedPath = DBFileName;

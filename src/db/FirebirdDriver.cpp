@@ -611,7 +611,9 @@ std::unique_ptr<TConnection> TConnection::Open(const QString& fPath, const QStri
         fError = st.Text();
         // "I/O error during open": the server (or the engine) found no such file.
         if (fMissing)
-            *fMissing = st.Has(isc_io_error) && st.Has(isc_io_open_err) && st.Has(ENOENT, isc_arg_unix);
+            // (A server sends the system's reason as text.)
+            *fMissing = st.Has(isc_io_error) && st.Has(isc_io_open_err) &&
+                        (st.Has(ENOENT, isc_arg_unix) || fError.contains(QStringLiteral("No such file")));
         return nullptr;
     }
     std::unique_ptr<TConnection> c(new TConnection());
