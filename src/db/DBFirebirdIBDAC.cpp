@@ -79,7 +79,17 @@ QString connectError(const QString& fPath, const QString& fError) {
 }
 } // namespace
 
-bool TDBFirebirdIBDAC::CreateDatabase(const QString& fFileName, QString* fError) {
+bool TDBFirebirdIBDAC::SetForcedWrites(const QString& fFileName, bool fOn) {
+    QString err;
+    if (quorvel::db::fb::TConnection::SetForcedWrites(
+            fFileName, UserName.isEmpty() ? QStringLiteral("SYSDBA") : UserName, PasswordFor(fFileName), fOn, err))
+        return true;
+    oLastError = err;
+    traceError(QStringLiteral("SetForcedWrites"), err);
+    return false;
+}
+
+bool TDBFirebirdIBDAC::CreateDatabase(const QString& fFileName, QString* fError, bool fForcedWrites) {
     QString err;
     const bool remote = IsRemotePath(fFileName);
     if (!remote && QFileInfo::exists(fFileName))
@@ -88,7 +98,7 @@ bool TDBFirebirdIBDAC::CreateDatabase(const QString& fFileName, QString* fError)
         err = missingPassword(*this, fFileName);
     else if (quorvel::db::fb::TConnection::CreateDatabase(
                  fFileName, UserName.isEmpty() ? QStringLiteral("SYSDBA") : UserName, PasswordFor(fFileName),
-                 err, remote ? ConnectTimeout : 0))
+                 err, remote ? ConnectTimeout : 0, fForcedWrites))
         return true;
     else
         err = connectError(fFileName, err);

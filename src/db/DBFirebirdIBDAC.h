@@ -45,7 +45,12 @@ public:
 
     // Creates a new database file (page size 16384, character set UTF8,
     // dialect 3) without connecting to it. False when it exists or on error.
-    bool CreateDatabase(const QString& fFileName, QString* fError = nullptr);
+    // fForcedWrites false: made without synchronous writes, for a schema run
+    // at once (SetForcedWrites turns them on afterwards).
+    bool CreateDatabase(const QString& fFileName, QString* fError = nullptr, bool fForcedWrites = true);
+    // Turns the synchronous writes of the database fFileName (not connected
+    // through this object) on or off.
+    bool SetForcedWrites(const QString& fFileName, bool fOn);
     // Deletes the connected database (a library made half-way); false when
     // not connected or refused. Disconnected afterwards in any case.
     bool DropDatabase();

@@ -623,7 +623,7 @@ std::unique_ptr<TConnection> TConnection::Open(const QString& fPath, const QStri
 }
 
 bool TConnection::CreateDatabase(const QString& fPath, const QString& fUser, const QString& fPassword,
-                                 QString& fError, int fConnectTimeout) {
+                                 QString& fError, int fConnectTimeout, bool fForcedWrites) {
     if (!quorvel::EnsureFirebirdRoot(&fError))
         return false;
     TStatus st;
@@ -637,8 +637,29 @@ bool TConnection::CreateDatabase(const QString& fPath, const QString& fUser, con
     dpb.Str(isc_dpb_lc_ctype, QByteArrayLiteral("UTF8"));
     if (fConnectTimeout > 0)
         dpb.Int(isc_dpb_connect_timeout, fConnectTimeout);
+    if (!fForcedWrites)
+        dpb.Int(isc_dpb_force_write, 0);
     TFbRef<IAttachment> att(
         dispatcher()->createDatabase(&st, toPath(fPath).constData(), dpb.Length(), dpb.Buffer()));
+    if (st.Failed()) {
+        fError = st.Text();
+        return false;
+    }
+    att->detach(&st);
+    att.Ended(!st.Failed());
+    return true;
+}
+
+bool TConnection::SetForcedWrites(const QString& fPath, const QString& fUser, const QString& fPassword,
+                                  bool fOn, QString& fError) {
+    TStatus st;
+    TXpb dpb(IXpbBuilder::DPB);
+    dpb.Str(isc_dpb_user_name, fUser.toUtf8());
+    if (!fPassword.isEmpty())
+        dpb.Str(isc_dpb_password, fPassword.toUtf8());
+    dpb.Int(isc_dpb_force_write, fOn ? 1 : 0);
+    TFbRef<IAttachment> att(
+        dispatcher()->attachDatabase(&st, toPath(fPath).constData(), dpb.Length(), dpb.Buffer()));
     if (st.Failed()) {
         fError = st.Text();
         return false;

@@ -128,8 +128,12 @@ public:
                                              const QString& fPassword, bool fUnicode, QString& fError,
                                              int fPageBuffers = 0, int fConnectTimeout = 0,
                                              bool* fMissing = nullptr);
+    // fForcedWrites false: the database is made without synchronous writes
+    // (SetForcedWrites turns them on again).
     static bool CreateDatabase(const QString& fPath, const QString& fUser, const QString& fPassword,
-                               QString& fError, int fConnectTimeout = 0);
+                               QString& fError, int fConnectTimeout = 0, bool fForcedWrites = true);
+    static bool SetForcedWrites(const QString& fPath, const QString& fUser, const QString& fPassword,
+                                bool fOn, QString& fError);
 
     std::unique_ptr<IStatement> Prepare(const QString& fSQL, bool fWrite, QString& fError) override;
     bool Commit(bool fWrite, QString& fError) override;

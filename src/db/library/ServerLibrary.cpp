@@ -88,7 +88,9 @@ bool CreateServerLibrary(TDBFirebirdIBDAC& fDB, const QString& fPath, QString* f
     const QStringList statements = SchemaStatements(&why);
     if (statements.isEmpty())
         return fail(why);
-    if (!fDB.CreateDatabase(fPath, &why))
+    // The schema is written without waiting for the disk at each of its
+    // commits; the library then writes as every library does.
+    if (!fDB.CreateDatabase(fPath, &why, false))
         return fail(why);
     fDB.DBFileName = fPath;
     if (!fDB.Connect())
@@ -98,6 +100,11 @@ bool CreateServerLibrary(TDBFirebirdIBDAC& fDB, const QString& fPath, QString* f
         fDB.DropDatabase();
         return fail(why);
     }
+    fDB.DisConnect();
+    if (!fDB.SetForcedWrites(fPath, true))
+        DebugTrace(QStringLiteral("Synchronous writes not set on ") + fPath);
+    if (!fDB.Connect())
+        return fail(fDB.LastError());
     return true;
 }
 
