@@ -174,6 +174,32 @@ TEST_F(ServerLibraryTest, SecondClientFollowsTheFirst) {
     EXPECT_EQ(found(QStringLiteral("bach")), 2);
 }
 
+// Compaction runs through the server's services; it is refused while
+// another client is connected, and the library keeps its titles.
+TEST_F(ServerLibraryTest, CompactedOnTheServerOnlyWhenAlone) {
+    MakeFolder(QStringLiteral("first"), {{QStringLiteral("Bach"), QStringLiteral("Wachet auf")},
+                                         {QStringLiteral("Zelenka"), QStringLiteral("Lamentatio")}});
+    ASSERT_EQ(Import(QStringLiteral("a"), Music(QStringLiteral("first"))).Code, 0);
+    const QStringList compact = {QStringLiteral("compact"), QStringLiteral("--library"), Library};
+    {
+        qputenv("XDG_CACHE_HOME", Cache(QStringLiteral("b")).toUtf8());
+        TLibrarySession other;
+        QString error;
+        ASSERT_TRUE(other.Open(Library, &error, false)) << error.toStdString();
+        const TCtlRun refused = Ctl(QStringLiteral("a"), compact);
+        EXPECT_NE(refused.Code, 0);
+        EXPECT_TRUE(refused.Err.contains(QStringLiteral("Another program is connected"))) << refused.Err.toStdString();
+    }
+    const TCtlRun done = Ctl(QStringLiteral("a"), compact);
+    EXPECT_EQ(done.Code, 0) << done.Err.toStdString() << done.Out.toStdString();
+    // The checked copy is gone; the library holds its titles.
+    EXPECT_FALSE(QFileInfo::exists(oDir.path() + QStringLiteral("/srv/music.compacting.FDB")));
+    const TCtlRun search = Ctl(QStringLiteral("b"), {QStringLiteral("search"), QStringLiteral("--library"), Library,
+                                                     QStringLiteral("lamentatio")});
+    EXPECT_EQ(search.Code, 0) << search.Err.toStdString();
+    EXPECT_TRUE(search.Out.contains(QStringLiteral("Lamentatio")));
+}
+
 // A wrong password: the server's message, no library made, the password in
 // no message and no trace.
 TEST_F(ServerLibraryTest, WrongPasswordGivesTheServersMessage) {
