@@ -19,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -69,8 +70,12 @@ void queries(TLibrarySession& fSession, TFigures& fOut) {
     TLibManagerPlayer& man = *fSession.Manager();
     man.Panels = {etComposer, etComposition, etAlbum};
     const QString composer = topComposer(man.DBObj());
-    // A word of the library: the first five letters of its top composer.
-    fOut.Word = composer.section(QLatin1Char(' '), -1).left(5).toLower();
+    // A word of the library: the first five letters of the longest word of
+    // its top composer's name.
+    for (const QString& w : composer.split(QRegularExpression(QStringLiteral("[^\\w]+")), Qt::SkipEmptyParts))
+        if (w.size() > fOut.Word.size())
+            fOut.Word = w;
+    fOut.Word = fOut.Word.left(5).toLower();
     fOut.Search = medianMs(20, [&] {
         man.FilterLibrary(fOut.Word);
         man.RequeryAllData();
