@@ -6,6 +6,7 @@
 #include "LogDebug.h"
 #include "ScanLock.h"
 #include "SideReader.h"
+#include "Translate.h"
 #include "UserMessages.h"
 
 #include <QDate>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <mutex>
 
 using quorvel::db::IsPlainIdentifier;
 
@@ -56,25 +58,45 @@ QString TDBFirebirdIBDAC::PasswordFor(const QString& fPath) const {
 }
 
 namespace {
+// The texts of the server messages in French.
+void registerServerTexts() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        quorvel::AddFrenchTexts({
+            {"The password of the settings is for the server %1, not for %2",
+             "Le mot de passe des réglages est celui du serveur %1, pas de %2"},
+            {"The library %1 is on the server %2: give the user name and password for it in the settings "
+             "(database//user, database//password, database//server)",
+             "La bibliothèque %1 est sur le serveur %2 : indiquez son nom d'utilisateur et son mot de passe "
+             "dans les réglages (database//user, database//password, database//server)"},
+            {"The server %1 does not answer (is it running?): %2",
+             "Le serveur %1 ne répond pas (est-il démarré ?) : %2"},
+        });
+    });
+}
+
 // Why a server library cannot be used without its password, or empty.
 QString missingPassword(const TDBFirebirdIBDAC& fDB, const QString& fPath) {
     if (!TDBFirebirdIBDAC::IsRemotePath(fPath) || !fDB.PasswordFor(fPath).isEmpty())
         return QString();
+    registerServerTexts();
     const QString server = quorvel::db::ServerOf(fPath);
     if (!fDB.Password.isEmpty() && !fDB.PasswordServer.isEmpty())
-        return QStringLiteral("The password of the settings is for the server %1, not for %2")
+        return quorvel::TrText("The password of the settings is for the server %1, not for %2")
             .arg(quorvel::db::NormalServer(fDB.PasswordServer), server);
-    return QStringLiteral("The library %1 is on the server %2: give the user name and password for it in "
-                          "the settings (database//user, database//password, database//server)")
+    return quorvel::TrText("The library %1 is on the server %2: give the user name and password for it in the "
+                           "settings (database//user, database//password, database//server)")
         .arg(fPath, server);
 }
 
 // The server's reason, with a plain word when the server cannot be reached.
 QString connectError(const QString& fPath, const QString& fError) {
     if (TDBFirebirdIBDAC::IsRemotePath(fPath) &&
-        fError.contains(QStringLiteral("network request"), Qt::CaseInsensitive))
-        return QStringLiteral("The server %1 does not answer (is it running?): %2")
+        fError.contains(QStringLiteral("network request"), Qt::CaseInsensitive)) {
+        registerServerTexts();
+        return quorvel::TrText("The server %1 does not answer (is it running?): %2")
             .arg(quorvel::db::ServerOf(fPath), fError);
+    }
     return fError;
 }
 } // namespace

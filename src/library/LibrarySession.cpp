@@ -8,6 +8,7 @@
 #include "LibraryDataModule.h"
 #include "ServerLibrary.h"
 #include "TemplateLibrary.h"
+#include "Translate.h"
 #include "UserMessages.h"
 #include "XMLIO.h"
 
@@ -132,7 +133,9 @@ bool TLibrarySession::Open(const QString& fFile, QString* fError, bool fCreate) 
             connected = oManager->ConnectToLib(oFile);
         }
         if (!connected && oDB->LastConnectMissing()) {
-            quorvel::ShowInformation(QStringLiteral("Creating the library %1 on the server %2")
+            quorvel::AddFrenchTexts({{"Creating the library %1 on the server %2",
+                                      "Création de la bibliothèque %1 sur le serveur %2"}});
+            quorvel::ShowInformation(quorvel::TrText("Creating the library %1 on the server %2")
                                          .arg(quorvel::db::PathOnServer(oFile), quorvel::db::ServerOf(oFile)));
             QString why;
             if (!quorvel::CreateServerLibrary(*oDB, oFile, &why)) {
