@@ -7,6 +7,9 @@
 #include "PrivateFirebirdServer.h"
 
 #include "AppFolders.h"
+#include "DBDataset.h"
+#include "DBFirebirdIBDAC.h"
+#include "TemplateLibrary.h"
 #include "LibrarySession.h"
 #include "XMLIO.h"
 
@@ -71,6 +74,49 @@ protected:
                       {{etComposer, composer}, {etTitle, title}, {etAlbum, fName}, {etArtist, QStringLiteral("Ensemble")}});
     }
 
+    QString TemplateCopy() {
+        const QString file = oDir.path() + QStringLiteral("/TEMPLATE-COPY.FDB");
+        QString error;
+        EXPECT_TRUE(quorvel::CreateLibraryFromTemplate(file, &error)) << error.toStdString();
+        return file;
+    }
+    // The user objects and database settings of a library, one line each.
+    QStringList Structure(const QString& fLibrary) {
+        TDBFirebirdIBDAC db;
+        db.AppName = QString::fromLatin1(quorvel::kAppName);
+        db.ReadConnectionXML();
+        db.DBFileName = fLibrary;
+        EXPECT_TRUE(db.Connect()) << db.LastError().toStdString();
+        QStringList lines;
+        const QStringList queries = {
+            QStringLiteral("SELECT 'table ' || TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0"),
+            QStringLiteral("SELECT 'field ' || TRIM(R.RDB$RELATION_NAME) || '.' || TRIM(R.RDB$FIELD_NAME) || ' ' || "
+                           "F.RDB$FIELD_TYPE || ' ' || F.RDB$FIELD_LENGTH || ' ' || COALESCE(F.RDB$CHARACTER_SET_ID, 0) "
+                           "|| ' ' || COALESCE(R.RDB$NULL_FLAG, 0) FROM RDB$RELATION_FIELDS R JOIN RDB$FIELDS F "
+                           "ON F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE WHERE R.RDB$SYSTEM_FLAG = 0"),
+            QStringLiteral("SELECT 'index ' || TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$SYSTEM_FLAG = 0 "
+                           "AND RDB$INDEX_NAME NOT STARTING WITH 'RDB$'"),
+            QStringLiteral("SELECT 'trigger ' || TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE RDB$SYSTEM_FLAG = 0"),
+            QStringLiteral("SELECT 'procedure ' || TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES WHERE RDB$SYSTEM_FLAG = 0"),
+            QStringLiteral("SELECT 'sequence ' || TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE RDB$SYSTEM_FLAG = 0"),
+            QStringLiteral("SELECT 'revision ' || VNAME || ' ' || REVVAL FROM REVISIONS"),
+            QStringLiteral("SELECT 'database ' || MON$PAGE_SIZE || ' ' || MON$FORCED_WRITES || ' ' || "
+                           "MON$SQL_DIALECT || ' ' || TRIM(RDB$CHARACTER_SET_NAME) FROM MON$DATABASE, RDB$DATABASE"),
+        };
+        for (const QString& sql : queries) {
+            auto ds = db.CreateDataset();
+            ds->SetSQL(sql);
+            QString error;
+            EXPECT_TRUE(ds->Open(&error)) << error.toStdString();
+            for (ds->First(); !ds->Eof(); ds->Next())
+                lines << ds->Fields(0).AsString();
+            ds->Close();
+        }
+        db.DisConnect();
+        lines.sort();
+        return lines;
+    }
+
     QTemporaryDir oDir;
     std::unique_ptr<libtest::TPrivateFirebirdServer> oServer;
     QString Library;
@@ -121,6 +167,10 @@ TEST_F(ServerLibraryTest, CreatedOnTheServerAndReadAlikeByASecondClient) {
     EXPECT_EQ(selectA.Out, selectB.Out);
     EXPECT_TRUE(selectB.Out.contains(QStringLiteral("Ich habe genug")));
     EXPECT_FALSE(selectB.Out.contains(QStringLiteral("Telemann")));
+
+    // The same library as one copied from the template: its objects, page
+    // size, character set and synchronous writes.
+    EXPECT_EQ(Structure(Library), Structure(TemplateCopy()));
 
     // Each client keeps its index in its own cache folder, named after the
     // server and the library.
