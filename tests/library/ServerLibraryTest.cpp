@@ -9,6 +9,8 @@
 #include "AppFolders.h"
 #include "DBDataset.h"
 #include "DBFirebirdIBDAC.h"
+#include "DBTitles.h"
+#include "FTSLite.h"
 #include "TemplateLibrary.h"
 #include "LibrarySession.h"
 #include "XMLIO.h"
@@ -222,6 +224,52 @@ TEST_F(ServerLibraryTest, SecondClientFollowsTheFirst) {
     ASSERT_TRUE(second.ConnectTo(Library, &error)) << error.toStdString();
     EXPECT_EQ(found(QStringLiteral("tafelmusik")), 1);
     EXPECT_EQ(found(QStringLiteral("bach")), 2);
+}
+
+// What the index does at each check: titles added by another client are
+// added; changes made through this client's own connection (written into
+// its index as it made them) need nothing; another client's change or
+// removal makes it rebuild.
+TEST_F(ServerLibraryTest, CatchUpTellsOwnChangesFromOthers) {
+    MakeFolder(QStringLiteral("first"), {{QStringLiteral("Bach"), QStringLiteral("Wachet auf")}});
+    ASSERT_EQ(Import(QStringLiteral("a"), Music(QStringLiteral("first"))).Code, 0);
+    qputenv("XDG_CACHE_HOME", Cache(QStringLiteral("s")).toUtf8());
+    TLibrarySession own;
+    QString error;
+    ASSERT_TRUE(own.Open(Library, &error, false)) << error.toStdString();
+    TLibManagerPlayer& man = *own.Manager();
+    TDBFirebirdIBDAC other; // another client, without an index
+    other.AppName = QString::fromLatin1(quorvel::kAppName);
+    other.ReadConnectionXML();
+    other.DBFileName = Library;
+    ASSERT_TRUE(other.Connect()) << other.LastError().toStdString();
+    auto check = [&man] { return man.FTS()->CatchUp(TDBTitles::SqlDumpToFTS()); };
+    auto found = [&man](const char* fWord) { return man.FullTextKeys(QString::fromUtf8(fWord)).size(); };
+    using R = TFTSLite::TCatchUp;
+
+    EXPECT_EQ(check(), R::InStep);
+    ASSERT_TRUE(other.EXECQuery(QStringLiteral("INSERT INTO TITLES (TITLE, COMPOSER) VALUES ('Magnificat', 'Vivaldi')"),
+                                true, true));
+    EXPECT_EQ(check(), R::Added);
+    EXPECT_EQ(found("magnificat"), 1);
+
+    const qint64 key = man.FullTextKeys(QStringLiteral("magnificat")).value(0);
+    ASSERT_TRUE(own.DB()->EXECQuery(
+        QStringLiteral("UPDATE TITLES SET TITLE = 'Gloria' WHERE NDX = %1").arg(key), true, true));
+    man.UpDateFTSRecord(key);
+    EXPECT_EQ(check(), R::InStep);
+    EXPECT_EQ(found("gloria"), 1);
+
+    ASSERT_TRUE(other.EXECQuery(QStringLiteral("UPDATE TITLES SET TITLE = 'Stabat' WHERE NDX = %1").arg(key), true, true));
+    EXPECT_EQ(check(), R::Rebuilt);
+    EXPECT_EQ(found("stabat"), 1);
+    EXPECT_EQ(found("gloria"), 0);
+
+    ASSERT_TRUE(other.EXECQuery(QStringLiteral("DELETE FROM TITLES WHERE NDX = %1").arg(key), true, true));
+    EXPECT_EQ(check(), R::Rebuilt);
+    EXPECT_EQ(found("stabat"), 0);
+    EXPECT_EQ(check(), R::InStep);
+    EXPECT_EQ(found("wachet"), 1);
 }
 
 // Compaction runs through the server's services; it is refused while
