@@ -34,6 +34,21 @@ fi
 
 BUILD_DIR="${1:-build}"
 shift || true
+
+# The Firebird server binary for the tests of libraries on a server. Installing
+# firebird3.0-server would start a system service: only its binary is taken,
+# extracted from the package into BUILD_DIR/firebird-server/ (the tests start
+# it with a private root; they skip when it is missing).
+if [ ! -x /usr/sbin/firebird ] && [ ! -x "$BUILD_DIR/firebird-server/usr/sbin/firebird" ]; then
+  fbtmp="$(mktemp -d)"
+  if (cd "$fbtmp" && apt-get download -q firebird3.0-server >/dev/null 2>&1); then
+    mkdir -p "$BUILD_DIR/firebird-server"
+    dpkg -x "$fbtmp"/firebird3.0-server_*.deb "$BUILD_DIR/firebird-server"
+  else
+    echo "Could not download firebird3.0-server: the server library tests will be skipped" >&2
+  fi
+  rm -rf "$fbtmp"
+fi
 EXTRA=("$@")
 if [ "${CI:-}" = "true" ]; then EXTRA+=("-DQUORVEL_WERROR=ON"); fi
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${EXTRA[@]}"

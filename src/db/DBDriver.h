@@ -71,6 +71,12 @@ TParsedSQL ParseNamedParameters(const QString& fSQL);
 // A database name that reaches a Firebird server ("host:/path",
 // "host/port:/path", "inet://host/path"), as opposed to a local file.
 bool IsServerPath(const QString& fPath);
+// The server of such a name as "host/port" (host in lower case, port 3050
+// when none is given), and the path on that server; empty for local files.
+// A server setting ("host" or "host/port") gives its server the same way.
+QString ServerOf(const QString& fPath);
+QString PathOnServer(const QString& fPath);
+QString NormalServer(const QString& fServer);
 
 // A plain SQL identifier (letters, digits, '_' and '$', not starting with a digit).
 bool IsPlainIdentifier(const QString& fName);

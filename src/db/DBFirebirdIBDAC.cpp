@@ -6,6 +6,7 @@
 #include "LogDebug.h"
 #include "ScanLock.h"
 #include "SideReader.h"
+#include "Translate.h"
 #include "UserMessages.h"
 
 #include <QDate>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <mutex>
 
 using quorvel::db::IsPlainIdentifier;
 
@@ -48,15 +50,80 @@ bool TDBFirebirdIBDAC::IsRemotePath(const QString& fPath) {
     return quorvel::db::IsServerPath(fPath);
 }
 
-bool TDBFirebirdIBDAC::CreateDatabase(const QString& fFileName, QString* fError) {
+QString TDBFirebirdIBDAC::PasswordFor(const QString& fPath) const {
+    const QString server = quorvel::db::ServerOf(fPath);
+    if (server.isEmpty() || server != quorvel::db::NormalServer(PasswordServer))
+        return QString();
+    return Password;
+}
+
+namespace {
+// The texts of the server messages in French.
+void registerServerTexts() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        quorvel::AddFrenchTexts({
+            {"The password of the settings is for the server %1, not for %2",
+             "Le mot de passe des réglages est celui du serveur %1, pas de %2"},
+            {"The library %1 is on the server %2: give the user name and password for it in the settings "
+             "(database//user, database//password, database//server)",
+             "La bibliothèque %1 est sur le serveur %2 : indiquez son nom d'utilisateur et son mot de passe "
+             "dans les réglages (database//user, database//password, database//server)"},
+            {"The server %1 does not answer (is it running?): %2",
+             "Le serveur %1 ne répond pas (est-il démarré ?) : %2"},
+        });
+    });
+}
+
+// Why a server library cannot be used without its password, or empty.
+QString missingPassword(const TDBFirebirdIBDAC& fDB, const QString& fPath) {
+    if (!TDBFirebirdIBDAC::IsRemotePath(fPath) || !fDB.PasswordFor(fPath).isEmpty())
+        return QString();
+    registerServerTexts();
+    const QString server = quorvel::db::ServerOf(fPath);
+    if (!fDB.Password.isEmpty() && !fDB.PasswordServer.isEmpty())
+        return quorvel::TrText("The password of the settings is for the server %1, not for %2")
+            .arg(quorvel::db::NormalServer(fDB.PasswordServer), server);
+    return quorvel::TrText("The library %1 is on the server %2: give the user name and password for it in the "
+                           "settings (database//user, database//password, database//server)")
+        .arg(fPath, server);
+}
+
+// The server's reason, with a plain word when the server cannot be reached.
+QString connectError(const QString& fPath, const QString& fError) {
+    if (TDBFirebirdIBDAC::IsRemotePath(fPath) &&
+        fError.contains(QStringLiteral("network request"), Qt::CaseInsensitive)) {
+        registerServerTexts();
+        return quorvel::TrText("The server %1 does not answer (is it running?): %2")
+            .arg(quorvel::db::ServerOf(fPath), fError);
+    }
+    return fError;
+}
+} // namespace
+
+bool TDBFirebirdIBDAC::SetForcedWrites(const QString& fFileName, bool fOn) {
+    QString err;
+    if (quorvel::db::fb::TConnection::SetForcedWrites(
+            fFileName, UserName.isEmpty() ? QStringLiteral("SYSDBA") : UserName, PasswordFor(fFileName), fOn, err))
+        return true;
+    oLastError = err;
+    traceError(QStringLiteral("SetForcedWrites"), err);
+    return false;
+}
+
+bool TDBFirebirdIBDAC::CreateDatabase(const QString& fFileName, QString* fError, bool fForcedWrites) {
     QString err;
     const bool remote = IsRemotePath(fFileName);
     if (!remote && QFileInfo::exists(fFileName))
         err = QStringLiteral("The file exists: ") + fFileName;
+    else if (remote && !missingPassword(*this, fFileName).isEmpty())
+        err = missingPassword(*this, fFileName);
     else if (quorvel::db::fb::TConnection::CreateDatabase(
-                 fFileName, UserName.isEmpty() ? QStringLiteral("SYSDBA") : UserName,
-                 remote ? Password : QString(), err))
+                 fFileName, UserName.isEmpty() ? QStringLiteral("SYSDBA") : UserName, PasswordFor(fFileName),
+                 err, remote ? ConnectTimeout : 0, fForcedWrites))
         return true;
+    else
+        err = connectError(fFileName, err);
     oLastError = err;
     quorvel::DebugTrace(QStringLiteral("CreateDatabase: ") + err);
     if (fError)
@@ -73,18 +140,18 @@ bool TDBFirebirdIBDAC::Connect() {
         DisConnect();
     const QString message = QStringLiteral("Cannot Connect to %1").arg(DBFileName);
     Local = !IsRemotePath(DBFileName);
+    oLastMissing = false;
     if (Local && (DBFileName.isEmpty() || !QFileInfo::exists(DBFileName))) {
+        oLastMissing = true;
         quorvel::ShowError(message);
         return false;
     }
     // Embedded connections need no password and are sent none. A server is
-    // sent only the password the user gave in the settings: without one,
-    // nothing is sent (no password of this machine's own server, nor a try
-    // without one).
-    if (!Local && Password.isEmpty()) {
-        oLastError = QStringLiteral("The library %1 is on a server: give the user name and password for "
-                                    "it in the settings")
-                         .arg(DBFileName);
+    // sent only the password the user gave in the settings for that server:
+    // without one, nothing is sent (no password of this machine's own
+    // server, nor a try without one).
+    oLastError = missingPassword(*this, DBFileName);
+    if (!oLastError.isEmpty()) {
         quorvel::DebugTrace(message + QStringLiteral(": ") + oLastError);
         quorvel::ShowError(message + QLatin1Char('\r') + oLastError);
         return false;
@@ -93,13 +160,15 @@ bool TDBFirebirdIBDAC::Connect() {
     const int pages = !Local            ? 0
                       : PageBuffers > 0 ? PageBuffers
                                         : CachePagesFor(QFileInfo(DBFileName).size());
-    d->Conn = quorvel::db::fb::TConnection::Open(DBFileName,
-                                                 UserName.isEmpty() ? QStringLiteral("SYSDBA") : UserName,
-                                                 Local ? QString() : Password, UseUnicode, err, pages);
+    d->Conn = quorvel::db::fb::TConnection::Open(
+        DBFileName, UserName.isEmpty() ? QStringLiteral("SYSDBA") : UserName, PasswordFor(DBFileName),
+        UseUnicode, err, pages, Local ? 0 : ConnectTimeout, &oLastMissing);
     if (!d->Conn) {
-        oLastError = err;
-        quorvel::DebugTrace(message + QStringLiteral(": ") + err);
-        quorvel::ShowError(message);
+        // A server's library: the server's own words (never the password,
+        // which it does not echo).
+        oLastError = connectError(DBFileName, err);
+        quorvel::DebugTrace(message + QStringLiteral(": ") + oLastError);
+        quorvel::ShowError(Local ? message : message + QLatin1Char('\r') + oLastError);
         return false;
     }
     d->ConnectedPath = DBFileName;
@@ -108,6 +177,24 @@ bool TDBFirebirdIBDAC::Connect() {
         if (a->AutoRegister() && !a->Events().isEmpty())
             a->Start();
     return true;
+}
+
+bool TDBFirebirdIBDAC::DropDatabase() {
+    if (!d->Conn)
+        return false;
+    for (TDBEventAlerter* a : oAlerters)
+        a->Stop();
+    d->EventQuery.reset();
+    d->Side.reset();
+    d->SideRows.reset();
+    d->ScanLock.reset();
+    ReleaseStatements();
+    QString err;
+    const bool ok = d->Conn->Drop(err);
+    if (!ok)
+        traceError(QStringLiteral("DropDatabase"), err);
+    DisConnect();
+    return ok;
 }
 
 void TDBFirebirdIBDAC::DisConnect() {
@@ -154,7 +241,7 @@ quorvel::db::TSideReader* TDBFirebirdIBDAC::sideAttachment(std::unique_ptr<quorv
     if (!fSide)
         fSide = std::make_unique<quorvel::db::TSideReader>(
             d->ConnectedPath, UserName.isEmpty() ? QStringLiteral("SYSDBA") : UserName,
-            Local ? QString() : Password, UseUnicode);
+            PasswordFor(d->ConnectedPath), UseUnicode);
     return fSide.get();
 }
 
@@ -171,7 +258,7 @@ int TDBFirebirdIBDAC::TryTakeScanLock(QString* fError) {
     if (!d->ScanLock)
         d->ScanLock = std::make_unique<quorvel::db::TScanLock>(
             d->ConnectedPath, UserName.isEmpty() ? QStringLiteral("SYSDBA") : UserName,
-            Local ? QString() : Password, UseUnicode);
+            PasswordFor(d->ConnectedPath), UseUnicode);
     switch (d->ScanLock->TryTake(fError)) {
     case quorvel::db::TScanLockState::Held:
         d->ScanLockTakes = 1;

@@ -31,12 +31,29 @@ public:
     // The largest cache CachePagesFor gives in this process, in pages (the
     // player keeps its memory down with a smaller one than the tools' 16384).
     static void SetCacheCeiling(int fPages);
+    // Seconds a server may take to answer a connection (a server that is
+    // down or unreachable fails after at most this long).
+    int ConnectTimeout = 10;
+    // The password to send for the database fPath: none for local files and
+    // for servers other than PasswordServer.
+    QString PasswordFor(const QString& fPath) const;
+    // The last failed Connect found no such database (on the server or on
+    // this computer).
+    bool LastConnectMissing() const { return oLastMissing; }
     // Name of the stored procedure that posts events.
     QString StoreProc = QStringLiteral("GENERATE_EVENT");
 
     // Creates a new database file (page size 16384, character set UTF8,
     // dialect 3) without connecting to it. False when it exists or on error.
-    bool CreateDatabase(const QString& fFileName, QString* fError = nullptr);
+    // fForcedWrites false: made without synchronous writes, for a schema run
+    // at once (SetForcedWrites turns them on afterwards).
+    bool CreateDatabase(const QString& fFileName, QString* fError = nullptr, bool fForcedWrites = true);
+    // Turns the synchronous writes of the database fFileName (not connected
+    // through this object) on or off.
+    bool SetForcedWrites(const QString& fFileName, bool fOn);
+    // Deletes the connected database (a library made half-way); false when
+    // not connected or refused. Disconnected afterwards in any case.
+    bool DropDatabase();
     // The last error of the client library (for callers that report it).
     QString LastError() const { return oLastError; }
 
@@ -101,5 +118,6 @@ private:
     struct TImpl;
     std::unique_ptr<TImpl> d;
     QString oLastError;
+    bool oLastMissing = false;
     std::vector<TDBEventAlerter*> oAlerters; // not owned; they unregister themselves
 };

@@ -557,6 +557,9 @@ void TDBObjectRoot::ReadConnectionXML() {
     if (!xml.LoadFile())
         return;
     DBFileName = xml.CoreGetValue(QStringLiteral("database//filename")).trimmed();
+    PasswordServer = xml.CoreGetValue(QStringLiteral("database//server")).trimmed();
+    if (PasswordServer.isEmpty())
+        PasswordServer = quorvel::db::ServerOf(DBFileName);
     // A server path ("host:/file") cannot be tested for existence here.
     if (DBFileName.isEmpty() || (!quorvel::db::IsServerPath(DBFileName) && !QFileInfo::exists(DBFileName)))
         DBFileName = DefaultDatabaseFileName;

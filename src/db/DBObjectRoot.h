@@ -39,6 +39,10 @@ public:
     QString DBFileName;
     QString UserName;
     QString Password;
+    // The server ("host" or "host/port") the password is for: a library on
+    // another server is sent none. From "database//server", else the
+    // server of "database//filename"; empty: no server library is sent it.
+    QString PasswordServer;
     bool UseUnicode = false;
     TTextCallback CB_Progress;
 
@@ -159,8 +163,9 @@ public:
     virtual QString DatasetSQL(TDBDataset* fdataset);
 
     // Non-virtual helpers.
-    // Reads "database//filename", "database//user", "database//password" and
-    // "database//useunicode" from the settings file of AppName.
+    // Reads "database//filename", "database//user", "database//password",
+    // "database//server" and "database//useunicode" from the settings file
+    // of AppName.
     void ReadConnectionXML();
     // Adds the first column of every row of the result set to fList.
     void FillaList(TDBDataset* Fdataset, QStringList& fList);

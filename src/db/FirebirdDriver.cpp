@@ -7,6 +7,7 @@
 
 #include <QDate>
 
+#include <cerrno>
 #include <cstring>
 
 using namespace Firebird;
@@ -30,6 +31,18 @@ QString TStatus::Text() {
     Util()->formatStatus(buf, sizeof(buf) - 1, &oWrapper);
     buf[sizeof(buf) - 1] = 0;
     return QString::fromUtf8(buf).trimmed();
+}
+
+bool TStatus::Has(long fCode, intptr_t fKind) {
+    // Clusters of the vector: isc_arg_gds code, isc_arg_string text, ...
+    const intptr_t* v = oWrapper.getErrors();
+    for (int i = 0; v && v[i] != isc_arg_end && i < 64;) {
+        const intptr_t kind = v[i];
+        if (kind == fKind && v[i + 1] == fCode)
+            return true;
+        i += kind == isc_arg_cstring ? 3 : 2;
+    }
+    return false;
 }
 
 TXpb::TXpb(unsigned fKind, const unsigned char* fBuffer, unsigned fLength) {
@@ -577,7 +590,9 @@ TConnection::~TConnection() {
 
 std::unique_ptr<TConnection> TConnection::Open(const QString& fPath, const QString& fUser,
                                                const QString& fPassword, bool fUnicode, QString& fError,
-                                               int fPageBuffers) {
+                                               int fPageBuffers, int fConnectTimeout, bool* fMissing) {
+    if (fMissing)
+        *fMissing = false;
     if (!quorvel::EnsureFirebirdRoot(&fError))
         return nullptr;
     TStatus st;
@@ -588,10 +603,17 @@ std::unique_ptr<TConnection> TConnection::Open(const QString& fPath, const QStri
     dpb.Str(isc_dpb_lc_ctype, fUnicode ? QByteArrayLiteral("UTF8") : QByteArrayLiteral("NONE"));
     if (fPageBuffers > 0)
         dpb.Int(isc_dpb_num_buffers, fPageBuffers);
+    if (fConnectTimeout > 0)
+        dpb.Int(isc_dpb_connect_timeout, fConnectTimeout);
     TFbRef<IAttachment> att(
         dispatcher()->attachDatabase(&st, toPath(fPath).constData(), dpb.Length(), dpb.Buffer()));
     if (st.Failed()) {
         fError = st.Text();
+        // "I/O error during open": the server (or the engine) found no such file.
+        if (fMissing)
+            // (A server sends the system's reason as text.)
+            *fMissing = st.Has(isc_io_error) && st.Has(isc_io_open_err) &&
+                        (st.Has(ENOENT, isc_arg_unix) || fError.contains(QStringLiteral("No such file")));
         return nullptr;
     }
     std::unique_ptr<TConnection> c(new TConnection());
@@ -601,7 +623,7 @@ std::unique_ptr<TConnection> TConnection::Open(const QString& fPath, const QStri
 }
 
 bool TConnection::CreateDatabase(const QString& fPath, const QString& fUser, const QString& fPassword,
-                                 QString& fError) {
+                                 QString& fError, int fConnectTimeout, bool fForcedWrites) {
     if (!quorvel::EnsureFirebirdRoot(&fError))
         return false;
     TStatus st;
@@ -613,8 +635,31 @@ bool TConnection::CreateDatabase(const QString& fPath, const QString& fUser, con
     dpb.Int(isc_dpb_sql_dialect, 3);
     dpb.Str(isc_dpb_set_db_charset, QByteArrayLiteral("UTF8"));
     dpb.Str(isc_dpb_lc_ctype, QByteArrayLiteral("UTF8"));
+    if (fConnectTimeout > 0)
+        dpb.Int(isc_dpb_connect_timeout, fConnectTimeout);
+    if (!fForcedWrites)
+        dpb.Int(isc_dpb_force_write, 0);
     TFbRef<IAttachment> att(
         dispatcher()->createDatabase(&st, toPath(fPath).constData(), dpb.Length(), dpb.Buffer()));
+    if (st.Failed()) {
+        fError = st.Text();
+        return false;
+    }
+    att->detach(&st);
+    att.Ended(!st.Failed());
+    return true;
+}
+
+bool TConnection::SetForcedWrites(const QString& fPath, const QString& fUser, const QString& fPassword,
+                                  bool fOn, QString& fError) {
+    TStatus st;
+    TXpb dpb(IXpbBuilder::DPB);
+    dpb.Str(isc_dpb_user_name, fUser.toUtf8());
+    if (!fPassword.isEmpty())
+        dpb.Str(isc_dpb_password, fPassword.toUtf8());
+    dpb.Int(isc_dpb_force_write, fOn ? 1 : 0);
+    TFbRef<IAttachment> att(
+        dispatcher()->attachDatabase(&st, toPath(fPath).constData(), dpb.Length(), dpb.Buffer()));
     if (st.Failed()) {
         fError = st.Text();
         return false;
@@ -719,6 +764,21 @@ void TConnection::Close() {
         oAttachment->detach(&st);
         oAttachment.Ended(!st.Failed());
     }
+}
+
+bool TConnection::Drop(QString& fError) {
+    endTransaction(oRead, false);
+    endTransaction(oWrite, false);
+    if (!oAttachment)
+        return false;
+    TStatus st;
+    oAttachment->dropDatabase(&st);
+    if (st.Failed()) {
+        fError = st.Text();
+        return false;
+    }
+    oAttachment.Ended(true);
+    return true;
 }
 
 } // namespace quorvel::db::fb

@@ -86,6 +86,9 @@ public:
     Firebird::CheckStatusWrapper* operator&() { return &oWrapper; }
     bool Failed() const { return (oWrapper.getState() & Firebird::IStatus::STATE_ERRORS) != 0; }
     QString Text();
+    // Whether the status holds fCode as an argument of kind fKind
+    // (isc_arg_gds: an error code, isc_arg_unix: an errno...).
+    bool Has(long fCode, intptr_t fKind = 1 /* isc_arg_gds */);
     void Clear() { oWrapper.init(); }
 
 private:
@@ -118,11 +121,19 @@ public:
     // fPassword is sent only when not empty; fPageBuffers, the page cache
     // asked for, only when above 0 (a database whose header sets its page
     // buffers keeps them).
+    // fConnectTimeout: seconds a server may take to answer (0: the
+    // client's default). fMissing, when given, tells whether the failure was
+    // a database file that does not exist.
     static std::unique_ptr<TConnection> Open(const QString& fPath, const QString& fUser,
                                              const QString& fPassword, bool fUnicode, QString& fError,
-                                             int fPageBuffers = 0);
+                                             int fPageBuffers = 0, int fConnectTimeout = 0,
+                                             bool* fMissing = nullptr);
+    // fForcedWrites false: the database is made without synchronous writes
+    // (SetForcedWrites turns them on again).
     static bool CreateDatabase(const QString& fPath, const QString& fUser, const QString& fPassword,
-                               QString& fError);
+                               QString& fError, int fConnectTimeout = 0, bool fForcedWrites = true);
+    static bool SetForcedWrites(const QString& fPath, const QString& fUser, const QString& fPassword,
+                                bool fOn, QString& fError);
 
     std::unique_ptr<IStatement> Prepare(const QString& fSQL, bool fWrite, QString& fError) override;
     bool Commit(bool fWrite, QString& fError) override;
@@ -141,6 +152,8 @@ public:
     bool FlushBatch(QString& fError);
     // Ends both transactions with commit and detaches.
     void Close();
+    // Rolls both transactions back and deletes the database.
+    bool Drop(QString& fError);
 
 private:
     TConnection() = default;

@@ -117,7 +117,7 @@ bool TDBFirebirdIBDAC::BackUpTo(const QString& fDatabaseFileName, const QString&
     if (!fWithGarbageCollection)
         start.Int(isc_spb_options, isc_spb_bkp_no_garbage_collect);
     // The password goes only to a server.
-    return runTraced(db, UserName, IsRemotePath(fDatabaseFileName) ? Password : QString(), start, CB_Progress,
+    return runTraced(db, UserName, PasswordFor(fDatabaseFileName), start, CB_Progress,
                      QStringLiteral("Backup"), oLastError);
 }
 
@@ -133,6 +133,6 @@ bool TDBFirebirdIBDAC::BackUpFrom(const QString& fBackUpFileName, const QString&
     start.Int(isc_spb_options, fCreateNew ? isc_spb_res_create : isc_spb_res_replace);
     start.Int(isc_spb_res_page_size, 16384);
     // The password goes only to a server.
-    return runTraced(db, UserName, IsRemotePath(fDatabaseFileName) ? Password : QString(), start, CB_Progress,
+    return runTraced(db, UserName, PasswordFor(fDatabaseFileName), start, CB_Progress,
                      QStringLiteral("Restore"), oLastError);
 }

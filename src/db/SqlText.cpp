@@ -147,6 +147,52 @@ bool IsServerPath(const QString& fPath) {
     return !fPath.startsWith(QLatin1Char('/')) && re.match(fPath).hasMatch();
 }
 
+namespace {
+// Host (and port) and path of a server name; false for local files.
+bool splitServerPath(const QString& fPath, QString& fHost, QString& fPort, QString& fRest) {
+    if (!IsServerPath(fPath))
+        return false;
+    static const QRegularExpression url(QStringLiteral("^[a-z0-9]+://([^/:]+)(?::(\\d+))?/(.*)$"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch u = url.match(fPath);
+    if (u.hasMatch()) {
+        fHost = u.captured(1);
+        fPort = u.captured(2);
+        fRest = u.captured(3);
+        return true;
+    }
+    const qsizetype colon = fPath.indexOf(QLatin1Char(':'));
+    const QString server = fPath.left(colon);
+    const qsizetype slash = server.indexOf(QLatin1Char('/'));
+    fHost = slash < 0 ? server : server.left(slash);
+    fPort = slash < 0 ? QString() : server.mid(slash + 1);
+    fRest = fPath.mid(colon + 1);
+    return true;
+}
+} // namespace
+
+QString NormalServer(const QString& fServer) {
+    const QString s = fServer.trimmed();
+    if (s.isEmpty())
+        return {};
+    const qsizetype slash = s.indexOf(QLatin1Char('/'));
+    const QString host = (slash < 0 ? s : s.left(slash)).toLower();
+    const QString port = slash < 0 ? QString() : s.mid(slash + 1);
+    return host + QLatin1Char('/') + (port.isEmpty() ? QStringLiteral("3050") : port);
+}
+
+QString ServerOf(const QString& fPath) {
+    QString host, port, rest;
+    if (!splitServerPath(fPath, host, port, rest))
+        return {};
+    return NormalServer(port.isEmpty() ? host : host + QLatin1Char('/') + port);
+}
+
+QString PathOnServer(const QString& fPath) {
+    QString host, port, rest;
+    return splitServerPath(fPath, host, port, rest) ? rest : QString();
+}
+
 bool IsPlainIdentifier(const QString& fName) {
     if (fName.isEmpty() || !isIdentStart(fName[0]) || fName.size() > 63)
         return false;

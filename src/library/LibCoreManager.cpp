@@ -5,6 +5,8 @@
 #include "CodeTables.h"
 #include "CoverKeyCache.h"
 #include "DBCovers.h"
+#include "DBDriver.h"
+#include "DBFirebirdIBDAC.h"
 #include "DBObjectRoot.h"
 #include "DBSQLite.h"
 #include "DBTitles.h"
@@ -14,6 +16,7 @@
 #include "LibraryUpgrade.h"
 #include "LogDebug.h"
 #include "SearchBuffer.h"
+#include "ServerLibrary.h"
 #include "Translate.h"
 #include "UserMessages.h"
 #include "XMLIO.h"
@@ -110,7 +113,26 @@ bool TLibCoreManager::ConnectToLib(const QString& fFile) {
 bool TLibCoreManager::OpenFullTextIndex() {
     if (!Connected())
         return false;
+    if (ServerLibrary()) {
+        if (auto* fb = dynamic_cast<TDBFirebirdIBDAC*>(oDBObj))
+            quorvel::EnsureChangeCounter(*fb);
+        return CatchUpFullText();
+    }
     return oFTS->ConnectFTSDB_Build(TDBTitles::SqlDumpToFTS());
+}
+
+bool TLibCoreManager::ServerLibrary() const {
+    return Connected() && quorvel::db::IsServerPath(oDBObj->DBFileName);
+}
+
+bool TLibCoreManager::CatchUpFullText() {
+    if (!ServerLibrary())
+        return false;
+    return oFTS->CatchUp(TDBTitles::SqlDumpToFTS()) != TFTSLite::TCatchUp::Failed;
+}
+
+QStringList TLibCoreManager::ChangeEventNames() const {
+    return {QStringLiteral("LOADLIB"), QStringLiteral("O@") + LibraryEventName()};
 }
 
 void TLibCoreManager::LoadCoverKeys() {

@@ -47,6 +47,16 @@ public:
     bool ConnectToLib(const QString& fFile);
     bool Connected() const;
     QString LastConnectedDB() const;
+    // The connected library is on a server (other clients change it; its
+    // full-text index is this computer's own and follows them).
+    bool ServerLibrary() const;
+    // For a library on a server: brings the full-text index up to date with
+    // what other clients changed (TFTSLite::CatchUp). Run at connect and on
+    // the library's change events. True when the index is in step.
+    bool CatchUpFullText();
+    // The events after which a server library's index is brought up to
+    // date: the player's reload request and the end of an import.
+    QStringList ChangeEventNames() const;
 
     // Stores fFile into "database//filename" of the settings file (only when
     // the element exists).

@@ -4,6 +4,7 @@
 
 #include "CustomAudioDBObjects.h"
 #include "DBFirebirdIBDAC.h"
+#include "DBDriver.h"
 #include "DBTitles.h"
 #include "FTSLite.h"
 #include "FileHolders.h"
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QSysInfo>
 
 #include <cerrno>
 #include <cstdio>
@@ -63,13 +65,29 @@ void TLibMaintenance::caption(const QString& fText) const {
 
 QString TLibMaintenance::CacheFolder() { return quorvel::CacheFolder(); }
 
+namespace {
+// fLibraryFile's folder and base name + fSuffix; on its server for a server
+// library (the services write the server's files).
+QString besideLibrary(const QString& fLibraryFile, const QString& fSuffix) {
+    if (TDBFirebirdIBDAC::IsRemotePath(fLibraryFile)) {
+        const QString path = quorvel::db::PathOnServer(fLibraryFile);
+        const QFileInfo lib(path);
+        return fLibraryFile.left(fLibraryFile.size() - path.size()) + lib.path() + QLatin1Char('/') +
+               lib.completeBaseName() + fSuffix;
+    }
+    const QFileInfo lib(fLibraryFile);
+    return lib.absolutePath() + QLatin1Char('/') + lib.completeBaseName() + fSuffix;
+}
+} // namespace
+
 QString TLibMaintenance::BackupFileOf(const QString& fLibraryFile) {
+    if (TDBFirebirdIBDAC::IsRemotePath(fLibraryFile))
+        return besideLibrary(fLibraryFile, QStringLiteral(".FBK"));
     return CacheFolder() + QFileInfo(fLibraryFile).completeBaseName() + QStringLiteral(".FBK");
 }
 
 QString TLibMaintenance::RestoreFileOf(const QString& fLibraryFile) {
-    const QFileInfo lib(fLibraryFile);
-    return lib.absolutePath() + QLatin1Char('/') + lib.completeBaseName() + QStringLiteral(".compacting.FDB");
+    return besideLibrary(fLibraryFile, QStringLiteral(".compacting.FDB"));
 }
 
 QString TLibMaintenance::LibraryVersion(TDBObjectRoot* fDB) {
@@ -84,6 +102,20 @@ int TLibMaintenance::OtherConnections() const {
     if (!db || !db->Connected())
         return -1;
     const qint64 own = QCoreApplication::applicationPid();
+    if (TDBFirebirdIBDAC::IsRemotePath(db->DBFileName)) {
+        // The server's own list: the attachments of other processes or
+        // other computers (a user who is not the server's administrator
+        // sees only his own).
+        const QStringList n = column(
+            db, QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0 AND "
+                               "MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND NOT (MON$REMOTE_PID = %1 AND "
+                               "MON$REMOTE_HOST = %2)")
+                    .arg(own)
+                    .arg(SQLQuote(QSysInfo::machineHostName())));
+        bool ok = false;
+        const int count = n.value(0).toInt(&ok);
+        return ok ? count : -1;
+    }
     int others = 0;
     for (qint64 pid : ProcessesHoldingFile(db->DBFileName))
         if (pid != own)
@@ -109,8 +141,9 @@ bool TLibMaintenance::compact() {
         return false;
     }
     const QString file = db->DBFileName;
-    if (TDBFirebirdIBDAC::IsRemotePath(file) || !QFileInfo::exists(file)) {
-        oError = QStringLiteral("Only a library file of this computer can be compacted: ") + file;
+    const bool remote = TDBFirebirdIBDAC::IsRemotePath(file);
+    if (!remote && !QFileInfo::exists(file)) {
+        oError = QStringLiteral("The library file does not exist: ") + file;
         return false;
     }
     if (const int others = OtherConnections(); others != 0) {
@@ -139,7 +172,8 @@ bool TLibMaintenance::compact() {
 
     // Nothing may keep the file open while it is replaced: neither another
     // program that connected meanwhile nor another connection of this one.
-    if (!ProcessesHoldingFile(file).isEmpty()) {
+    // (A server refuses the restore over a library in use.)
+    if (!remote && !ProcessesHoldingFile(file).isEmpty()) {
         oError = quorvel::TrText(
             "Another program is connected to the library: it cannot be compacted now. Close it "
             "and try again.");
@@ -149,7 +183,8 @@ bool TLibMaintenance::compact() {
     }
     const QString backup = BackupFileOf(file);
     const QString restored = RestoreFileOf(file);
-    QFile::remove(backup);
+    if (!remote)
+        QFile::remove(backup);
     if (oManager.StopRequested()) {
         oError = QStringLiteral("stopped");
         return false;
@@ -184,6 +219,7 @@ bool TLibMaintenance::compact() {
         TDBFirebirdIBDAC check;
         check.UserName = db->UserName;
         check.Password = db->Password;
+        check.PasswordServer = db->PasswordServer;
         check.AppName = db->AppName;
         check.DBFileName = restored;
         if (!check.Connect())
@@ -196,11 +232,33 @@ bool TLibMaintenance::compact() {
     }
     if (oManager.StopRequested())
         return failRestore(QStringLiteral("stopped"));
+    if (remote)
+        return replaceOnServer(*db, file, backup, restored);
     QFile::setPermissions(restored, QFileInfo(file).permissions());
     if (std::rename(QFile::encodeName(restored).constData(), QFile::encodeName(file).constData()) != 0)
         return failRestore(QString::fromLocal8Bit(std::strerror(errno)));
     QFile::remove(backup);
     return true;
+}
+
+bool TLibMaintenance::replaceOnServer(TDBFirebirdIBDAC& fDB, const QString& fFile, const QString& fBackup,
+                                      const QString& fRestored) {
+    // A server's files cannot be renamed from here: the backup, now known
+    // to restore whole, is restored over the library (the server refuses
+    // while anyone is connected to it), then the checked copy is dropped.
+    // The backup stays beside the library on the server.
+    if (!fDB.BackUpFrom(fBackup, fFile, false)) {
+        oError = quorvel::TrText("Could not restore the library") + QStringLiteral(": ") + fDB.LastError();
+        progress(quorvel::TrText("Could not restore the library"));
+    }
+    TDBFirebirdIBDAC copy;
+    copy.UserName = fDB.UserName;
+    copy.Password = fDB.Password;
+    copy.PasswordServer = fDB.PasswordServer;
+    copy.DBFileName = fRestored;
+    if (copy.Connect())
+        copy.DropDatabase();
+    return oError.isEmpty();
 }
 
 void TLibMaintenance::ClearDataBase() {

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+class TDBFirebirdIBDAC;
 class TDBObjectRoot;
 class TLibManager;
 
@@ -60,13 +61,17 @@ public:
     static QString LibraryVersion(TDBObjectRoot* fDB);
     // The user's cache folder of the program ($XDG_CACHE_HOME/QuorvelLite/, private).
     static QString CacheFolder();
-    // The compaction backup of a library: its name with ".FBK", in CacheFolder.
+    // The compaction backup of a library: its name with ".FBK", in
+    // CacheFolder; beside the library on its server for a server library.
     static QString BackupFileOf(const QString& fLibraryFile);
-    // The new file a compaction restores into, beside the library.
+    // The new file a compaction restores into, beside the library (on its
+    // server for a server library).
     static QString RestoreFileOf(const QString& fLibraryFile);
 
 private:
     bool compact();
+    bool replaceOnServer(TDBFirebirdIBDAC& fDB, const QString& fFile, const QString& fBackup,
+                         const QString& fRestored);
     void progress(const QString& fText) const;
     void caption(const QString& fText) const;
 

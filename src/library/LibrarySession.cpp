@@ -1,10 +1,15 @@
 #include "LibrarySession.h"
 
 #include "AppFolders.h"
+#include "DBDriver.h"
+#include "DBEventAlerter.h"
 #include "DBFirebirdIBDAC.h"
 #include "DevartLiteDataModule.h"
 #include "LibraryDataModule.h"
+#include "ServerLibrary.h"
 #include "TemplateLibrary.h"
+#include "Translate.h"
+#include "UserMessages.h"
 #include "XMLIO.h"
 
 #include <QDir>
@@ -13,6 +18,7 @@
 TLibrarySession::TLibrarySession() = default;
 
 TLibrarySession::~TLibrarySession() {
+    oChanges.reset();
     oManager.reset();
     if (oDB)
         oDB->DisConnect();
@@ -49,10 +55,23 @@ bool TLibrarySession::ConnectTo(const QString& fFile, QString* fError) {
         return false;
     }
     oFile = fFile;
+    followChanges();
     return true;
 }
 
+void TLibrarySession::followChanges() {
+    oChanges.reset();
+    if (!oManager || !oManager->ServerLibrary())
+        return;
+    oChanges.reset(oDB->CreateEventAlerter(nullptr));
+    TLibManagerPlayer* manager = oManager.get();
+    oDB->SetEventProc(
+        oChanges.get(), [manager](QObject*, const QString&, int) { manager->CatchUpFullText(); },
+        manager->ChangeEventNames().join(QLatin1Char(';')));
+}
+
 void TLibrarySession::Disconnect() {
+    oChanges.reset();
     if (oDB)
         oDB->DisConnect();
 }
@@ -101,10 +120,46 @@ bool TLibrarySession::Open(const QString& fFile, QString* fError, bool fCreate) 
         oDB->UseUnicode = true;
     }
     makeManager(false);
+    if (remote && fCreate) {
+        // A library missing on its server is made there; until that is
+        // known the connection's messages are held back.
+        QList<std::pair<quorvel::TMessageKind, QString>> held;
+        bool connected = false;
+        {
+            const quorvel::TMessageScope hold([&held](quorvel::TMessageKind fKind, const QString& fText) {
+                held.append({fKind, fText});
+                return false;
+            });
+            connected = oManager->ConnectToLib(oFile);
+        }
+        if (!connected && oDB->LastConnectMissing()) {
+            quorvel::AddFrenchTexts({{"Creating the library %1 on the server %2",
+                                      "Création de la bibliothèque %1 sur le serveur %2"}});
+            quorvel::ShowInformation(quorvel::TrText("Creating the library %1 on the server %2")
+                                         .arg(quorvel::db::PathOnServer(oFile), quorvel::db::ServerOf(oFile)));
+            QString why;
+            if (!quorvel::CreateServerLibrary(*oDB, oFile, &why)) {
+                if (fError)
+                    *fError = QStringLiteral("Cannot create the library %1: %2").arg(oFile, why);
+                return false;
+            }
+        } else if (!connected) {
+            for (const auto& [kind, text] : std::as_const(held))
+                quorvel::ShowMessage(kind, text);
+            if (fError)
+                *fError = QStringLiteral("Cannot connect to library %1: %2").arg(oFile, oDB->LastError());
+            return false;
+        }
+        if (connected) {
+            followChanges();
+            return true;
+        }
+    }
     if (!oManager->ConnectToLib(oFile)) {
         if (fError)
             *fError = QStringLiteral("Cannot connect to library %1: %2").arg(oFile, oDB->LastError());
         return false;
     }
+    followChanges();
     return true;
 }

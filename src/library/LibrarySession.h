@@ -12,6 +12,7 @@
 
 #include <memory>
 
+class TDBEventAlerter;
 class TDBFirebirdIBDAC;
 class TDevartLiteDataModule;
 class TDM;
@@ -25,8 +26,9 @@ public:
 
     // fFile empty: "database//filename" of the settings file, else the
     // default library in the music folder. False with fError on failure.
-    // The settings file is left as it is. Without fCreate a missing local
-    // library is an error and nothing is created.
+    // The settings file is left as it is. Without fCreate a missing library
+    // is an error and nothing is created; with it, a missing library on a
+    // server is created there (CreateServerLibrary), saying so first.
     bool Open(const QString& fFile, QString* fError = nullptr, bool fCreate = true);
     // The library file Open would use for fFile.
     static QString ResolveLibraryFile(const QString& fFile);
@@ -47,6 +49,10 @@ public:
 
 private:
     void makeManager(bool fRemember);
+    // While connected to a library on a server, its change events bring
+    // the full-text index up to date (on the thread that connected, between
+    // its other work).
+    void followChanges();
 
     std::unique_ptr<TDM> oDM;                   // the player's connection
     std::unique_ptr<TDBFirebirdIBDAC> oOwnDB;   // the tools' connection
@@ -54,4 +60,5 @@ private:
     std::unique_ptr<TDevartLiteDataModule> oLite;
     std::unique_ptr<TLibManagerPlayer> oManager;
     QString oFile;
+    std::unique_ptr<TDBEventAlerter> oChanges;
 };

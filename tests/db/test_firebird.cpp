@@ -104,13 +104,16 @@ TEST(FirebirdConnection, MissingOrBadFileShowsCannotConnect) {
     ASSERT_EQ(messages.Texts.size(), 2);
     EXPECT_EQ(messages.Texts[1], QStringLiteral("Cannot Connect to ") + junk);
 
-    // A server path is handed to the client as it is, not tested as a file.
+    // A server path is handed to the client as it is, not tested as a file;
+    // the message carries the client's reason.
     db.Password = QStringLiteral("given");
+    db.PasswordServer = QStringLiteral("nohost.invalid");
     db.DBFileName = QStringLiteral("nohost.invalid:/data/LIB.FDB");
     EXPECT_FALSE(db.Connect());
     EXPECT_FALSE(db.Local);
     ASSERT_EQ(messages.Texts.size(), 3);
-    EXPECT_EQ(messages.Texts[2], QStringLiteral("Cannot Connect to nohost.invalid:/data/LIB.FDB"));
+    EXPECT_TRUE(messages.Texts[2].startsWith(QStringLiteral("Cannot Connect to nohost.invalid:/data/LIB.FDB\r")))
+        << messages.Texts[2].toStdString();
     EXPECT_TRUE(db.LastError().contains(QStringLiteral("nohost.invalid"))) << db.LastError().toStdString();
 }
 
@@ -172,8 +175,14 @@ TEST(FirebirdConnection, NoPasswordIsSentThatTheUserDidNotGive) {
     EXPECT_TRUE(messages.Texts[0].startsWith(QStringLiteral("Cannot Connect to ") + db.DBFileName));
     EXPECT_TRUE(db.LastError().contains(QStringLiteral("give the user name and password")))
         << db.LastError().toStdString();
-    // With the user's password, the server is asked (and refuses here).
+    // A password the settings give for another server is not sent either.
     db.Password = QStringLiteral("the user's");
+    db.PasswordServer = QStringLiteral("otherhost/%1").arg(server.Port);
+    EXPECT_FALSE(db.Connect());
+    EXPECT_EQ(server.Connections.load(), 0) << "the password of another server was sent";
+    EXPECT_TRUE(db.LastError().contains(QStringLiteral("otherhost"))) << db.LastError().toStdString();
+    // With the user's password for this server, the server is asked (and refuses here).
+    db.PasswordServer = QStringLiteral("127.0.0.1/%1").arg(server.Port);
     EXPECT_FALSE(db.Connect());
     EXPECT_GE(server.Connections.load(), 1);
 }

@@ -1,9 +1,11 @@
 #include "FTSLite.h"
 
+#include "DBDriver.h"
 #include "DBObjectRoot.h"
 #include "DBSQLite.h"
 #include "DevartLiteDataModule.h"
 #include "LogDebug.h"
+#include "ServerLibrary.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -50,6 +52,8 @@ bool TFTSLite::IsFTSConnected() const {
 QString TFTSLite::FTSFileNameOf(const QString& fLibraryFile) {
     if (fLibraryFile.isEmpty())
         return {};
+    if (quorvel::db::IsServerPath(fLibraryFile))
+        return quorvel::ServerLibrarySideFile(fLibraryFile);
     const QFileInfo info(fLibraryFile);
     const QString base = info.suffix().isEmpty() ? info.fileName() : info.completeBaseName();
     return info.dir().filePath(base + QStringLiteral(".db3"));

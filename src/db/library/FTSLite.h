@@ -59,8 +59,21 @@ public:
     // fts4 would read as query syntax inside a word are taken as separators,
     // so nothing the user types acts as an operator or column filter.
     static QString MatchText(const QString& fwords);
-    // The index file of a library file.
+    // The index file of a library file: beside it for a file of this
+    // computer, in the user's cache folder for a library on a server
+    // (ServerLibrarySideFile).
     static QString FTSFileNameOf(const QString& fLibraryFile);
+
+    // Brings the index of the connected library up to date with its titles
+    // when other clients may have changed them (a library on a server, whose
+    // index is this computer's own). What the index was last brought up to
+    // date with is kept in it: the library's change counter (see the
+    // trigger TITLES_CHANGES); the titles' count and highest key tell new
+    // titles. New titles only: they are added; changed or removed titles, or
+    // a state it cannot tell: the index is rebuilt from the titles. Progress
+    // lines go to CB_Progress.
+    enum class TCatchUp { Failed, InStep, Added, Rebuilt };
+    TCatchUp CatchUp(const QString& fSQL);
 
     bool IsFTSConnected() const;
     TDBSQLite* LiteDM() const;
