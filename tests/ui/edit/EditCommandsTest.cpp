@@ -195,3 +195,34 @@ TEST_F(EditCommands, CoversAreEmbeddedKeptOutsideOrRemovedAsTheChoiceSays) {
     EXPECT_FALSE(embedded(M("2.mp3")));
     EXPECT_TRUE(embedded(M("1.flac")));
 }
+
+// A code given to two names is told once after the edit that does it, and
+// after an undo that puts such a name back.
+TEST_F(EditCommands, DuplicateCodesAreToldAfterAnEditAndAfterAnUndo) {
+    QStringList warnings;
+    quorvel::TMessageScope messages([&](quorvel::TMessageKind, const QString& fText) {
+        if (fText.startsWith("Warning!\n\n"))
+            warnings << fText;
+        return true;
+    });
+    TTagEditCommands commands(Ctx, &Window);
+    auto instruments = [&](const QString& fFile, const QString& fValue) {
+        commands.BeforeShow = [&](TEditFilesInfoForm& fForm) {
+            fForm.Fields()->PickInto(etInstruments, fValue);
+            return true;
+        };
+        return commands.EditTags({fFile});
+    };
+    ASSERT_TRUE(instruments(M("1.flac"), "(20.01) Strings>Violin"));
+    EXPECT_TRUE(warnings.isEmpty());
+    ASSERT_TRUE(instruments(M("2.mp3"), "(20.01) Geige"));
+    ASSERT_EQ(warnings.size(), 1) << warnings.join('|').toStdString();
+    EXPECT_TRUE(warnings[0].contains("(20.01) Geige"));
+    ASSERT_TRUE(instruments(M("2.mp3"), "(21.01) Geige"));
+    EXPECT_EQ(warnings.size(), 1) << "the code has one name again";
+
+    ASSERT_TRUE(commands.UndoLastEdit());
+    EXPECT_EQ(FileTag(M("2.mp3"), etInstruments), QStringLiteral("(20.01) Geige"));
+    ASSERT_EQ(warnings.size(), 2) << warnings.join('|').toStdString();
+    EXPECT_TRUE(warnings[1].contains("(20.01) Strings>Violin"));
+}
