@@ -124,5 +124,19 @@ int main(int argc, char** argv) {
                 qint64(files.size()), taglibMs, editMs, taglibMs > 0 ? editMs / taglibMs : 0.0,
                 qint64(r.Written.size()), qint64(r.Keys.size()));
     std::printf("  of which writing the files %.0f ms\n", filesMs);
+    if (qEnvironmentVariableIsSet("BENCH_EDIT_REREAD")) {
+        t.restart();
+        for (const QString& f : std::as_const(files)) {
+            TAudioDataRead now;
+            tagger.ReadAFile(f, now, {etrReadCover});
+        }
+        std::printf("  re-reading the files with covers %.0f ms\n", t.nsecsElapsed() / 1e6);
+        t.restart();
+        for (const QString& f : std::as_const(files)) {
+            TAudioDataRead now;
+            tagger.ReadAFile(f, now, {});
+        }
+        std::printf("  re-reading the files without covers %.0f ms\n", t.nsecsElapsed() / 1e6);
+    }
     return r.Failed.isEmpty() ? 0 : 1;
 }

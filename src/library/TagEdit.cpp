@@ -6,11 +6,13 @@
 #include "LibLookups.h"
 #include "LogDebug.h"
 #include "Tagger.h"
+#include "TagWriteBatch.h"
 #include "TrackXml.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 
 namespace quorvel::library {
@@ -32,6 +34,23 @@ bool saveBytes(const QString& fFile, const QByteArray& fBytes) {
         return false;
     f.write(fBytes);
     return f.commit();
+}
+
+// The records of the files as the log holds them, in its order.
+QList<TAudioDataWrite> loggedRecords(const TEditUndoLog& fLog) {
+    QList<TAudioDataWrite> records;
+    if (fLog.IsEmpty())
+        return records;
+    TXMLAudio xml;
+    if (xml.LoadFromStream(fLog.Xml)) {
+        xml.STOP_SCAN = false;
+        xml.CB_ActOnAudioData = [&records](quint32, TAudioDataWrite& fData) {
+            records << fData;
+            return true;
+        };
+        xml.ReadTracks();
+    }
+    return records;
 }
 
 } // namespace
@@ -140,22 +159,57 @@ TTagEditResult TTagEdit::Write(const QStringList& fFiles, const TAudioDataWrite&
     fRecord.ModifiedValues(r.Changed, r.NewValues);
     if (r.Changed.IsEmpty() && !fRecord.RemoveCover)
         return r;
-    const int n = int(fFiles.size());
-    for (int i = 0; i < n; ++i) {
-        const QString& path = fFiles.at(i);
-        CallText(Progress, QStringLiteral("(%1) %2").arg(i + 1).arg(path));
-        if (QFileInfo::exists(path) && oTagger.SaveFile(path, fRecord)) {
-            r.Written << path;
-            fLog.WrittenAt.insert(path, modifiedAt(path));
+    // A file whose logged values are already those of the record is not
+    // written again (a cover change always is).
+    const bool coverChange = fRecord.ToModify[etPictureFileName] || fRecord.RemoveCover || fRecord.EmbedCover;
+    QHash<QString, TAudioDataWrite> before;
+    if (!coverChange)
+        for (const TAudioDataWrite& logged : loggedRecords(fLog))
+            before.insert(logged.FilePath, logged);
+    auto unchanged = [&](const QString& fPath) {
+        const auto it = before.constFind(fPath);
+        if (it == before.cend() || !QFileInfo::exists(fPath))
+            return false;
+        for (int t = 0; t < kTagKindCount; ++t)
+            if (fRecord.ToModify[t] && it->TagValues[t] != fRecord.TagValues[t])
+                return false;
+        return true;
+    };
+    QStringList toWrite;
+    QList<int> positionOf;
+    QList<bool> done(fFiles.size(), false);
+    for (int i = 0; i < fFiles.size(); ++i)
+        if (unchanged(fFiles.at(i))) {
+            done[i] = true;
+            r.Unchanged << fFiles.at(i);
         } else {
-            r.Failed << path;
-            quorvel::DebugTrace(QStringLiteral("Tag edit: could not write ") + path);
+            positionOf << i;
+            toWrite << fFiles.at(i);
         }
-        if (fStop && fStop->Requested() && i + 1 < n) {
+    int reported = 0;
+    const QList<int> outcome = WriteTagsToFiles(
+        toWrite, fRecord, TagWriteThreads(),
+        [&](int fIndex, bool fWritten) {
+            const QString& path = toWrite.at(fIndex);
+            CallText(Progress, QStringLiteral("(%1) %2").arg(++reported).arg(path));
+            if (!fWritten)
+                quorvel::DebugTrace(QStringLiteral("Tag edit: could not write ") + path);
+        },
+        fStop);
+    for (int j = 0; j < toWrite.size(); ++j) {
+        if (outcome[j] < 0)
             r.Stopped = true;
-            break;
-        }
+        else if (outcome[j] == 0)
+            r.Failed << toWrite.at(j);
+        else
+            done[positionOf[j]] = true;
     }
+    // In list order; the stamps tell an undo whether a file changed since.
+    for (int i = 0; i < fFiles.size(); ++i)
+        if (done[i]) {
+            r.Written << fFiles.at(i);
+            fLog.WrittenAt.insert(fFiles.at(i), modifiedAt(fFiles.at(i)));
+        }
     if (!libraryOpen() || r.Written.isEmpty())
         return r;
     // The rows follow what the files now hold (read back, with their covers).
@@ -189,16 +243,7 @@ TUndoResult TTagEdit::Undo(TEditUndoLog& fLog, const std::function<bool(const QS
         fLog.Clear();
         return r;
     }
-    QList<TAudioDataWrite> records;
-    TXMLAudio xml;
-    if (xml.LoadFromStream(fLog.Xml)) {
-        xml.STOP_SCAN = false;
-        xml.CB_ActOnAudioData = [&records](quint32, TAudioDataWrite& fData) {
-            records << fData;
-            return true;
-        };
-        xml.ReadTracks();
-    }
+    QList<TAudioDataWrite> records = loggedRecords(fLog);
     const bool withLibrary = libraryOpen();
     if (withLibrary)
         oManager->DBObj()->SetWriteBatch(true);

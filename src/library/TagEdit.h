@@ -42,7 +42,8 @@ struct TEditUndoLog {
 };
 
 struct TTagEditResult {
-    QStringList Written;        // files written, in list order
+    QStringList Written;        // files that hold the new values, in list order
+    QStringList Unchanged;      // of them, those that held them already (not written again)
     QStringList Failed;         // files that could not be written
     QList<qint64> Keys;         // library keys of the titles written
     TSetEnumTags Changed;       // tag kinds written
@@ -71,8 +72,10 @@ public:
     // replaced. False (fLog holding what was read) when a file cannot be read.
     bool Read(const QStringList& fFiles, TAudioDataWrite& fRecord, TEditUndoLog& fLog);
 
-    // Writes the flagged tag kinds of fRecord into every file (a file that
-    // cannot be written is listed in Failed and keeps its row), then
+    // Writes the flagged tag kinds of fRecord into every file, several at a
+    // time (a file that cannot be written is listed in Failed and keeps its
+    // row; a file that fLog shows holding the values already is not
+    // written again), then
     // rewrites the rows of the files written from the files, their
     // full-text entries, and patches the lookup tables. fStop ends the loop
     // after the current file. fLog gets the time each file was left at.
