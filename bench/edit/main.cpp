@@ -6,6 +6,7 @@
 #include "LibrarySession.h"
 #include "LocalTime.h"
 #include "TagEdit.h"
+#include "TagWriteBatch.h"
 #include "Tagger.h"
 
 #include <QDirIterator>
@@ -104,18 +105,12 @@ int main(int argc, char** argv) {
     record.blank();
     record.Tag(etComposer) = QStringLiteral("Bench, Composer");
     record.ToModify[etComposer] = true;
-    // Where the time goes: the files, then the rows (numbered from 1 again).
+    // Where the time goes: the files with their rows (rewritten as each file
+    // is done), then the commit, the full-text entries and the lookups.
     QElapsedTimer phase;
     double filesMs = 0;
-    bool rows = false;
-    edit.Progress = [&](const QString& fText) {
-        if (!rows && fText.startsWith(QLatin1String("(1) ")) && phase.isValid()) {
-            filesMs = phase.nsecsElapsed() / 1e6;
-            rows = true;
-        }
-        if (!phase.isValid())
-            phase.start();
-    };
+    edit.Progress = [&](const QString&) { filesMs = phase.nsecsElapsed() / 1e6; };
+    phase.start();
     t.restart();
     const auto r = edit.Write(files, record, log);
     const double editMs = t.nsecsElapsed() / 1e6;
@@ -123,7 +118,9 @@ int main(int argc, char** argv) {
                 "%lld rows)\n",
                 qint64(files.size()), taglibMs, editMs, taglibMs > 0 ? editMs / taglibMs : 0.0,
                 qint64(r.Written.size()), qint64(r.Keys.size()));
-    std::printf("  of which writing the files %.0f ms\n", filesMs);
+    std::printf("  of which the files and their rows %.0f ms, then commit, full-text and lookups %.0f ms "
+                "(%d files written at a time)\n",
+                filesMs, editMs - filesMs, quorvel::library::TagWriteThreads());
     if (qEnvironmentVariableIsSet("BENCH_EDIT_REREAD")) {
         t.restart();
         for (const QString& f : std::as_const(files)) {

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMap>
 #include <QSaveFile>
 
 namespace quorvel::library {
@@ -186,16 +187,31 @@ TTagEditResult TTagEdit::Write(const QStringList& fFiles, const TAudioDataWrite&
             positionOf << i;
             toWrite << fFiles.at(i);
         }
+    // The rows follow what the files now hold: each file written is read
+    // back (with its cover) by the thread that wrote it, and its row is
+    // rewritten here while the other files are still being written.
+    const bool withLibrary = libraryOpen();
+    TDBObjectRoot* db = withLibrary ? oManager->DBObj() : nullptr;
+    if (db)
+        db->SetWriteBatch(true);
+    QMap<int, QPair<qint64, QString>> rows; // by position in fFiles
+    auto rewriteRow = [&](int fPosition, const TAudioDataRead& fNow) {
+        const qint64 key = updateRow(fFiles.at(fPosition), fNow, r.Changed);
+        if (key >= 0)
+            rows.insert(fPosition, qMakePair(key, oManager->Titles()->FTSText(fNow)));
+    };
     int reported = 0;
     const QList<int> outcome = WriteTagsToFiles(
         toWrite, fRecord, TagWriteThreads(),
-        [&](int fIndex, bool fWritten) {
+        [&](int fIndex, bool fWritten, TAudioDataRead* fNow) {
             const QString& path = toWrite.at(fIndex);
             CallText(Progress, QStringLiteral("(%1) %2").arg(++reported).arg(path));
             if (!fWritten)
                 quorvel::DebugTrace(QStringLiteral("Tag edit: could not write ") + path);
+            else if (db && fNow)
+                rewriteRow(positionOf[fIndex], *fNow);
         },
-        fStop);
+        fStop, withLibrary);
     for (int j = 0; j < toWrite.size(); ++j) {
         if (outcome[j] < 0)
             r.Stopped = true;
@@ -210,23 +226,18 @@ TTagEditResult TTagEdit::Write(const QStringList& fFiles, const TAudioDataWrite&
             r.Written << fFiles.at(i);
             fLog.WrittenAt.insert(fFiles.at(i), modifiedAt(fFiles.at(i)));
         }
-    if (!libraryOpen() || r.Written.isEmpty())
+    if (!db)
         return r;
-    // The rows follow what the files now hold (read back, with their covers).
-    TDBObjectRoot* db = oManager->DBObj();
-    db->SetWriteBatch(true);
-    QList<QPair<qint64, QString>> fts;
-    int i = 0;
-    for (const QString& path : std::as_const(r.Written)) {
-        CallText(Progress, QStringLiteral("(%1) %2").arg(++i).arg(path));
+    // The files left as they were: their rows follow them too.
+    for (const QString& path : std::as_const(r.Unchanged)) {
         TAudioDataRead now;
-        if (!oTagger.ReadAFile(path, now, {etrReadCover}))
-            continue;
-        const qint64 key = updateRow(path, now, r.Changed);
-        if (key < 0)
-            continue;
-        r.Keys << key;
-        fts << qMakePair(key, oManager->Titles()->FTSText(now));
+        if (oTagger.ReadAFile(path, now, {etrReadCover}))
+            rewriteRow(int(fFiles.indexOf(path)), now);
+    }
+    QList<QPair<qint64, QString>> fts;
+    for (const auto& row : std::as_const(rows)) {
+        r.Keys << row.first;
+        fts << row;
     }
     oManager->Titles()->ReleaseScanStatements();
     oManager->Lookups()->FlushLinks();

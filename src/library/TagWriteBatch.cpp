@@ -20,18 +20,25 @@ int TagWriteThreads() {
 }
 
 QList<int> WriteTagsToFiles(const QStringList& fFiles, const TAudioDataWrite& fRecord, int fThreads,
-                            const std::function<void(int, bool)>& fDone, const quorvel::TStopFlag* fStop) {
+                            const TTagWriteDone& fDone, const quorvel::TStopFlag* fStop, bool fReadBack) {
     const int n = int(fFiles.size());
     QList<int> outcome(n, -1);
     if (n == 0)
         return outcome;
     const int threads = std::clamp(fThreads, 1, n);
+    const size_t maxWaiting = size_t(2 * threads);
 
+    struct TFinished {
+        int At;
+        bool Written;
+        std::unique_ptr<TAudioDataRead> Now;
+    };
     std::mutex lock;
-    std::condition_variable changed;
+    std::condition_variable finishedOne; // to the calling thread
+    std::condition_variable room;        // to the writers
     int next = 0;          // the next position to start
     bool stopping = false; // no further file is started
-    std::deque<std::pair<int, bool>> finished;
+    std::deque<TFinished> finished;
     int running = threads;
 
     auto work = [&] {
@@ -40,40 +47,51 @@ QList<int> WriteTagsToFiles(const QStringList& fFiles, const TAudioDataWrite& fR
         for (;;) {
             int at;
             {
-                std::lock_guard<std::mutex> l(lock);
+                std::unique_lock<std::mutex> l(lock);
+                room.wait(l, [&] { return stopping || finished.size() < maxWaiting; });
                 if (stopping || next >= n)
                     break;
                 at = next++;
             }
             const QString& path = fFiles.at(at);
             const bool ok = QFileInfo::exists(path) && tagger.SaveFile(path, fRecord);
+            std::unique_ptr<TAudioDataRead> now;
+            if (ok && fReadBack) {
+                now = std::make_unique<TAudioDataRead>();
+                if (!tagger.ReadAFile(path, *now, {etrReadCover}))
+                    now.reset();
+            }
             std::lock_guard<std::mutex> l(lock);
-            finished.emplace_back(at, ok);
-            changed.notify_one();
+            finished.push_back({at, ok, std::move(now)});
+            finishedOne.notify_one();
         }
         std::lock_guard<std::mutex> l(lock);
         --running;
-        changed.notify_one();
+        finishedOne.notify_one();
     };
     std::vector<std::thread> pool;
     pool.reserve(size_t(threads));
     for (int t = 0; t < threads; ++t)
         pool.emplace_back(work);
-    // The calling thread reports each file as it is finished.
+    // The calling thread hands each finished file to fDone.
     std::unique_lock<std::mutex> l(lock);
     for (;;) {
-        changed.wait(l, [&] { return !finished.empty() || running == 0; });
+        finishedOne.wait(l, [&] { return !finished.empty() || running == 0; });
         while (!finished.empty()) {
-            const auto [at, ok] = finished.front();
+            TFinished f = std::move(finished.front());
             finished.pop_front();
-            outcome[at] = ok ? 1 : 0;
+            room.notify_all();
+            outcome[f.At] = f.Written ? 1 : 0;
             l.unlock();
             if (fDone)
-                fDone(at, ok);
+                fDone(f.At, f.Written, f.Now.get());
+            f.Now.reset();
             const bool stop = fStop && fStop->Requested();
             l.lock();
-            if (stop)
+            if (stop && !stopping) {
                 stopping = true;
+                room.notify_all();
+            }
         }
         if (running == 0 && finished.empty())
             break;

@@ -53,10 +53,16 @@ TEST(TagWriteBatch, EveryFileIsWrittenOrReportedAtItsPositionOnTheCallingThread)
     const auto caller = std::this_thread::get_id();
     QList<int> reported;
     bool elsewhere = false;
-    const QList<int> outcome = WriteTagsToFiles(files, ComposerRecord("New"), 4, [&](int fIndex, bool fWritten) {
-        elsewhere = elsewhere || std::this_thread::get_id() != caller;
-        reported << (fWritten ? fIndex : -100 - fIndex);
-    });
+    QStringList readBack;
+    const QList<int> outcome = WriteTagsToFiles(
+        files, ComposerRecord("New"), 4,
+        [&](int fIndex, bool fWritten, TAudioDataRead* fNow) {
+            elsewhere = elsewhere || std::this_thread::get_id() != caller;
+            reported << (fWritten ? fIndex : -100 - fIndex);
+            if (fNow)
+                readBack << fNow->FilePath + '=' + fNow->Tag(etComposer);
+        },
+        nullptr, true);
     EXPECT_FALSE(elsewhere);
     ASSERT_EQ(outcome.size(), 10);
     for (int i = 0; i < files.size(); ++i) {
@@ -66,6 +72,10 @@ TEST(TagWriteBatch, EveryFileIsWrittenOrReportedAtItsPositionOnTheCallingThread)
     }
     std::sort(reported.begin(), reported.end());
     EXPECT_EQ(reported, (QList<int>{-104, 0, 1, 2, 3, 5, 6, 7, 8, 9})) << "each file once";
+    // Each file written, as read back after the write.
+    ASSERT_EQ(readBack.size(), 9);
+    for (const QString& r : std::as_const(readBack))
+        EXPECT_TRUE(r.endsWith("=New") && files.contains(r.section('=', 0, 0))) << r.toStdString();
 }
 
 TEST(TagWriteBatch, NoFileIsStartedOnceTheStopFlagIsRaised) {
@@ -74,7 +84,7 @@ TEST(TagWriteBatch, NoFileIsStartedOnceTheStopFlagIsRaised) {
     const QStringList files = MakeFiles(dir.path(), 12);
     quorvel::TStopFlag stop;
     const QList<int> outcome =
-        WriteTagsToFiles(files, ComposerRecord("New"), 2, [&](int, bool) { stop.Request(); }, &stop);
+        WriteTagsToFiles(files, ComposerRecord("New"), 2, [&](int, bool, TAudioDataRead*) { stop.Request(); }, &stop);
     int notTried = 0;
     for (int i = 0; i < files.size(); ++i) {
         notTried += outcome[i] < 0 ? 1 : 0;
