@@ -1,18 +1,24 @@
 // "Edit tags manually" and "Undo edit" as the main window runs them: the files
 // are read and written and the library patched on the library worker, the
 // editors filled and driven as a user would.
+#include "edit/CodeTreePicker.h"
 #include "edit/EditFilesInfoForm.h"
 #include "edit/TagEditCommands.h"
 #include "edit/TagFieldsFrame.h"
 
 #include "AppContext.h"
 #include "AudioFile.h"
+#include "Flavors.h"
 #include "LibTestEnv.h"
 #include "LibraryWorker.h"
 #include "Settings.h"
 #include "UserMessages.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
+#include <QStandardItemModel>
+#include <QTreeView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QApplication>
@@ -225,4 +231,46 @@ TEST_F(EditCommands, DuplicateCodesAreToldAfterAnEditAndAfterAnUndo) {
     EXPECT_EQ(FileTag(M("2.mp3"), etInstruments), QStringLiteral("(20.01) Geige"));
     ASSERT_EQ(warnings.size(), 2) << warnings.join('|').toStdString();
     EXPECT_TRUE(warnings[1].contains("(20.01) Strings>Violin"));
+}
+
+// The genre button of an editor opens the picker of the current flavor's
+// list joined with the library's genres; the pick goes into the field.
+TEST_F(EditCommands, TheGenrePickerJoinsTheFlavorsListAndTheLibrarysGenres) {
+    Ctx.Flavors().LoadFromSettings({"Classical"}, 0);
+    const QString flavorFile = Ctx.Flavors().DataFileName("Classical");
+    QDir().mkpath(QFileInfo(flavorFile).path());
+    ASSERT_TRUE(libtest::WriteFile(flavorFile, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<root>\r\n<STYLES>\r\n"
+                                               "<ROW CODE=\"00\" STYLE=\"ROOT\" PARENTCODE=\"00\"/>\r\n"
+                                               "<ROW CODE=\"03\" STYLE=\"Classical\" PARENTCODE=\"00\"/>\r\n"
+                                               "<ROW CODE=\"03.01\" STYLE=\"Baroque\" PARENTCODE=\"03\"/>\r\n"
+                                               "</STYLES>\r\n</root>\r\n"));
+    TTagEditCommands commands(Ctx, &Window);
+    commands.BeforeShow = [&](TEditFilesInfoForm& fForm) {
+        Type(fForm, etGenre, "Opera");
+        return true;
+    };
+    ASSERT_TRUE(commands.EditTags({M("2.mp3")}));
+
+    QStringList offered;
+    commands.BeforeShow = [&](TEditFilesInfoForm& fForm) {
+        QTimer::singleShot(50, [&] {
+            auto* picker = qobject_cast<TCodeTreePicker*>(QApplication::activeModalWidget());
+            if (!picker) {
+                ADD_FAILURE() << "no picker";
+                return;
+            }
+            const QModelIndexList all = picker->Model()->match(picker->Model()->index(0, 0), Qt::DisplayRole, "*", -1,
+                                                               Qt::MatchWildcard | Qt::MatchRecursive);
+            for (const QModelIndex& i : all)
+                offered << i.data().toString();
+            picker->View()->setCurrentIndex(all.value(offered.indexOf("Baroque")));
+            QTest::keyClick(picker->View(), Qt::Key_Return);
+        });
+        fForm.findChild<QPushButton*>("BTGenre")->click();
+        return true;
+    };
+    ASSERT_TRUE(commands.EditTags({M("1.flac")}));
+    EXPECT_EQ(offered, (QStringList{"Classical", "Baroque", "Opera"}));
+    EXPECT_EQ(E.Strings("SELECT GENRE FROM TITLES ORDER BY GENRE"),
+              (QStringList{"(03.01) Classical>Baroque", "Opera"}));
 }
