@@ -2,6 +2,7 @@
 
 #include "edit/TagFieldsFrame.h"
 
+#include "Language.h"
 #include "TagTypes.h"
 #include "Translate.h"
 
@@ -17,12 +18,11 @@ namespace quorvel::ui {
 using quorvel::library::TPickTree;
 
 TCodeTreePicker::TCodeTreePicker(const TPickTree& fTree, const QString& fTitle, QWidget* fParent)
-    : QDialog(fParent), oMulti(fTree.Tag == etInstruments) {
+    : QDialog(fParent), oTag(fTree.Tag), oMulti(fTree.Tag == etInstruments) {
     RegisterEditTexts();
     setObjectName(QStringLiteral("CodeTreePicker"));
     setWindowTitle(fTitle);
     oModel = new QStandardItemModel(0, 2, this);
-    oModel->setHorizontalHeaderLabels({quorvel::TagCaption(fTree.Tag, quorvel::Language()), QStringLiteral("Code")});
     // Entries come parents first: each row goes under the item of its parent.
     QList<QStandardItem*> items;
     items.reserve(fTree.Entries.size());
@@ -63,6 +63,17 @@ TCodeTreePicker::TCodeTreePicker(const TPickTree& fTree, const QString& fTitle, 
     l->addWidget(buttons);
     resize(460, 520);
     oView->setFocus();
+    Retranslate();
+}
+
+void TCodeTreePicker::Retranslate() {
+    oModel->setHorizontalHeaderLabels({quorvel::TagCaption(oTag, quorvel::Language()), QStringLiteral("Code")});
+}
+
+void TCodeTreePicker::changeEvent(QEvent* fEvent) {
+    if (IsLanguageChange(fEvent))
+        Retranslate();
+    QDialog::changeEvent(fEvent);
 }
 
 QStringList TCodeTreePicker::Chosen() const {

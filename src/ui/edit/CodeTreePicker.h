@@ -29,9 +29,15 @@ public:
     QTreeView* View() const { return oView; }
     QStandardItemModel* Model() const { return oModel; }
 
+    void Retranslate();
+
+protected:
+    void changeEvent(QEvent* fEvent) override;
+
 private:
     void choose();
 
+    TEnumTags oTag;
     bool oMulti;
     QStandardItemModel* oModel;
     QTreeView* oView;
