@@ -9,6 +9,7 @@
 #include "TagWriteBatch.h"
 #include "Tagger.h"
 
+#include <QDateTime>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
@@ -103,7 +104,8 @@ int main(int argc, char** argv) {
     quorvel::library::TEditUndoLog log;
     TAudioDataWrite record;
     record.blank();
-    record.Tag(etComposer) = QStringLiteral("Bench, Composer");
+    // A new value each run: every file and row really changes.
+    record.Tag(etComposer) = QStringLiteral("Bench, Composer %1").arg(QDateTime::currentMSecsSinceEpoch());
     record.ToModify[etComposer] = true;
     // Where the time goes: the files with their rows (rewritten as each file
     // is done), then the commit, the full-text entries and the lookups.

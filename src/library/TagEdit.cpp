@@ -144,13 +144,20 @@ qint64 TTagEdit::updateRow(const QString& fPath, const TAudioDataRead& fData, TS
     return key;
 }
 
-void TTagEdit::finishLookups(TSetEnumTags fChanged) {
-    const TSetEnumTags selectable = CutToSelectable(fChanged);
-    if (selectable.IsEmpty())
-        return;
-    oManager->DeleteStray(selectable);
-    oManager->UnassignedLabel(selectable);
-    oManager->RefreshSelectablePanels(selectable);
+void TTagEdit::endBatch(const QList<QPair<qint64, QString>>& fFts, TSetEnumTags fChanged, bool fLookups) {
+    oManager->Titles()->ReleaseScanStatements();
+    oManager->Lookups()->FlushLinks();
+    const TSetEnumTags selectable = fLookups ? CutToSelectable(fChanged) : TSetEnumTags();
+    // The stray lookup rows go and the "( Unassigned )" rows come in the
+    // rows' transaction: one commit (each waits for the disk) for all.
+    if (!selectable.IsEmpty()) {
+        oManager->DeleteStray(selectable);
+        oManager->UnassignedLabel(selectable);
+    }
+    oManager->DBObj()->SetWriteBatch(false);
+    oManager->UpDateFTSRecords(fFts);
+    if (!selectable.IsEmpty())
+        oManager->RefreshSelectablePanels(selectable);
 }
 
 TTagEditResult TTagEdit::Write(const QStringList& fFiles, const TAudioDataWrite& fRecord, TEditUndoLog& fLog,
@@ -239,12 +246,7 @@ TTagEditResult TTagEdit::Write(const QStringList& fFiles, const TAudioDataWrite&
         r.Keys << row.first;
         fts << row;
     }
-    oManager->Titles()->ReleaseScanStatements();
-    oManager->Lookups()->FlushLinks();
-    db->SetWriteBatch(false);
-    oManager->UpDateFTSRecords(fts);
-    if (!r.Keys.isEmpty())
-        finishLookups(r.Changed);
+    endBatch(fts, r.Changed, !r.Keys.isEmpty());
     return r;
 }
 
@@ -303,13 +305,8 @@ TUndoResult TTagEdit::Undo(TEditUndoLog& fLog, const std::function<bool(const QS
         if (key >= 0)
             fts << qMakePair(key, oManager->Titles()->FTSText(now));
     }
-    if (withLibrary) {
-        oManager->Titles()->ReleaseScanStatements();
-        oManager->Lookups()->FlushLinks();
-        oManager->DBObj()->SetWriteBatch(false);
-        oManager->UpDateFTSRecords(fts);
-        finishLookups(r.Changed);
-    }
+    if (withLibrary)
+        endBatch(fts, r.Changed, true);
     fLog.Clear();
     return r;
 }

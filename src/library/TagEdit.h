@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -91,8 +92,10 @@ private:
     // The row of fPath rewritten from fData, the lookup links of the
     // fChanged tags with it; its key, -1 when not in the library.
     qint64 updateRow(const QString& fPath, const TAudioDataRead& fData, TSetEnumTags fChanged);
-    // Stray lookup rows, "( Unassigned )" rows and panels of fChanged.
-    void finishLookups(TSetEnumTags fChanged);
+    // Ends the write batch of the rows: with fLookups, the stray lookup rows
+    // and "( Unassigned )" rows of fChanged in the same commit; then the
+    // full-text entries fFts and (fLookups) the panels of fChanged.
+    void endBatch(const QList<QPair<qint64, QString>>& fFts, TSetEnumTags fChanged, bool fLookups);
     bool libraryOpen() const;
 
     TTagger& oTagger;
