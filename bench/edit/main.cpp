@@ -6,8 +6,10 @@
 #include "LibrarySession.h"
 #include "LocalTime.h"
 #include "TagEdit.h"
+#include "TagWriteBatch.h"
 #include "Tagger.h"
 
+#include <QDateTime>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
@@ -102,20 +104,15 @@ int main(int argc, char** argv) {
     quorvel::library::TEditUndoLog log;
     TAudioDataWrite record;
     record.blank();
-    record.Tag(etComposer) = QStringLiteral("Bench, Composer");
+    // A new value each run: every file and row really changes.
+    record.Tag(etComposer) = QStringLiteral("Bench, Composer %1").arg(QDateTime::currentMSecsSinceEpoch());
     record.ToModify[etComposer] = true;
-    // Where the time goes: the files, then the rows (numbered from 1 again).
+    // Where the time goes: the files with their rows (rewritten as each file
+    // is done), then the commit, the full-text entries and the lookups.
     QElapsedTimer phase;
     double filesMs = 0;
-    bool rows = false;
-    edit.Progress = [&](const QString& fText) {
-        if (!rows && fText.startsWith(QLatin1String("(1) ")) && phase.isValid()) {
-            filesMs = phase.nsecsElapsed() / 1e6;
-            rows = true;
-        }
-        if (!phase.isValid())
-            phase.start();
-    };
+    edit.Progress = [&](const QString&) { filesMs = phase.nsecsElapsed() / 1e6; };
+    phase.start();
     t.restart();
     const auto r = edit.Write(files, record, log);
     const double editMs = t.nsecsElapsed() / 1e6;
@@ -123,6 +120,22 @@ int main(int argc, char** argv) {
                 "%lld rows)\n",
                 qint64(files.size()), taglibMs, editMs, taglibMs > 0 ? editMs / taglibMs : 0.0,
                 qint64(r.Written.size()), qint64(r.Keys.size()));
-    std::printf("  of which writing the files %.0f ms\n", filesMs);
+    std::printf("  of which the files and their rows %.0f ms, then commit, full-text and lookups %.0f ms "
+                "(%d files written at a time)\n",
+                filesMs, editMs - filesMs, quorvel::library::TagWriteThreads());
+    if (qEnvironmentVariableIsSet("BENCH_EDIT_REREAD")) {
+        t.restart();
+        for (const QString& f : std::as_const(files)) {
+            TAudioDataRead now;
+            tagger.ReadAFile(f, now, {etrReadCover});
+        }
+        std::printf("  re-reading the files with covers %.0f ms\n", t.nsecsElapsed() / 1e6);
+        t.restart();
+        for (const QString& f : std::as_const(files)) {
+            TAudioDataRead now;
+            tagger.ReadAFile(f, now, {});
+        }
+        std::printf("  re-reading the files without covers %.0f ms\n", t.nsecsElapsed() / 1e6);
+    }
     return r.Failed.isEmpty() ? 0 : 1;
 }

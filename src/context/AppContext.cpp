@@ -7,6 +7,7 @@
 #include "LibrarySession.h"
 #include "PlayerController.h"
 #include "Settings.h"
+#include "TagMappingInForce.h"
 
 #include <QFileInfo>
 
@@ -26,6 +27,10 @@ TAppContext::TAppContext(TKind fKind, quorvel::TMessageHandler fMessages)
     oSettings->ReadXml();
     oFlavors->SetSubFolder(QFileInfo(oSettings->FileName()).absolutePath() + QStringLiteral("/Flavors"));
     oFlavors->LoadFromSettings(oSettings->Flavors, oSettings->FlavorsHotIndex);
+    // The frame tables and the custom captions and identifiers of the library
+    // the program starts with, in force before the first file is read.
+    quorvel::library::PutTagMappingInForce(oSettings->CustomLabelsFileName(),
+                                           TLibrarySession::ResolveLibraryFile(oSettings->LastLib));
 }
 
 TAppContext::~TAppContext() {
@@ -53,7 +58,11 @@ TLibraryWorker& TAppContext::Worker() {
 
 bool TAppContext::OpenLibrary(const QString& fFile, QString* fError) {
     oLibrary = std::make_unique<TLibrarySession>();
-    return oLibrary->Open(fFile, fError);
+    if (!oLibrary->Open(fFile, fError))
+        return false;
+    // The tool's library may be another than the settings': its captions and identifiers.
+    quorvel::library::PutTagMappingInForce(oSettings->CustomLabelsFileName(), oLibrary->File());
+    return true;
 }
 
 TLibrarySession& TAppContext::Library() {

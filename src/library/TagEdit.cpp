@@ -6,11 +6,14 @@
 #include "LibLookups.h"
 #include "LogDebug.h"
 #include "Tagger.h"
+#include "TagWriteBatch.h"
 #include "TrackXml.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMap>
 #include <QSaveFile>
 
 namespace quorvel::library {
@@ -32,6 +35,23 @@ bool saveBytes(const QString& fFile, const QByteArray& fBytes) {
         return false;
     f.write(fBytes);
     return f.commit();
+}
+
+// The records of the files as the log holds them, in its order.
+QList<TAudioDataWrite> loggedRecords(const TEditUndoLog& fLog) {
+    QList<TAudioDataWrite> records;
+    if (fLog.IsEmpty())
+        return records;
+    TXMLAudio xml;
+    if (xml.LoadFromStream(fLog.Xml)) {
+        xml.STOP_SCAN = false;
+        xml.CB_ActOnAudioData = [&records](quint32, TAudioDataWrite& fData) {
+            records << fData;
+            return true;
+        };
+        xml.ReadTracks();
+    }
+    return records;
 }
 
 } // namespace
@@ -124,13 +144,20 @@ qint64 TTagEdit::updateRow(const QString& fPath, const TAudioDataRead& fData, TS
     return key;
 }
 
-void TTagEdit::finishLookups(TSetEnumTags fChanged) {
-    const TSetEnumTags selectable = CutToSelectable(fChanged);
-    if (selectable.IsEmpty())
-        return;
-    oManager->DeleteStray(selectable);
-    oManager->UnassignedLabel(selectable);
-    oManager->RefreshSelectablePanels(selectable);
+void TTagEdit::endBatch(const QList<QPair<qint64, QString>>& fFts, TSetEnumTags fChanged, bool fLookups) {
+    oManager->Titles()->ReleaseScanStatements();
+    oManager->Lookups()->FlushLinks();
+    const TSetEnumTags selectable = fLookups ? CutToSelectable(fChanged) : TSetEnumTags();
+    // The stray lookup rows go and the "( Unassigned )" rows come in the
+    // rows' transaction: one commit (each waits for the disk) for all.
+    if (!selectable.IsEmpty()) {
+        oManager->DeleteStray(selectable);
+        oManager->UnassignedLabel(selectable);
+    }
+    oManager->DBObj()->SetWriteBatch(false);
+    oManager->UpDateFTSRecords(fFts);
+    if (!selectable.IsEmpty())
+        oManager->RefreshSelectablePanels(selectable);
 }
 
 TTagEditResult TTagEdit::Write(const QStringList& fFiles, const TAudioDataWrite& fRecord, TEditUndoLog& fLog,
@@ -140,46 +167,86 @@ TTagEditResult TTagEdit::Write(const QStringList& fFiles, const TAudioDataWrite&
     fRecord.ModifiedValues(r.Changed, r.NewValues);
     if (r.Changed.IsEmpty() && !fRecord.RemoveCover)
         return r;
-    const int n = int(fFiles.size());
-    for (int i = 0; i < n; ++i) {
-        const QString& path = fFiles.at(i);
-        CallText(Progress, QStringLiteral("(%1) %2").arg(i + 1).arg(path));
-        if (QFileInfo::exists(path) && oTagger.SaveFile(path, fRecord)) {
-            r.Written << path;
-            fLog.WrittenAt.insert(path, modifiedAt(path));
+    // A file whose logged values are already those of the record is not
+    // written again (a cover change always is).
+    const bool coverChange = fRecord.ToModify[etPictureFileName] || fRecord.RemoveCover || fRecord.EmbedCover;
+    QHash<QString, TAudioDataWrite> before;
+    if (!coverChange)
+        for (const TAudioDataWrite& logged : loggedRecords(fLog))
+            before.insert(logged.FilePath, logged);
+    auto unchanged = [&](const QString& fPath) {
+        const auto it = before.constFind(fPath);
+        if (it == before.cend() || !QFileInfo::exists(fPath))
+            return false;
+        for (int t = 0; t < kTagKindCount; ++t)
+            if (fRecord.ToModify[t] && it->TagValues[t] != fRecord.TagValues[t])
+                return false;
+        return true;
+    };
+    QStringList toWrite;
+    QList<int> positionOf;
+    QList<bool> done(fFiles.size(), false);
+    for (int i = 0; i < fFiles.size(); ++i)
+        if (unchanged(fFiles.at(i))) {
+            done[i] = true;
+            r.Unchanged << fFiles.at(i);
         } else {
-            r.Failed << path;
-            quorvel::DebugTrace(QStringLiteral("Tag edit: could not write ") + path);
+            positionOf << i;
+            toWrite << fFiles.at(i);
         }
-        if (fStop && fStop->Requested() && i + 1 < n) {
+    // The rows follow what the files now hold: each file written is read
+    // back (with its cover) by the thread that wrote it, and its row is
+    // rewritten here while the other files are still being written.
+    const bool withLibrary = libraryOpen();
+    TDBObjectRoot* db = withLibrary ? oManager->DBObj() : nullptr;
+    if (db)
+        db->SetWriteBatch(true);
+    QMap<int, QPair<qint64, QString>> rows; // by position in fFiles
+    auto rewriteRow = [&](int fPosition, const TAudioDataRead& fNow) {
+        const qint64 key = updateRow(fFiles.at(fPosition), fNow, r.Changed);
+        if (key >= 0)
+            rows.insert(fPosition, qMakePair(key, oManager->Titles()->FTSText(fNow)));
+    };
+    int reported = 0;
+    const QList<int> outcome = WriteTagsToFiles(
+        toWrite, fRecord, TagWriteThreads(),
+        [&](int fIndex, bool fWritten, TAudioDataRead* fNow) {
+            const QString& path = toWrite.at(fIndex);
+            CallText(Progress, QStringLiteral("(%1) %2").arg(++reported).arg(path));
+            if (!fWritten)
+                quorvel::DebugTrace(QStringLiteral("Tag edit: could not write ") + path);
+            else if (db && fNow)
+                rewriteRow(positionOf[fIndex], *fNow);
+        },
+        fStop, withLibrary);
+    for (int j = 0; j < toWrite.size(); ++j) {
+        if (outcome[j] < 0)
             r.Stopped = true;
-            break;
+        else if (outcome[j] == 0)
+            r.Failed << toWrite.at(j);
+        else
+            done[positionOf[j]] = true;
+    }
+    // In list order; the stamps tell an undo whether a file changed since.
+    for (int i = 0; i < fFiles.size(); ++i)
+        if (done[i]) {
+            r.Written << fFiles.at(i);
+            fLog.WrittenAt.insert(fFiles.at(i), modifiedAt(fFiles.at(i)));
         }
-    }
-    if (!libraryOpen() || r.Written.isEmpty())
+    if (!db)
         return r;
-    // The rows follow what the files now hold (read back, with their covers).
-    TDBObjectRoot* db = oManager->DBObj();
-    db->SetWriteBatch(true);
-    QList<QPair<qint64, QString>> fts;
-    int i = 0;
-    for (const QString& path : std::as_const(r.Written)) {
-        CallText(Progress, QStringLiteral("(%1) %2").arg(++i).arg(path));
+    // The files left as they were: their rows follow them too.
+    for (const QString& path : std::as_const(r.Unchanged)) {
         TAudioDataRead now;
-        if (!oTagger.ReadAFile(path, now, {etrReadCover}))
-            continue;
-        const qint64 key = updateRow(path, now, r.Changed);
-        if (key < 0)
-            continue;
-        r.Keys << key;
-        fts << qMakePair(key, oManager->Titles()->FTSText(now));
+        if (oTagger.ReadAFile(path, now, {etrReadCover}))
+            rewriteRow(int(fFiles.indexOf(path)), now);
     }
-    oManager->Titles()->ReleaseScanStatements();
-    oManager->Lookups()->FlushLinks();
-    db->SetWriteBatch(false);
-    oManager->UpDateFTSRecords(fts);
-    if (!r.Keys.isEmpty())
-        finishLookups(r.Changed);
+    QList<QPair<qint64, QString>> fts;
+    for (const auto& row : std::as_const(rows)) {
+        r.Keys << row.first;
+        fts << row;
+    }
+    endBatch(fts, r.Changed, !r.Keys.isEmpty());
     return r;
 }
 
@@ -189,16 +256,7 @@ TUndoResult TTagEdit::Undo(TEditUndoLog& fLog, const std::function<bool(const QS
         fLog.Clear();
         return r;
     }
-    QList<TAudioDataWrite> records;
-    TXMLAudio xml;
-    if (xml.LoadFromStream(fLog.Xml)) {
-        xml.STOP_SCAN = false;
-        xml.CB_ActOnAudioData = [&records](quint32, TAudioDataWrite& fData) {
-            records << fData;
-            return true;
-        };
-        xml.ReadTracks();
-    }
+    QList<TAudioDataWrite> records = loggedRecords(fLog);
     const bool withLibrary = libraryOpen();
     if (withLibrary)
         oManager->DBObj()->SetWriteBatch(true);
@@ -247,13 +305,8 @@ TUndoResult TTagEdit::Undo(TEditUndoLog& fLog, const std::function<bool(const QS
         if (key >= 0)
             fts << qMakePair(key, oManager->Titles()->FTSText(now));
     }
-    if (withLibrary) {
-        oManager->Titles()->ReleaseScanStatements();
-        oManager->Lookups()->FlushLinks();
-        oManager->DBObj()->SetWriteBatch(false);
-        oManager->UpDateFTSRecords(fts);
-        finishLookups(r.Changed);
-    }
+    if (withLibrary)
+        endBatch(fts, r.Changed, true);
     fLog.Clear();
     return r;
 }

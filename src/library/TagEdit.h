@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -42,7 +43,8 @@ struct TEditUndoLog {
 };
 
 struct TTagEditResult {
-    QStringList Written;        // files written, in list order
+    QStringList Written;        // files that hold the new values, in list order
+    QStringList Unchanged;      // of them, those that held them already (not written again)
     QStringList Failed;         // files that could not be written
     QList<qint64> Keys;         // library keys of the titles written
     TSetEnumTags Changed;       // tag kinds written
@@ -71,8 +73,10 @@ public:
     // replaced. False (fLog holding what was read) when a file cannot be read.
     bool Read(const QStringList& fFiles, TAudioDataWrite& fRecord, TEditUndoLog& fLog);
 
-    // Writes the flagged tag kinds of fRecord into every file (a file that
-    // cannot be written is listed in Failed and keeps its row), then
+    // Writes the flagged tag kinds of fRecord into every file, several at a
+    // time (a file that cannot be written is listed in Failed and keeps its
+    // row; a file that fLog shows holding the values already is not
+    // written again), then
     // rewrites the rows of the files written from the files, their
     // full-text entries, and patches the lookup tables. fStop ends the loop
     // after the current file. fLog gets the time each file was left at.
@@ -88,8 +92,10 @@ private:
     // The row of fPath rewritten from fData, the lookup links of the
     // fChanged tags with it; its key, -1 when not in the library.
     qint64 updateRow(const QString& fPath, const TAudioDataRead& fData, TSetEnumTags fChanged);
-    // Stray lookup rows, "( Unassigned )" rows and panels of fChanged.
-    void finishLookups(TSetEnumTags fChanged);
+    // Ends the write batch of the rows: with fLookups, the stray lookup rows
+    // and "( Unassigned )" rows of fChanged in the same commit; then the
+    // full-text entries fFts and (fLookups) the panels of fChanged.
+    void endBatch(const QList<QPair<qint64, QString>>& fFts, TSetEnumTags fChanged, bool fLookups);
     bool libraryOpen() const;
 
     TTagger& oTagger;

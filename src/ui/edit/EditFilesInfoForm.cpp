@@ -1,6 +1,7 @@
 #include "edit/EditFilesInfoForm.h"
 
 #include "edit/ChoiceLists.h"
+#include "edit/CodeTreePicker.h"
 #include "edit/TagFieldsFrame.h"
 
 #include "Language.h"
@@ -162,6 +163,10 @@ bool TEditFilesInfoForm::PasteFromClipboard() {
 }
 
 void TEditFilesInfoForm::pick(TEnumTags fTag, const QString& fText) {
+    if (PickTree && (fTag == etGenre || fTag == etEpoque || fTag == etInstruments)) {
+        pickFromTree(fTag);
+        return;
+    }
     const QStringList values = PickValues ? PickValues(fTag, fText) : QStringList();
     if (values.isEmpty()) {
         quorvel::ShowInformation(quorvel::TrText("Not found"));
@@ -171,6 +176,31 @@ void TEditFilesInfoForm::pick(TEnumTags fTag, const QString& fText) {
     const QString chosen = PickOne(this, title, quorvel::TagCaption(fTag, quorvel::Language()), values);
     if (!chosen.isNull())
         oFields->PickInto(fTag, chosen, fTag == etInstruments);
+}
+
+void TEditFilesInfoForm::pickFromTree(TEnumTags fTag) {
+    const quorvel::library::TPickTree tree = PickTree(fTag);
+    if (tree.IsEmpty()) {
+        quorvel::ShowInformation(quorvel::TrText("Not found"));
+        return;
+    }
+    const QStringList chosen = PickFromTree(this, tree, quorvel::TagCaption(fTag, quorvel::Language()));
+    if (chosen.isEmpty())
+        return;
+    if (fTag != etInstruments) {
+        oFields->PickInto(fTag, chosen.first());
+        return;
+    }
+    // Instruments: the chosen ones the field does not hold yet, one a line.
+    QStringList held;
+    for (const QString& line : oFields->FieldText(etInstruments).split(QLatin1Char('\n')))
+        held << line.trimmed();
+    QStringList added;
+    for (const QString& v : chosen)
+        if (!held.contains(v.trimmed(), Qt::CaseInsensitive) && !added.contains(v))
+            added << v;
+    if (!added.isEmpty())
+        oFields->PickInto(etInstruments, added.join(QLatin1Char('\n')), true);
 }
 
 TEditOneFilesInfoForm::TEditOneFilesInfoForm(QWidget* fParent) : TEditFilesInfoForm(false, fParent) {}

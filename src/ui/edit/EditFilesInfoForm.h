@@ -4,6 +4,7 @@
 // "&Copy", "&Paste" and "C&ancel"; Shift+Enter saves (Enter breaks lines in the
 // multi-line fields). Files dropped on the window give the cover.
 #include "AudioData.h"
+#include "EditPickTrees.h"
 
 #include <QDialog>
 
@@ -31,6 +32,11 @@ public:
     std::function<QStringList(TEnumTags, const QString&)> PickValues;
     // The title of the pick list (the library's file).
     QString PickTitle;
+    // Answers the genre, period and instrument buttons with their picker
+    // (the flavor's lists and the library's values); the window shows it and
+    // puts the chosen value in (instruments: each chosen one the field lacks,
+    // as a new line). Unset: those buttons list values as the others do.
+    std::function<quorvel::library::TPickTree(TEnumTags)> PickTree;
 
     // The choices "&Copy" offers, remembered while the program runs.
     static TSetEnumTags CopyChoice();
@@ -53,6 +59,7 @@ protected:
 private:
     void copyClicked();
     void pick(TEnumTags fTag, const QString& fText);
+    void pickFromTree(TEnumTags fTag);
 
     TTagFieldsFrame* oFields;
     QPushButton* oSave;

@@ -9,7 +9,9 @@
 
 #include "AppContext.h"
 #include "DBFirebirdIBDAC.h"
+#include "EditPickTrees.h"
 #include "EditPicks.h"
+#include "Flavors.h"
 #include "LibraryWorker.h"
 #include "LibrarySession.h"
 #include "LoopInteruptionForm.h"
@@ -23,7 +25,10 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QHash>
 #include <QPointer>
+
+#include <memory>
 
 namespace quorvel::ui {
 
@@ -109,6 +114,13 @@ bool TTagEditCommands::settleCover(TAudioDataWrite& fRecord) {
     return true;
 }
 
+void TTagEditCommands::checkDuplicateCodes(TLibManagerPlayer* fManager, TSetEnumTags fChanged) {
+    // Only a genre or an instruments value can give a code a second name; the
+    // manager raises the warning itself (relayed to the window).
+    if (fManager && (fChanged.Contains(etGenre) || fChanged.Contains(etInstruments)))
+        fManager->CheckForDuplicateCodes();
+}
+
 QStringList TTagEditCommands::pickValues(TEnumTags fTag, const QString& fText) {
     QStringList values;
     auto& worker = oContext.Worker();
@@ -122,6 +134,23 @@ QStringList TTagEditCommands::pickValues(TEnumTags fTag, const QString& fText) {
                                        });
                                    });
     return values;
+}
+
+quorvel::library::TPickTree TTagEditCommands::pickTree(TEnumTags fTag) {
+    QList<quorvel::library::TLibraryCodeRow> rows;
+    auto& worker = oContext.Worker();
+    TLoopInteruptionForm::RunModal(QApplication::activeModalWidget() ? QApplication::activeModalWidget() : oWindow,
+                                   quorvel::TagCaption(fTag, quorvel::Language()), worker, [&] {
+                                       return worker.Run([&rows, fTag](TLibrarySession& fSession) {
+                                           if (fSession.Connected())
+                                               rows = quorvel::library::LibraryCodeRows(fSession.DB(), fTag);
+                                           return true;
+                                       });
+                                   });
+    QString flavor, file;
+    if (!oContext.Flavors().HotFileName(flavor, file))
+        file.clear();
+    return quorvel::library::LoadPickTree(fTag, file, rows);
 }
 
 QString TTagEditCommands::otherNameOfCode(TEnumTags fTag, const QString& fValue) {
@@ -187,6 +216,14 @@ bool TTagEditCommands::EditTags(const QStringList& fFiles) {
         form->Fields()->ShowRawTags(rawLabels, rawValues, model);
     }
     form->PickValues = [this](TEnumTags fTag, const QString& fText) { return pickValues(fTag, fText); };
+    // The pickers are made once per edit, at their first use.
+    auto trees = std::make_shared<QHash<int, quorvel::library::TPickTree>>();
+    form->PickTree = [this, trees](TEnumTags fTag) {
+        auto it = trees->find(int(fTag));
+        if (it == trees->end())
+            it = trees->insert(int(fTag), pickTree(fTag));
+        return *it;
+    };
     form->PickTitle = oContext.Worker().LibraryFile();
     form->Open(before);
     form->Fields()->SetPictureFolder(QFileInfo(fFiles.first()).path());
@@ -221,14 +258,11 @@ bool TTagEditCommands::EditTags(const QStringList& fFiles) {
         return false;
     form.reset();
     settleCover(record);
-    QString duplicates;
     onWorker(quorvel::TrText("Saving tracks metadata"),
              [&](TTagEdit& fEdit, const quorvel::TStopFlag* fStop, TLibManagerPlayer* fManager) {
                  oLast = fEdit.Write(fFiles, record, pending, fStop);
-                 // Genre and instrument codes given to more than one name.
-                 if (fManager && !oLast.Keys.isEmpty() &&
-                     (oLast.Changed.Contains(etGenre) || oLast.Changed.Contains(etInstruments)))
-                     duplicates = fManager->CheckForDuplicateCodes();
+                 if (!oLast.Keys.isEmpty())
+                     checkDuplicateCodes(fManager, oLast.Changed);
                  return !oLast.Written.isEmpty();
              });
     if (!oLast.Written.isEmpty())
@@ -243,8 +277,6 @@ bool TTagEditCommands::EditTags(const QStringList& fFiles) {
     if (oLast.Written.isEmpty())
         return false;
     oContext.Settings().MsgIndexLib = false;
-    if (!duplicates.isEmpty())
-        quorvel::ShowWarning(duplicates);
     emit TagsEdited(oLast.Keys, oLast.Changed);
     return true;
 }
@@ -253,12 +285,15 @@ bool TTagEditCommands::UndoLastEdit() {
     if (oLog.IsEmpty())
         return false;
     quorvel::library::TUndoResult result;
-    onWorker(quorvel::TrText("Undo Operation"), [&](TTagEdit& fEdit, const quorvel::TStopFlag*, TLibManagerPlayer*) {
+    onWorker(quorvel::TrText("Undo Operation"), [&](TTagEdit& fEdit, const quorvel::TStopFlag*, TLibManagerPlayer* fManager) {
         // Asked on the worker: the question is relayed to the window and waited for.
         result = fEdit.Undo(oLog, [](const QString& fPath) {
             return quorvel::AskQuestion(fPath + QLatin1Char('\n') +
                                         quorvel::TrText("was changed since the edit. Put back its former tags?"));
         });
+        // The names put back may give a code a second name, as an edit may.
+        if (!result.Restored.isEmpty())
+            checkDuplicateCodes(fManager, result.Changed);
         return !result.Restored.isEmpty();
     });
     if (result.Restored.isEmpty())

@@ -5,6 +5,7 @@
 // are read and written, and the library patched, on the library worker while
 // a progress window shows; the windows only show and ask.
 #include "AudioData.h"
+#include "EditPickTrees.h"
 #include "TagEdit.h"
 
 #include <QObject>
@@ -73,12 +74,18 @@ signals:
 private:
     bool playbackQuestions(const QStringList& fFiles);
     bool settleCover(TAudioDataWrite& fRecord);
+    // On the worker, after an edit or an undo that changed fChanged: the
+    // genre and instrument codes given to more than one name are told.
+    static void checkDuplicateCodes(TLibManagerPlayer* fManager, TSetEnumTags fChanged);
     // Runs fWork on the library worker inside the progress window.
     // fWork gets the library manager too (nullptr without a library).
     using TWork = std::function<bool(quorvel::library::TTagEdit&, const quorvel::TStopFlag*, TLibManagerPlayer*)>;
     bool onWorker(const QString& fCaption, TWork fWork);
     QStringList pickValues(TEnumTags fTag, const QString& fText);
     QString otherNameOfCode(TEnumTags fTag, const QString& fValue);
+    // The genre, period or instrument picker: the current flavor's list and
+    // the library's values.
+    quorvel::library::TPickTree pickTree(TEnumTags fTag);
 
     quorvel::context::TAppContext& oContext;
     QWidget* oWindow;

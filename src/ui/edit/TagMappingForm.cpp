@@ -130,40 +130,8 @@ QStringList offeredNames(int fTab, TEnumTags fTag) {
 
 } // namespace
 
-QList<TFrameDoc> Id3v2FrameList() {
-    return {
-        {"COMM", "Comments", "Commentaires"},
-        {"TALB", "Album/Movie/Show title", "Titre de l'album"},
-        {"TBPM", "BPM (beats per minute)", "Battements par minute"},
-        {"TCOM", "Composer", "Compositeur"},
-        {"TCON", "Content type (genre)", "Genre"},
-        {"TCOP", "Copyright message", "Copyright"},
-        {"TDRC", "Recording time (v2.4)", "Date d'enregistrement (v2.4)"},
-        {"TENC", "Encoded by", "Encodé par"},
-        {"TEXT", "Lyricist/Text writer", "Parolier"},
-        {"TIT1", "Content group description", "Description du groupe"},
-        {"TIT2", "Title/songname/content description", "Titre"},
-        {"TIT3", "Subtitle/Description refinement", "Sous-titre"},
-        {"TKEY", "Initial key", "Tonalité"},
-        {"TLAN", "Language(s)", "Langue(s)"},
-        {"TMCL", "Musician credits list (v2.4)", "Musiciens (v2.4)"},
-        {"TMOO", "Mood (v2.4)", "Humeur (v2.4)"},
-        {"TOAL", "Original album/movie/show title", "Titre original de l'album"},
-        {"TOPE", "Original artist(s)/performer(s)", "Artiste(s) original(aux)"},
-        {"TPE1", "Lead performer(s)/Soloist(s)", "Interprète(s) principal(aux)"},
-        {"TPE2", "Band/orchestra/accompaniment", "Orchestre/accompagnement"},
-        {"TPE3", "Conductor/performer refinement", "Chef d'orchestre"},
-        {"TPE4", "Interpreted, remixed, or otherwise modified by", "Remixé par"},
-        {"TPOS", "Part of a set", "Partie d'un ensemble"},
-        {"TPUB", "Publisher", "Éditeur"},
-        {"TRCK", "Track number/Position in set", "Numéro de piste"},
-        {"TSRC", "ISRC (international standard recording code)", "ISRC"},
-        {"TSST", "Set subtitle (v2.4)", "Sous-titre de l'ensemble (v2.4)"},
-        {"TYER", "Year (v2.3)", "Année (v2.3)"},
-        {"TXXX", "User defined text information frame", "Texte défini par l'utilisateur"},
-        {"POPM", "Popularimeter", "Popularité"},
-        {"WXXX", "User defined URL link frame", "Lien défini par l'utilisateur"},
-    };
+QList<quorvel::TFrameDoc> Id3v2FrameList() {
+    return quorvel::LoadFrameDocs(quorvel::FrameDocFileName());
 }
 
 TTagMappingForm::TTagMappingForm(const TTagMapping& fMapping, QWidget* fParent)
@@ -199,7 +167,8 @@ void TTagMappingForm::buildTab(int fTab, const TFrameTable&) {
     TTab& tab = oTabs[size_t(fTab)];
     auto* page = new QWidget;
     auto* columns = new QHBoxLayout(page);
-    const QList<TFrameDoc> frames = (fTab >= 1 && fTab <= 3) ? Id3v2FrameList() : QList<TFrameDoc>();
+    const QList<quorvel::TFrameDoc> frames =
+        (fTab >= 1 && fTab <= 3) ? Id3v2FrameList() : QList<quorvel::TFrameDoc>();
     const QList<TGroupDef> groups = groupsOf(fTab);
     for (int g = 0; g < groups.size(); ++g) {
         auto* box = new QGroupBox(page);
@@ -217,9 +186,9 @@ void TTagMappingForm::buildTab(int fTab, const TFrameTable&) {
                 // Two columns: the frame's code and its description.
                 auto* model = new QStandardItemModel(int(frames.size()), 2, e.Field);
                 for (int i = 0; i < frames.size(); ++i) {
-                    model->setItem(i, 0, new QStandardItem(QString::fromLatin1(frames[i].Tag)));
-                    model->setItem(i, 1, new QStandardItem(QString::fromUtf8(
-                                             quorvel::Language() == 2 ? frames[i].DescriptionFR : frames[i].DescriptionEN)));
+                    model->setItem(i, 0, new QStandardItem(frames[i].Tag));
+                    model->setItem(i, 1, new QStandardItem(quorvel::Language() == 2 ? frames[i].DescriptionFR
+                                                                          : frames[i].DescriptionEN));
                 }
                 model->setHorizontalHeaderLabels({QStringLiteral("Code"), QStringLiteral("Desc.")});
                 auto* view = new QTableView(e.Field);

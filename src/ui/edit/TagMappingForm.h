@@ -2,6 +2,7 @@
 // TTagMappingForm: the five frame tables (FLAC, MP3, WAV, AIF, WMA) and their
 // line separators, one tab each. "&Save" with a change writes the tables to
 // CustomLabels.ini and puts them in force for the next file read or written.
+#include "FrameDocs.h"
 #include "TagMapping.h"
 
 #include <QDialog>
@@ -74,13 +75,8 @@ bool EditTagMapping(QWidget* fParent, const QString& fIniFile);
 // The question after a changed mapping: reconstitute the library now? (Yes/No)
 bool AskReconstitute();
 
-// The ID3v2 frames the MP3, WAV and AIF drop-downs offer: identifier and its
-// English and French description.
-struct TFrameDoc {
-    const char* Tag;
-    const char* DescriptionEN;
-    const char* DescriptionFR;
-};
-QList<TFrameDoc> Id3v2FrameList();
+// The ID3v2 frames the MP3, WAV and AIF drop-downs offer: Mp3FramesDoc.bin
+// beside the program, else the built-in list.
+QList<quorvel::TFrameDoc> Id3v2FrameList();
 
 } // namespace quorvel::ui

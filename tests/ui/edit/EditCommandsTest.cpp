@@ -1,18 +1,24 @@
 // "Edit tags manually" and "Undo edit" as the main window runs them: the files
 // are read and written and the library patched on the library worker, the
 // editors filled and driven as a user would.
+#include "edit/CodeTreePicker.h"
 #include "edit/EditFilesInfoForm.h"
 #include "edit/TagEditCommands.h"
 #include "edit/TagFieldsFrame.h"
 
 #include "AppContext.h"
 #include "AudioFile.h"
+#include "Flavors.h"
 #include "LibTestEnv.h"
 #include "LibraryWorker.h"
 #include "Settings.h"
 #include "UserMessages.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
+#include <QStandardItemModel>
+#include <QTreeView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QApplication>
@@ -194,4 +200,77 @@ TEST_F(EditCommands, CoversAreEmbeddedKeptOutsideOrRemovedAsTheChoiceSays) {
     EXPECT_TRUE(asked[0].startsWith("Do you want to remove the cover"));
     EXPECT_FALSE(embedded(M("2.mp3")));
     EXPECT_TRUE(embedded(M("1.flac")));
+}
+
+// A code given to two names is told once after the edit that does it, and
+// after an undo that puts such a name back.
+TEST_F(EditCommands, DuplicateCodesAreToldAfterAnEditAndAfterAnUndo) {
+    QStringList warnings;
+    quorvel::TMessageScope messages([&](quorvel::TMessageKind, const QString& fText) {
+        if (fText.startsWith("Warning!\n\n"))
+            warnings << fText;
+        return true;
+    });
+    TTagEditCommands commands(Ctx, &Window);
+    auto instruments = [&](const QString& fFile, const QString& fValue) {
+        commands.BeforeShow = [&](TEditFilesInfoForm& fForm) {
+            fForm.Fields()->PickInto(etInstruments, fValue);
+            return true;
+        };
+        return commands.EditTags({fFile});
+    };
+    ASSERT_TRUE(instruments(M("1.flac"), "(20.01) Strings>Violin"));
+    EXPECT_TRUE(warnings.isEmpty());
+    ASSERT_TRUE(instruments(M("2.mp3"), "(20.01) Geige"));
+    ASSERT_EQ(warnings.size(), 1) << warnings.join('|').toStdString();
+    EXPECT_TRUE(warnings[0].contains("(20.01) Geige"));
+    ASSERT_TRUE(instruments(M("2.mp3"), "(21.01) Geige"));
+    EXPECT_EQ(warnings.size(), 1) << "the code has one name again";
+
+    ASSERT_TRUE(commands.UndoLastEdit());
+    EXPECT_EQ(FileTag(M("2.mp3"), etInstruments), QStringLiteral("(20.01) Geige"));
+    ASSERT_EQ(warnings.size(), 2) << warnings.join('|').toStdString();
+    EXPECT_TRUE(warnings[1].contains("(20.01) Strings>Violin"));
+}
+
+// The genre button of an editor opens the picker of the current flavor's
+// list joined with the library's genres; the pick goes into the field.
+TEST_F(EditCommands, TheGenrePickerJoinsTheFlavorsListAndTheLibrarysGenres) {
+    Ctx.Flavors().LoadFromSettings({"Classical"}, 0);
+    const QString flavorFile = Ctx.Flavors().DataFileName("Classical");
+    QDir().mkpath(QFileInfo(flavorFile).path());
+    ASSERT_TRUE(libtest::WriteFile(flavorFile, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<root>\r\n<STYLES>\r\n"
+                                               "<ROW CODE=\"00\" STYLE=\"ROOT\" PARENTCODE=\"00\"/>\r\n"
+                                               "<ROW CODE=\"03\" STYLE=\"Classical\" PARENTCODE=\"00\"/>\r\n"
+                                               "<ROW CODE=\"03.01\" STYLE=\"Baroque\" PARENTCODE=\"03\"/>\r\n"
+                                               "</STYLES>\r\n</root>\r\n"));
+    TTagEditCommands commands(Ctx, &Window);
+    commands.BeforeShow = [&](TEditFilesInfoForm& fForm) {
+        Type(fForm, etGenre, "Opera");
+        return true;
+    };
+    ASSERT_TRUE(commands.EditTags({M("2.mp3")}));
+
+    QStringList offered;
+    commands.BeforeShow = [&](TEditFilesInfoForm& fForm) {
+        QTimer::singleShot(50, [&] {
+            auto* picker = qobject_cast<TCodeTreePicker*>(QApplication::activeModalWidget());
+            if (!picker) {
+                ADD_FAILURE() << "no picker";
+                return;
+            }
+            const QModelIndexList all = picker->Model()->match(picker->Model()->index(0, 0), Qt::DisplayRole, "*", -1,
+                                                               Qt::MatchWildcard | Qt::MatchRecursive);
+            for (const QModelIndex& i : all)
+                offered << i.data().toString();
+            picker->View()->setCurrentIndex(all.value(offered.indexOf("Baroque")));
+            QTest::keyClick(picker->View(), Qt::Key_Return);
+        });
+        fForm.findChild<QPushButton*>("BTGenre")->click();
+        return true;
+    };
+    ASSERT_TRUE(commands.EditTags({M("1.flac")}));
+    EXPECT_EQ(offered, (QStringList{"Classical", "Baroque", "Opera"}));
+    EXPECT_EQ(E.Strings("SELECT GENRE FROM TITLES ORDER BY GENRE"),
+              (QStringList{"(03.01) Classical>Baroque", "Opera"}));
 }
