@@ -41,7 +41,11 @@ shift || true
 # it with a private root; they skip when it is missing).
 if [ ! -x /usr/sbin/firebird ] && [ ! -x "$BUILD_DIR/firebird-server/usr/sbin/firebird" ]; then
   fbtmp="$(mktemp -d)"
-  if (cd "$fbtmp" && apt-get download -q firebird3.0-server >/dev/null 2>&1); then
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  # Without package lists (nothing was installed above) they are read first.
+  if (cd "$fbtmp" && apt-get download -q firebird3.0-server >/dev/null 2>&1) ||
+     ($SUDO apt-get update -q >/dev/null 2>&1 && cd "$fbtmp" && apt-get download -q firebird3.0-server >/dev/null 2>&1); then
     mkdir -p "$BUILD_DIR/firebird-server"
     dpkg -x "$fbtmp"/firebird3.0-server_*.deb "$BUILD_DIR/firebird-server"
   else

@@ -158,6 +158,8 @@ int main(int argc, char** argv) {
                 t.nsecsElapsed() / 1e6, connectMs, t.nsecsElapsed() / 1e6 - connectMs,
                 browser.Panel(etComposer)->RowCount(),
                 browser.Panel(etComposition)->RowCount(), browser.Panel(etAlbumArtists)->RowCount());
+    std::printf("  peak memory with the library connected and every panel shown: %ld MB (aim under 250 MB)\n",
+                quorvel::bench::MaxRssKb() / 1024);
     std::printf("  longest window stall while loading: %.0f ms (the panels taking the answer: %.0f ms)\n",
                 longest / 1e6, windowMs.isEmpty() ? 0.0 : windowMs.last());
 
@@ -229,7 +231,8 @@ int main(int argc, char** argv) {
     std::printf("  type-ahead among %d albums: median %.2f ms (max %.2f), %d of %d found\n", albumRows,
                 median(searchMs), searchMs.isEmpty() ? 0 : *std::max_element(searchMs.begin(), searchMs.end()),
                 found, int(searchMs.size()));
-    std::printf("  peak memory of the program: %ld MB\n", quorvel::bench::MaxRssKb() / 1024);
+    std::printf("  peak memory of the program at the end (after the reloads and choices): %ld MB\n",
+                quorvel::bench::MaxRssKb() / 1024);
 
     const QString shots = opt("--shots", {});
     if (shots.isEmpty())

@@ -16,6 +16,7 @@
 #include "AppFolders.h"
 #include "AudioLibraryGenerator.h"
 #include "BenchTools.h"
+#include "TimedApplication.h"
 #include "LibCoreManager.h"
 #include "LibManagerPlayer.h"
 #include "LibraryWorker.h"
@@ -48,6 +49,10 @@
 namespace {
 
 
+
+quorvel::bench::TTimedApplication& timedApp() {
+    return *static_cast<quorvel::bench::TTimedApplication*>(QCoreApplication::instance());
+}
 
 // Runs the event loop until fDone or fTimeoutMs.
 bool waitFor(const std::function<bool()>& fDone, int fTimeoutMs) {
@@ -101,6 +106,7 @@ int measure(const QString& fLibrary, const QString& fWord, int fTitles, const QS
     TLibCoreManager::SaveLastFDBToXMLSettingFile(QString::fromLatin1(quorvel::kAppName), fLibrary);
     quorvel::bench::TStallMeter stalls;
     stalls.Start();
+    timedApp().ResetLongest();
     quorvel::context::TAppContext context(quorvel::context::TAppContext::TKind::Player);
     TMainQuorvelPlayForm window(context);
     window.resize(1600, 900);
@@ -119,7 +125,8 @@ int measure(const QString& fLibrary, const QString& fWord, int fTitles, const QS
     const double allRows = sinceStart();
     std::printf("start-up: first rows shown %.0f ms, %d titles listed %.0f ms after the process started\n", firstRows,
                 grid.RowCount(), allRows);
-    std::printf("  longest window stall during start-up: %.0f ms\n", stalls.StopMs());
+    std::printf("  longest window stall during start-up: %.0f ms; longest event %s\n", stalls.StopMs(),
+                qUtf8Printable(timedApp().Longest()));
     std::printf("  peak memory: %ld MB\n", quorvel::bench::MaxRssKb() / 1024);
 
     // Search as you type.
@@ -127,6 +134,7 @@ int measure(const QString& fLibrary, const QString& fWord, int fTitles, const QS
     TSearchBox* box = window.SearchBox();
     box->setFocus();
     stalls.Start();
+    timedApp().ResetLongest();
     bool loaded = false;
     QObject::connect(&window, &TMainQuorvelPlayForm::LibraryDataLoaded, &window, [&] { loaded = true; });
     QTest::keyClicks(box, fWord.chopped(1), Qt::NoModifier, 60);
@@ -150,17 +158,20 @@ int measure(const QString& fLibrary, const QString& fWord, int fTitles, const QS
     const double allFound = sinceKey.nsecsElapsed() / 1e6;
     std::printf("  all %d titles and the panels %.0f ms after the last key (%.0f ms after the pause)\n",
                 grid.RowCount(), allFound, allFound - 200);
-    std::printf("  longest window stall while typing and filtering: %.0f ms\n", stalls.StopMs());
+    std::printf("  longest window stall while typing and filtering: %.0f ms; longest event %s\n", stalls.StopMs(),
+                qUtf8Printable(timedApp().Longest()));
     std::printf("  peak memory at the end: %ld MB (aim under 250 MB)\n", quorvel::bench::MaxRssKb() / 1024);
     if (!fScanFolder.isEmpty()) {
         // "Add folders to the library" without its questions; the progress
         // window shows meanwhile.
         stalls.Start();
+        timedApp().ResetLongest();
         QElapsedTimer scan;
         scan.start();
         window.AddFolders({fScanFolder}, false);
         const double ms = scan.nsecsElapsed() / 1e6;
-        std::printf("window scan=%.0f stall=%.0f\n", ms, stalls.StopMs());
+        std::printf("window scan=%.0f stall=%.0f longest event %s\n", ms, stalls.StopMs(),
+                    qUtf8Printable(timedApp().Longest()));
     }
     window.close();
     return 0;
@@ -175,7 +186,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QUORVEL_AUDIO_OUTPUT", "null");
-    QApplication app(argc, argv);
+    quorvel::bench::TTimedApplication app(argc, argv);
     const QStringList args = app.arguments();
     auto opt = [&](const char* fName, const QString& fDefault) {
         const qsizetype i = args.indexOf(QLatin1String(fName));
@@ -256,10 +267,11 @@ int main(int argc, char** argv) {
     for (const QString& line : QString::fromUtf8(measured.readAllStandardOutput()).split(QLatin1Char('\n'))) {
         if (line.startsWith(QLatin1String("window scan="))) {
             const double ms = line.section(QLatin1Char('='), 1).section(QLatin1Char(' '), 0, 0).toDouble();
-            const double stall = line.section(QLatin1Char('='), 2).toDouble();
+            const double stall = line.section(QLatin1Char('='), 2).section(QLatin1Char(' '), 0, 0).toDouble();
+            const QString event = line.section(QStringLiteral("longest event "), 1);
             std::printf("\"Add folders\" with the window shown: %.0f ms (x%.2f of the quorvelctl scan, aim under "
-                        "x1.2), longest window stall %.0f ms (aim under 100 ms)\n",
-                        ms, baselineMs > 0 ? ms / baselineMs : 0.0, stall);
+                        "x1.2), longest window stall %.0f ms (aim under 100 ms); longest event %s\n",
+                        ms, baselineMs > 0 ? ms / baselineMs : 0.0, stall, qUtf8Printable(event));
         } else if (!line.isEmpty()) {
             std::printf("%s\n", qUtf8Printable(line));
         }

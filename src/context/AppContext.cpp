@@ -29,8 +29,8 @@ TAppContext::TAppContext(TKind fKind, quorvel::TMessageHandler fMessages)
     oFlavors->LoadFromSettings(oSettings->Flavors, oSettings->FlavorsHotIndex);
     // The frame tables and the custom captions and identifiers of the library
     // the program starts with, in force before the first file is read.
-    quorvel::library::PutTagMappingInForce(oSettings->CustomLabelsFileName(),
-                                           TLibrarySession::ResolveLibraryFile(oSettings->LastLib));
+    oMappingLibrary = TLibrarySession::ResolveLibraryFile(oSettings->LastLib);
+    quorvel::library::PutTagMappingInForce(oSettings->CustomLabelsFileName(), oMappingLibrary);
 }
 
 TAppContext::~TAppContext() {
@@ -52,6 +52,14 @@ TLibraryWorker& TAppContext::Worker() {
     if (!oWorker) {
         oWorker = std::make_unique<TLibraryWorker>();
         oWorker->SetMessageHandler(oHandler);
+        // Another library connected to: its captions and identifiers.
+        QObject::connect(oWorker.get(), &TLibraryWorker::ConnectionChanged, oWorker.get(),
+                         [this](quint64, bool fConnected, const QString& fFile, const QString&) {
+                             if (!fConnected || fFile.isEmpty() || fFile == oMappingLibrary)
+                                 return;
+                             oMappingLibrary = fFile;
+                             quorvel::library::PutTagMappingInForce(oSettings->CustomLabelsFileName(), fFile);
+                         });
     }
     return *oWorker;
 }

@@ -53,6 +53,7 @@ public:
 private:
     TKind oKind;
     quorvel::TMessageHandler oHandler;
+    QString oMappingLibrary; // the library whose tag mapping is in force
     std::optional<quorvel::TMessageScope> oMessages;
     std::unique_ptr<TQuorvelSettingsPlayer> oSettings;
     std::unique_ptr<TFlavors> oFlavors;

@@ -184,7 +184,7 @@ quint64 TLibraryWorker::connectRequest(std::function<bool(QString*)> fConnect) {
             if (d->Alerter)
                 s.DB()->SetEventProc(
                     d->Alerter.get(), [this](QObject*, const QString& fName, int) { emit DatabaseEvent(fName); },
-                    QStringLiteral("STOP;PLAY"));
+                    QStringLiteral("STOP;PLAY;LOADLIB"));
         }
         {
             QMutexLocker l(&d->StateLock);

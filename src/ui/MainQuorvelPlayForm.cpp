@@ -129,6 +129,8 @@ void TMainQuorvelPlayForm::wireLibrary() {
             emit StopRequested();
         else if (fName == QLatin1String("PLAY"))
             emit PlayRequested();
+        else if (fName == QLatin1String("LOADLIB"))
+            LoadLibraryData(false); // another program changed the library
     });
     connect(&lib, &TLibraryWorker::TitlesHead, this, [this](quint64 fId, const quorvel::db::TResultSnapshot& fRows) {
         if (fId == currentRequery())

@@ -108,7 +108,6 @@ namespace {
 struct TCompactOutcome {
     QString Error;
     bool Refused = false; // said so already
-    QString DuplicateCodes;
 };
 
 void reportCompaction(const TCompactOutcome& fOutcome) {
@@ -127,13 +126,12 @@ void TMaintenanceCommands::ReindexTags(QWidget* fParent, TSetEnumTags fTags) {
         const bool ok = maint.Reindex(fTags);
         outcome->Error = maint.LastError();
         outcome->Refused = maint.Refused();
-        outcome->DuplicateCodes = fSession.Manager()->CheckForDuplicateCodes();
+        fSession.Manager()->CheckForDuplicateCodes();
         return ok;
     });
     reportCompaction(*outcome);
+    // Duplicate codes were told by the check itself.
     emit LibraryChanged();
-    if (!outcome->DuplicateCodes.isEmpty())
-        quorvel::ShowWarning(outcome->DuplicateCodes);
 }
 
 void TMaintenanceCommands::ReindexLibrary(QWidget* fParent) {
@@ -193,18 +191,16 @@ void TMaintenanceCommands::RemoveSelectedFolders(QWidget* fParent, const QString
         return;
     if (fFromMenu)
         emit Busy(true);
-    auto codes = std::make_shared<QString>();
-    runModal(fParent, TrText("Indexing Library"), [folders, fFromMenu, codes](TLibrarySession& fSession) {
+    runModal(fParent, TrText("Indexing Library"), [folders, fFromMenu](TLibrarySession& fSession) {
         if (!fSession.Manager())
             return false;
         TLibMaintenance(*fSession.Manager()).RemoveFolders(folders);
         if (fFromMenu)
-            *codes = fSession.Manager()->CheckForDuplicateCodes();
+            fSession.Manager()->CheckForDuplicateCodes();
         return true;
     });
+    // Duplicate codes were told by the check itself.
     emit LibraryChanged();
-    if (!codes->isEmpty())
-        quorvel::ShowWarning(*codes);
     if (fFromMenu)
         emit Busy(false);
 }
