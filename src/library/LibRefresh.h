@@ -92,6 +92,10 @@ private:
     QHash<qint64, int> oWithoutValues;
     void flushFTS();
     void waitFTS();
+    // While on, the rows the scan inserts do not move the library's titles
+    // change counter.
+    bool oScanInserts = false;
+    void endScanInserts();
     // Files written since the last commit of the write batch. A thousand, as
     // the full import commits: each commit writes again every index page the
     // batch touched (500: 10 % longer scans).
