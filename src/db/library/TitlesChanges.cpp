@@ -74,7 +74,7 @@ bool OtherWritersActive(TDBObjectRoot& fDB) {
         fDB, QStringLiteral("SELECT COUNT(*) FROM MON$TRANSACTIONS T JOIN MON$ATTACHMENTS A ON "
                             "A.MON$ATTACHMENT_ID = T.MON$ATTACHMENT_ID WHERE T.MON$ATTACHMENT_ID <> "
                             "CURRENT_CONNECTION AND T.MON$READ_ONLY = 0 AND A.MON$SYSTEM_FLAG = 0 AND NOT "
-                            "((A.MON$SERVER_PID = %1 AND A.MON$REMOTE_PID IS NULL) OR A.MON$REMOTE_PID = %1)")
+                            "((A.MON$SERVER_PID = %1 AND A.MON$REMOTE_PID IS NULL) OR COALESCE(A.MON$REMOTE_PID, -1) = %1)")
                  .arg(pid));
     // Unknown counts as busy.
     return !n || *n > 0;
