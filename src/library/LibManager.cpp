@@ -350,10 +350,19 @@ bool TLibManager::ScanFiles2(bool) {
     const int threads = ReadThreads > 0 ? ReadThreads : oTagger->EffectiveReadThreads();
     int seen = 0;
     limitPaths();
+    // The listing notes the files' states and their folders' pictures as it
+    // reads the folders.
+    quorvel::library::TWalkStats walk;
+    walk.StartedNs = quorvel::library::WallClockNs();
+    oTagger->WalkStats = &walk;
     oTagger->ReadAllFilesFromXMLByFolder([&](const QStringList& fFiles) {
         seen += int(fFiles.size());
-        refresh.ProcessFiles(fFiles, threads);
+        refresh.ProcessFiles(fFiles, threads, &walk);
+        // A scan folder's notes are not needed after its files.
+        walk.Files.clear();
+        walk.Folders.clear();
     });
+    oTagger->WalkStats = nullptr;
     reportNotTaken();
     // Runs after a cancel too: what was written stays consistent.
     refresh.ProcessStop();

@@ -130,13 +130,14 @@ void TLibRefresh::rememberRead(const TReadItem& fItem, qint64 fNdx) {
         oKnown->Remember(fItem.Path, fNdx, pictureFileOf(fItem.Data), fItem.PictureStamp);
 }
 
-void TLibRefresh::ProcessFiles(const QStringList& fFiles, int fThreads) {
+void TLibRefresh::ProcessFiles(const QStringList& fFiles, int fThreads,
+                               const quorvel::library::TWalkStats* fWalk) {
     if (fFiles.isEmpty() || stopped())
         return;
     // The files' states are taken before any of them is read.
     waitFTS(); // the side database's connection is the full-text index's
     if (oKnown)
-        oKnown->Load(fFiles);
+        oKnown->Load(fFiles, fWalk);
     QStringList toRead;
     toRead.reserve(fFiles.size());
     for (const QString& f : fFiles) {

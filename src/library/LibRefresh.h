@@ -18,6 +18,7 @@ class TLibCoreManager;
 
 namespace quorvel::library {
 struct TReadItem;
+struct TWalkStats;
 class TUnchangedFiles;
 } // namespace quorvel::library
 
@@ -45,7 +46,9 @@ public:
     // Reads a list ahead on worker threads and processes it in order. Files
     // unchanged since the scan that last read them are not read (unless
     // ReadEveryFile): their rows stay as they are.
-    void ProcessFiles(const QStringList& fFiles, int fThreads);
+    // fWalk: what the listing saw of the files, when it noted it.
+    void ProcessFiles(const QStringList& fFiles, int fThreads,
+                      const quorvel::library::TWalkStats* fWalk = nullptr);
     void ProcessStop();
     void KillProcess() { oStop.Request(); }
     // Reads and compares every file, unchanged on disk or not.

@@ -9,17 +9,10 @@
 #include <QCryptographicHash>
 
 #include <algorithm>
-#include <ctime>
 
 namespace quorvel::library {
 
 namespace {
-
-qint64 nowNs() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
 
 QString folderOf(const QString& fPath) {
     const qsizetype slash = fPath.lastIndexOf(QLatin1Char('/'));
@@ -90,11 +83,12 @@ void TUnchangedFiles::Begin() {
     }
 }
 
-void TUnchangedFiles::Load(const QStringList& fFiles) {
+void TUnchangedFiles::Load(const QStringList& fFiles, const TWalkStats* fWalk) {
     if (!oLite || !oTitles || !oTitles->DBObj() || fFiles.isEmpty())
         return;
     Begin();
-    oStatedAtNs = nowNs();
+    // States the walk took are as old as the walk.
+    oStatedAtNs = fWalk ? std::min(WallClockNs(), fWalk->StartedNs) : WallClockNs();
     const QString folder = commonFolder(fFiles);
     oLoadedFolders << folder;
     if (!oTitlesRead) {
@@ -104,8 +98,15 @@ void TUnchangedFiles::Load(const QStringList& fFiles) {
             oKnown.insert(it.key(), it.value());
     }
     for (const QString& f : fFiles) {
-        oStats.insert(f, StatFile(f));
-        folderStamp(folderOf(f));
+        const auto seen = fWalk ? fWalk->Files.constFind(f) : QHash<QString, TFileStat>::const_iterator();
+        oStats.insert(f, fWalk && seen != fWalk->Files.constEnd() ? *seen : StatFile(f));
+        const QString dir = folderOf(f);
+        if (!oFolders.contains(dir)) {
+            const auto pictures =
+                fWalk ? fWalk->Folders.constFind(dir) : QHash<QString, TPictureStamp>::const_iterator();
+            oFolders.insert(dir, fWalk && pictures != fWalk->Folders.constEnd() ? *pictures
+                                                                                    : FolderPicturesStamp(dir));
+        }
     }
 }
 

@@ -38,8 +38,9 @@ public:
     // change counter to the library).
     void Begin();
     // Learns what is kept of fFiles (their common folder and its subfolders)
-    // and stats them. Call before any of them is read.
-    void Load(const QStringList& fFiles);
+    // and stats them (taking the states fWalk holds). Call before any of them
+    // is read.
+    void Load(const QStringList& fFiles, const TWalkStats* fWalk = nullptr);
     // Whether the rows of TITLES were read to check the kept states (false:
     // the change counter vouched for them).
     bool TitlesRead() const { return oTitlesRead; }
