@@ -41,9 +41,6 @@ public:
     // and stats them (taking the states fWalk holds). Call before any of them
     // is read.
     void Load(const QStringList& fFiles, const TWalkStats* fWalk = nullptr);
-    // Whether the rows of TITLES were read to check the kept states (false:
-    // the change counter vouched for them).
-    bool TitlesRead() const { return oTitlesRead; }
     // Whether a file given to Load is unchanged (see above).
     bool Unchanged(const QString& fPath);
 
