@@ -13,6 +13,7 @@
 #include "ScanLockHold.h"
 #include "TagReadAhead.h"
 #include "Tagger.h"
+#include "TitlesChanges.h"
 #include "UnchangedFiles.h"
 #include "UserMessages.h"
 #include "XMLClassic.h"
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <functional>
 #include <future>
+#include <optional>
 
 namespace {
 // A scan answers a stop request by stopping: when it returns, whichever way,
@@ -437,9 +439,21 @@ void TLibManager::deleteChangedTitles(TDBSQLite& fLite, const QString& fFolder, 
         return;
     quorvel::library::TUnchangedFiles known(oTitles.get(), &fLite);
     known.Load(paths);
+    QStringList gone;
     for (qsizetype i = 0; i < rows.size(); ++i)
-        if (!known.Unchanged(paths.at(i)))
+        if (!known.Unchanged(paths.at(i))) {
             fKeys << rows.at(i);
+            gone << paths.at(i);
+        }
+    if (fKeys.isEmpty())
+        return;
+    // The states of those files are dropped first: the deletes then leave
+    // the others valid, and the library's change counter need not move (the
+    // rescan that follows does not read every row again). When the states
+    // cannot be written, the deletes move it.
+    std::optional<quorvel::titleschanges::TStatesKept> kept;
+    if (known.ForgetNow(gone))
+        kept.emplace(*oDBObj);
     for (qsizetype i = 0; i < fKeys.size(); i += 500) {
         QStringList in;
         for (qint64 k : fKeys.mid(i, 500))

@@ -56,7 +56,7 @@ void TLibRefresh::endScanInserts() {
         return;
     oScanInserts = false;
     if (TDBObjectRoot* db = oManager ? oManager->DBObj() : nullptr; db && db->GetConnected())
-        quorvel::titleschanges::SetScanInserts(*db, false);
+        quorvel::titleschanges::SetStatesKept(*db, false);
 }
 
 bool TLibRefresh::IsConnected() const {
@@ -89,7 +89,7 @@ void TLibRefresh::ProcessInitiate() {
         db->SetWriteBatch(true);
         // The scan adds rows only for files that have none: what is kept of
         // the other files stays true.
-        quorvel::titleschanges::SetScanInserts(*db, true);
+        quorvel::titleschanges::SetStatesKept(*db, true);
         oScanInserts = true;
     }
     oSinceCommit = 0;

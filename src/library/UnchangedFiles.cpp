@@ -177,6 +177,15 @@ void TUnchangedFiles::Forget(const QString& fPath) {
         oForget << fPath;
 }
 
+bool TUnchangedFiles::ForgetNow(const QStringList& fPaths) {
+    if (!oLite || fPaths.isEmpty())
+        return true;
+    for (const QString& p : fPaths)
+        oKnown.remove(p);
+    // Dropping states never makes the others wrong: the mark stays.
+    return quorvel::filestates::SaveFileStates(*oLite, {}, fPaths, oSyncedBefore);
+}
+
 bool TUnchangedFiles::Save() {
     if (!oLite)
         return false;

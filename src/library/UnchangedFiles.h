@@ -53,6 +53,8 @@ public:
                   const TPictureStamp& fPicture);
     // Drops what is kept of a file (read without a row, duplicate rows).
     void Forget(const QString& fPath);
+    // Drops what is kept of fPaths at once (before their rows are deleted).
+    bool ForgetNow(const QStringList& fPaths);
     // Writes what was learnt; states of files under the loaded folders that
     // were not listed are dropped. The states are marked as matching the
     // library when they did at Begin and the change counter has not moved

@@ -304,6 +304,24 @@ TEST_F(Rescan, RefreshFoldersKeepsTheTitlesOfUnchangedFiles) {
     EXPECT_EQ(E.AllTitles(), (QStringList{"Aria", "Kyrie", "Variatio 1"}));
 }
 
+TEST_F(Rescan, RefreshFoldersKeepsTheStatesInLineWithTheRowsItDeletes) {
+    namespace changes = quorvel::titleschanges;
+    ASSERT_EQ(Scan(), 4);
+    const std::optional<qint64> counter = changes::Counter(*E.DB);
+    ASSERT_TRUE(counter.has_value());
+    // The changed file's row is deleted and written again: its state goes
+    // with the row, the others stay valid and the counter does not move.
+    Rewrite("Mozart/Requiem/02.flac", Requiem("Agnus"));
+    EXPECT_EQ(Refresh({M("Mozart/Requiem")}), 1);
+    EXPECT_EQ(changes::Counter(*E.DB), counter);
+    EXPECT_EQ(Scan(), 0);
+    Rewrite("Mozart/Requiem/02.flac", Requiem("Credo"), 2);
+    EXPECT_EQ(Scan(), 1);
+    EXPECT_EQ(Summary().Updated, 1);
+    EXPECT_EQ(E.AllTitles(), (QStringList{"Aria", "Credo", "Kyrie", "Variatio 1"}));
+    EXPECT_EQ(E.Ints("SELECT COUNT(*) FROM TITLES WHERE FILENAME = '02.flac'"), QList<qint64>{1});
+}
+
 TEST_F(Rescan, AFullImportRemembersWhatItRead) {
     ASSERT_TRUE(E.Man->ScanFiles(true, true, false));
     EXPECT_EQ(Scan(), 0);

@@ -17,7 +17,7 @@ const QString kTrigger = QStringLiteral("TITLES_CHANGES");
 const QString kTriggerSQL = QStringLiteral(
     "CREATE OR ALTER TRIGGER TITLES_CHANGES FOR TITLES ACTIVE AFTER INSERT OR UPDATE OR DELETE "
     "POSITION 32000 AS DECLARE VARIABLE N BIGINT; BEGIN "
-    "IF (DELETING OR (INSERTING AND RDB$GET_CONTEXT('USER_SESSION', 'QUORVEL_SCAN_INSERTS') IS NULL) "
+    "IF (((INSERTING OR DELETING) AND RDB$GET_CONTEXT('USER_SESSION', 'QUORVEL_STATES_KEPT') IS NULL) "
     "OR (UPDATING AND (NEW.NDX IS DISTINCT FROM OLD.NDX OR NEW.FILEDIR IS DISTINCT FROM OLD.FILEDIR "
     "OR NEW.FILENAME IS DISTINCT FROM OLD.FILENAME "
     "OR CHAR_LENGTH(NEW.FILEDIR) IS DISTINCT FROM CHAR_LENGTH(OLD.FILEDIR) "
@@ -80,10 +80,10 @@ bool OtherWritersActive(TDBObjectRoot& fDB) {
     return !n || *n > 0;
 }
 
-void SetScanInserts(TDBObjectRoot& fDB, bool fOn) {
-    firstNumber(fDB, fOn ? QStringLiteral("SELECT RDB$SET_CONTEXT('USER_SESSION', 'QUORVEL_SCAN_INSERTS', '1') "
+void SetStatesKept(TDBObjectRoot& fDB, bool fOn) {
+    firstNumber(fDB, fOn ? QStringLiteral("SELECT RDB$SET_CONTEXT('USER_SESSION', 'QUORVEL_STATES_KEPT', '1') "
                                           "FROM RDB$DATABASE")
-                         : QStringLiteral("SELECT RDB$SET_CONTEXT('USER_SESSION', 'QUORVEL_SCAN_INSERTS', NULL) "
+                         : QStringLiteral("SELECT RDB$SET_CONTEXT('USER_SESSION', 'QUORVEL_STATES_KEPT', NULL) "
                                           "FROM RDB$DATABASE"));
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 // A counter in the library that moves whenever a title's row could stop
-// being the one row of its file: a row deleted, a row's key or file path
-// changed, a row added by anything but a scan. Kept by a trigger on TITLES,
-// so every program that writes the library moves it, not only this one.
+// being the one row of its file: a row added or deleted, a row's key or file
+// path changed. Kept by a trigger on TITLES, so every program that writes the
+// library moves it, not only this one.
 //
-// A scan adds rows only for files that have none: its inserts need not move
-// the counter, and the session that scans says so (SetScanInserts) so that
-// the states it keeps of the files it read stay valid for the next scan.
+// A session that keeps the file states in line with the rows it adds and
+// deletes says so (SetStatesKept): its inserts and deletes then leave the
+// counter alone, so that the states stay valid for the next scan. A scan adds
+// rows only for files that have none; "Refresh folders" deletes rows whose
+// states it has dropped first.
 #include <QtGlobal>
 
 #include <optional>
@@ -32,7 +34,19 @@ std::optional<qint64> Counter(TDBObjectRoot& fDB);
 // made before Counter was read may become visible only later.
 bool OtherWritersActive(TDBObjectRoot& fDB);
 
-// While on, the rows this session inserts do not move the counter.
-void SetScanInserts(TDBObjectRoot& fDB, bool fOn);
+// While on, the rows this session inserts or deletes do not move the counter.
+void SetStatesKept(TDBObjectRoot& fDB, bool fOn);
+
+// SetStatesKept for the life of the object.
+class TStatesKept {
+public:
+    explicit TStatesKept(TDBObjectRoot& fDB) : oDB(fDB) { SetStatesKept(oDB, true); }
+    ~TStatesKept() { SetStatesKept(oDB, false); }
+    TStatesKept(const TStatesKept&) = delete;
+    TStatesKept& operator=(const TStatesKept&) = delete;
+
+private:
+    TDBObjectRoot& oDB;
+};
 
 } // namespace quorvel::titleschanges
