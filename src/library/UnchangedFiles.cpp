@@ -105,15 +105,15 @@ void TUnchangedFiles::Load(const QStringList& fFiles, const TWalkStats* fWalk) {
             const auto pictures =
                 fWalk ? fWalk->Folders.constFind(dir) : QHash<QString, TPictureStamp>::const_iterator();
             oFolders.insert(dir, fWalk && pictures != fWalk->Folders.constEnd() ? *pictures
-                                                                                    : FolderPicturesStamp(dir));
+                                                                                : FolderPicturesStamp(dir));
         }
     }
 }
 
 bool TUnchangedFiles::underLoaded(const QString& fPath) const {
     for (const QString& folder : oLoadedFolders)
-        if (folder == QLatin1String("/") ||
-            (fPath.startsWith(folder) && fPath.size() > folder.size() && fPath.at(folder.size()) == QLatin1Char('/')))
+        if (folder == QLatin1String("/") || (fPath.startsWith(folder) && fPath.size() > folder.size() &&
+                                             fPath.at(folder.size()) == QLatin1Char('/')))
             return true;
     return false;
 }

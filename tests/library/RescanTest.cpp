@@ -367,10 +367,11 @@ TEST_F(Rescan, RowsChangedByOtherWritersAreSeen) {
     other.setProcessChannelMode(QProcess::MergedChannels);
     other.start(isql, {QStringLiteral("-u"), QStringLiteral("SYSDBA"), E.LibFile});
     ASSERT_TRUE(other.waitForStarted());
-    other.write(QStringLiteral("SET AUTODDL OFF;\nINSERT INTO TITLES (FILEDIR, FILENAME, TITLE) VALUES ('%1', "
-                               "'02.mp3', 'Copy');\n")
-                    .arg(M("Bach/Goldberg"))
-                    .toUtf8());
+    other.write(
+        QStringLiteral("SET AUTODDL OFF;\nINSERT INTO TITLES (FILEDIR, FILENAME, TITLE) VALUES ('%1', "
+                       "'02.mp3', 'Copy');\n")
+            .arg(M("Bach/Goldberg"))
+            .toUtf8());
     ASSERT_TRUE(other.waitForBytesWritten(5000));
     for (int i = 0; i < 200 && changes::Counter(*E.DB) == before; ++i)
         QThread::msleep(100);

@@ -14,8 +14,9 @@ const QString kCreate = QStringLiteral("CREATE TABLE IF NOT EXISTS FileStates (P
                                        "Inode INTEGER NOT NULL, PictureFile TEXT, Covers TEXT)");
 
 // One row at most: the counter value the states were last known to match.
-const QString kCreateSync = QStringLiteral("CREATE TABLE IF NOT EXISTS FileStatesSync (Id INTEGER PRIMARY KEY "
-                                           "CHECK (Id = 1), TitlesChanges INTEGER NOT NULL)");
+const QString kCreateSync =
+    QStringLiteral("CREATE TABLE IF NOT EXISTS FileStatesSync (Id INTEGER PRIMARY KEY "
+                   "CHECK (Id = 1), TitlesChanges INTEGER NOT NULL)");
 
 bool ensureTable(TDBSQLite& fLite) {
     return fLite.GetConnected() && fLite.EXECQuery(kCreate, true, true) &&
@@ -79,8 +80,9 @@ bool SaveFileStates(TDBSQLite& fLite, const QHash<QString, TFileState>& fStates,
     fLite.StartTransaction();
     auto sync = fLite.CreateQuery(nullptr, false);
     sync->SetAutoCommit(false);
-    sync->SetSQL(fSynced ? QStringLiteral("INSERT OR REPLACE INTO FileStatesSync (Id, TitlesChanges) VALUES (1, :N)")
-                         : QStringLiteral("DELETE FROM FileStatesSync"));
+    sync->SetSQL(
+        fSynced ? QStringLiteral("INSERT OR REPLACE INTO FileStatesSync (Id, TitlesChanges) VALUES (1, :N)")
+                : QStringLiteral("DELETE FROM FileStatesSync"));
     if (fSynced)
         sync->SetParam(QStringLiteral("N"), *fSynced);
     if (!sync->Execute(&error)) {

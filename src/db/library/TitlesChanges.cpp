@@ -71,20 +71,23 @@ bool OtherWritersActive(TDBObjectRoot& fDB) {
     // process number.
     const QString pid = QString::number(QCoreApplication::applicationPid());
     const std::optional<qint64> n = firstNumber(
-        fDB, QStringLiteral("SELECT COUNT(*) FROM MON$TRANSACTIONS T JOIN MON$ATTACHMENTS A ON "
-                            "A.MON$ATTACHMENT_ID = T.MON$ATTACHMENT_ID WHERE T.MON$ATTACHMENT_ID <> "
-                            "CURRENT_CONNECTION AND T.MON$READ_ONLY = 0 AND A.MON$SYSTEM_FLAG = 0 AND NOT "
-                            "((A.MON$SERVER_PID = %1 AND A.MON$REMOTE_PID IS NULL) OR COALESCE(A.MON$REMOTE_PID, -1) = %1)")
-                 .arg(pid));
+        fDB,
+        QStringLiteral(
+            "SELECT COUNT(*) FROM MON$TRANSACTIONS T JOIN MON$ATTACHMENTS A ON "
+            "A.MON$ATTACHMENT_ID = T.MON$ATTACHMENT_ID WHERE T.MON$ATTACHMENT_ID <> "
+            "CURRENT_CONNECTION AND T.MON$READ_ONLY = 0 AND A.MON$SYSTEM_FLAG = 0 AND NOT "
+            "((A.MON$SERVER_PID = %1 AND A.MON$REMOTE_PID IS NULL) OR COALESCE(A.MON$REMOTE_PID, -1) = %1)")
+            .arg(pid));
     // Unknown counts as busy.
     return !n || *n > 0;
 }
 
 void SetStatesKept(TDBObjectRoot& fDB, bool fOn) {
-    firstNumber(fDB, fOn ? QStringLiteral("SELECT RDB$SET_CONTEXT('USER_SESSION', 'QUORVEL_STATES_KEPT', '1') "
-                                          "FROM RDB$DATABASE")
-                         : QStringLiteral("SELECT RDB$SET_CONTEXT('USER_SESSION', 'QUORVEL_STATES_KEPT', NULL) "
-                                          "FROM RDB$DATABASE"));
+    firstNumber(fDB,
+                fOn ? QStringLiteral("SELECT RDB$SET_CONTEXT('USER_SESSION', 'QUORVEL_STATES_KEPT', '1') "
+                                     "FROM RDB$DATABASE")
+                    : QStringLiteral("SELECT RDB$SET_CONTEXT('USER_SESSION', 'QUORVEL_STATES_KEPT', NULL) "
+                                     "FROM RDB$DATABASE"));
 }
 
 } // namespace quorvel::titleschanges
