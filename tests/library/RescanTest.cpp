@@ -350,7 +350,7 @@ TEST_F(Rescan, RowsChangedByOtherWritersAreSeen) {
 
     // The counter's trigger dropped (another program), then a row deleted:
     // the trigger is made again and the row's file read.
-    E.Exec("DROP TRIGGER TITLES_CHANGES");
+    E.Exec("DROP TRIGGER TITLES_FILE_CHANGES");
     E.Exec("DELETE FROM TITLES WHERE TITLE = 'Aria'");
     EXPECT_EQ(Scan(), 1);
     EXPECT_EQ(E.AllTitles(), (QStringList{"Aria", "Credo", "Kyrie", "Variatio 1"}));

@@ -10,12 +10,12 @@ namespace quorvel::titleschanges {
 
 namespace {
 
-const QString kTrigger = QStringLiteral("TITLES_CHANGES");
+const QString kTrigger = QStringLiteral("TITLES_FILE_CHANGES");
 
 // A length compared besides the text: the engine's comparison ignores
 // trailing blanks, file names do not.
 const QString kTriggerSQL = QStringLiteral(
-    "CREATE OR ALTER TRIGGER TITLES_CHANGES FOR TITLES ACTIVE AFTER INSERT OR UPDATE OR DELETE "
+    "CREATE OR ALTER TRIGGER TITLES_FILE_CHANGES FOR TITLES ACTIVE AFTER INSERT OR UPDATE OR DELETE "
     "POSITION 32000 AS DECLARE VARIABLE N BIGINT; BEGIN "
     "IF (((INSERTING OR DELETING) AND RDB$GET_CONTEXT('USER_SESSION', 'QUORVEL_STATES_KEPT') IS NULL) "
     "OR (UPDATING AND (NEW.NDX IS DISTINCT FROM OLD.NDX OR NEW.FILEDIR IS DISTINCT FROM OLD.FILEDIR "
@@ -42,7 +42,7 @@ bool EnsureCounter(TDBObjectRoot& fDB) {
     const std::optional<qint64> state = firstNumber(
         fDB, QStringLiteral("SELECT (SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = "
                             "'GEN_TITLES_CHANGES') * 2 + (SELECT COUNT(*) FROM RDB$TRIGGERS WHERE "
-                            "RDB$TRIGGER_NAME = 'TITLES_CHANGES' AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0) "
+                            "RDB$TRIGGER_NAME = 'TITLES_FILE_CHANGES' AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0) "
                             "FROM RDB$DATABASE"));
     if (!state)
         return false;
