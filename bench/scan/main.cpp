@@ -1,7 +1,9 @@
 // bench_scan: times the library scans against reading the same files with
 // TagLib alone, and the filter engine on a large library. The rescans are
 // timed three ways: nothing changed (unchanged files are not read), 100 files
-// changed, and every file read and compared (quorvelctl import --reread).
+// changed, and every file read and compared (quorvelctl import --reread);
+// beside them, what opening and closing the library alone costs a new process
+// (the database engine's start included), a part of each rescan's figures.
 //
 //   bench_scan [--files 2000,10000] [--dir DIR] [--titles 100000] [--threads T]
 //              [--async] [--no-scan] [--no-filter] [--filter-library FILE] [--repeat N]
@@ -148,6 +150,19 @@ QString runScan(const QString& fMode, const QString& fMusic, const QString& fLib
     const qint64 readBefore = quorvel::library::FilesReadSoFar();
     man->ScanFiles2(false);
     return scanCounts(man->LastSummary(), quorvel::library::FilesReadSoFar() - readBefore);
+}
+
+// Opening and closing the library alone: the part of a rescan's time any
+// command on the library pays (in a new process, the database engine's own
+// start as well).
+int runAttach(const QString& fLibrary) {
+    TLibrarySession session;
+    QString error;
+    if (!session.Open(fLibrary, &error)) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(error));
+        return -1;
+    }
+    return 0;
 }
 
 double median(QList<double> fValues) {
@@ -300,6 +315,8 @@ int main(int argc, char** argv) {
         QString n;
         if (mode == "taglib")
             n = QString::number(runTagLib(opt("--music", "")));
+        else if (mode == "attach")
+            n = QString::number(runAttach(opt("--library", "")));
         else if (mode == "filter")
             return runFilter(opt("--library", ""), opt("--titles", "100000").toInt());
         else
@@ -379,6 +396,11 @@ int main(int argc, char** argv) {
                             qUtf8Printable(r.Out));
                 std::fflush(stdout);
             };
+            const TResult attach = medianOf(repeat, [&] {
+                return child({"--run", "attach", "--library", inc});
+            });
+            std::printf("  of each rescan, opening and closing the library: %5.0f ms  %s\n", attach.Ms,
+                        qUtf8Printable(cpu(attach)));
             rescan("rescan, nothing changed:", "incremental", " (target x0.30)", {});
             rescan("rescan, 100 files changed:", "incremental", " (target x0.40)",
                    [&] { changeFiles(gen.Folder, 100); });

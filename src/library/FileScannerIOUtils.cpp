@@ -88,7 +88,8 @@ bool TFileScannerIOUtils::walkRoot(const QString& fRoot, bool fRecursive, QStrin
         [&](const QString& fFolder, const QString& fShownName, bool fIsFolder) {
             if (fIsFolder || acceptName(fShownName))
                 oNotTaken.append({fFolder + fShownName, quorvel::library::NotUtf8Reason(fIsFolder)});
-        });
+        },
+        WalkStats);
     fStopped = r == TWalkResult::Stopped;
     return r != TWalkResult::Unreadable;
 }

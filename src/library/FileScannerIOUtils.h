@@ -27,6 +27,8 @@ public:
     int oCounter = 1; // accepted files + 1
     int oInterval = 500;
     const quorvel::TStopFlag* PToStop = nullptr; // a shared stop flag, may be absent
+    // Where the walk notes the files and pictures it sees, when given.
+    quorvel::library::TWalkStats* WalkStats = nullptr;
     TTextCallback CB_Display;
     TProcessCallback CB_Process;
 

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <ctime>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -25,51 +26,77 @@ QString pictureState(const struct stat& fSt) {
         .arg(nanoseconds(fSt.st_ctim));
 }
 
-bool isPictureName(const QString& fName) {
-    const qsizetype dot = fName.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0)
-        return false;
-    const QString ext = fName.mid(dot + 1).toLower();
-    return ext == QLatin1String("jpeg") || ext == QLatin1String("jpg") || ext == QLatin1String("png") ||
-           ext == QLatin1String("bmp");
+TFileStat fileStat(const struct stat& fSt) {
+    TFileStat out;
+    if (!S_ISREG(fSt.st_mode))
+        return out;
+    out.Ok = true;
+    out.Size = qint64(fSt.st_size);
+    out.MTimeNs = nanoseconds(fSt.st_mtim);
+    out.Inode = quint64(fSt.st_ino);
+    return out;
 }
 
 } // namespace
 
+qint64 WallClockNs() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return nanoseconds(now);
+}
+
+bool IsPictureName(const QString& fName) {
+    const qsizetype dot = fName.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return false;
+    const QStringView ext = QStringView(fName).mid(dot + 1);
+    return ext.compare(QLatin1String("jpeg"), Qt::CaseInsensitive) == 0 ||
+           ext.compare(QLatin1String("jpg"), Qt::CaseInsensitive) == 0 ||
+           ext.compare(QLatin1String("png"), Qt::CaseInsensitive) == 0 ||
+           ext.compare(QLatin1String("bmp"), Qt::CaseInsensitive) == 0;
+}
+
 TFileStat StatFile(const QString& fPath) {
-    TFileStat out;
     struct stat st {};
-    if (::stat(QFile::encodeName(fPath).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return out;
-    out.Ok = true;
-    out.Size = qint64(st.st_size);
-    out.MTimeNs = nanoseconds(st.st_mtim);
-    out.Inode = quint64(st.st_ino);
-    return out;
+    if (::stat(QFile::encodeName(fPath).constData(), &st) != 0)
+        return {};
+    return fileStat(st);
+}
+
+TFileStat StatFileAt(int fDirFd, const char* fName) {
+    struct stat st {};
+    if (::fstatat(fDirFd, fName, &st, 0) != 0)
+        return {};
+    return fileStat(st);
+}
+
+void TPicturesStampBuilder::AddAt(int fDirFd, const char* fName, const QString& fShown) {
+    if (!IsPictureName(fShown))
+        return;
+    struct stat st {};
+    if (::fstatat(fDirFd, fName, &st, 0) != 0 || !S_ISREG(st.st_mode))
+        return;
+    oLines << fShown + QLatin1Char('|') + pictureState(st);
+    oNewestNs = std::max(oNewestNs, nanoseconds(st.st_mtim));
+}
+
+TPictureStamp TPicturesStampBuilder::Stamp() {
+    oLines.sort();
+    TPictureStamp stamp;
+    stamp.Text = oLines.join(QLatin1Char('\n'));
+    stamp.NewestNs = oNewestNs;
+    return stamp;
 }
 
 TPictureStamp FolderPicturesStamp(const QString& fFolder) {
-    TPictureStamp stamp;
-    const QByteArray native = QFile::encodeName(fFolder);
-    DIR* dir = ::opendir(native.constData());
+    DIR* dir = ::opendir(QFile::encodeName(fFolder).constData());
     if (!dir)
-        return stamp;
-    QStringList lines;
-    while (dirent* e = ::readdir(dir)) {
-        const QString name = QFile::decodeName(e->d_name);
-        if (!isPictureName(name))
-            continue;
-        struct stat st {};
-        const QByteArray full = native + '/' + QByteArray(e->d_name);
-        if (::stat(full.constData(), &st) != 0 || !S_ISREG(st.st_mode))
-            continue;
-        lines << name + QLatin1Char('|') + pictureState(st);
-        stamp.NewestNs = std::max(stamp.NewestNs, nanoseconds(st.st_mtim));
-    }
+        return {};
+    TPicturesStampBuilder pictures;
+    while (dirent* e = ::readdir(dir))
+        pictures.AddAt(::dirfd(dir), e->d_name, QFile::decodeName(e->d_name));
     ::closedir(dir);
-    lines.sort();
-    stamp.Text = lines.join(QLatin1Char('\n'));
-    return stamp;
+    return pictures.Stamp();
 }
 
 TPictureStamp PictureFileStamp(const QString& fPictureFile) {

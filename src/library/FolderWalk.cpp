@@ -17,6 +17,7 @@ struct TWalker {
     const TFileVisitor& Visitor;
     const TBadNameVisitor& BadName;
     bool Recursive;
+    TWalkStats* Stats;
     // The folders walked, by device and inode: a folder reached again
     // (through a link, or a loop of links) is not walked twice.
     QSet<QPair<quint64, quint64>> Visited;
@@ -38,6 +39,8 @@ struct TWalker {
         QStringList folders;
         QStringList badFiles;
         QStringList badFolders;
+        const QString prefix = fFolder.endsWith(QLatin1Char('/')) ? fFolder : fFolder + QLatin1Char('/');
+        TPicturesStampBuilder pictures;
         while (dirent* e = ::readdir(dir)) {
             const char* n = e->d_name;
             if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
@@ -58,13 +61,19 @@ struct TWalker {
             } else if (e->d_type != DT_REG) {
                 continue; // devices, FIFOs, sockets
             }
-            if (badName)
+            if (Stats && !isDir)
+                pictures.AddAt(::dirfd(dir), n, name);
+            if (badName) {
                 (isDir ? badFolders : badFiles).append(quorvel::EscapedFileName(QByteArray(n)));
-            else
-                (isDir ? folders : files).append(name);
+                continue;
+            }
+            (isDir ? folders : files).append(name);
+            if (Stats && !isDir)
+                Stats->Files.insert(prefix + name, StatFileAt(::dirfd(dir), n));
         }
         ::closedir(dir);
-        const QString prefix = fFolder.endsWith(QLatin1Char('/')) ? fFolder : fFolder + QLatin1Char('/');
+        if (Stats)
+            Stats->Folders.insert(prefix.size() > 1 ? prefix.chopped(1) : prefix, pictures.Stamp());
         if (BadName) {
             badFiles.sort();
             for (const QString& f : std::as_const(badFiles))
@@ -100,7 +109,7 @@ QString PathTooLongReason() {
 }
 
 TWalkResult WalkFolder(const QString& fRoot, bool fRecursive, const TFileVisitor& fVisitor,
-                       const TBadNameVisitor& fBadName) {
+                       const TBadNameVisitor& fBadName, TWalkStats* fStats) {
     const QFileInfo info(fRoot);
     if (fRoot.isEmpty() || !info.isDir() || !info.isReadable() || !QDir(fRoot).isReadable())
         return TWalkResult::Unreadable;
@@ -108,7 +117,7 @@ TWalkResult WalkFolder(const QString& fRoot, bool fRecursive, const TFileVisitor
     if (!probe)
         return TWalkResult::Unreadable;
     ::closedir(probe);
-    TWalker w{fVisitor, fBadName, fRecursive, {}};
+    TWalker w{fVisitor, fBadName, fRecursive, fStats, {}};
     return w.walk(QDir::cleanPath(fRoot)) ? TWalkResult::Done : TWalkResult::Stopped;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Walking a folder tree. Links to folders are followed, but a folder reached a
 // second time (through a loop of links or two links to it) is not walked again.
+#include "FileStamps.h"
+
 #include <QString>
 
 #include <functional>
@@ -20,9 +22,11 @@ using TBadNameVisitor = std::function<void(const QString& fFolder, const QString
 enum class TWalkResult { Done, Stopped, Unreadable };
 
 // Files of a folder first, then its subfolders (when fRecursive) in name
-// order. Unreadable means fRoot itself could not be opened.
+// order. Unreadable means fRoot itself could not be opened. With fStats, the
+// state of every file met and the pictures of every folder walked are noted
+// there as the folders are read (no second look at them).
 TWalkResult WalkFolder(const QString& fRoot, bool fRecursive, const TFileVisitor& fVisitor,
-                       const TBadNameVisitor& fBadName = {});
+                       const TBadNameVisitor& fBadName = {}, TWalkStats* fStats = nullptr);
 
 // A file a scan met but does not take, and why (for the error log and the
 // scan summary).

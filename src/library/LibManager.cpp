@@ -13,6 +13,7 @@
 #include "ScanLockHold.h"
 #include "TagReadAhead.h"
 #include "Tagger.h"
+#include "TitlesChanges.h"
 #include "UnchangedFiles.h"
 #include "UserMessages.h"
 #include "XMLClassic.h"
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <functional>
 #include <future>
+#include <optional>
 
 namespace {
 // A scan answers a stop request by stopping: when it returns, whichever way,
@@ -350,10 +352,19 @@ bool TLibManager::ScanFiles2(bool) {
     const int threads = ReadThreads > 0 ? ReadThreads : oTagger->EffectiveReadThreads();
     int seen = 0;
     limitPaths();
+    // The listing notes the files' states and their folders' pictures as it
+    // reads the folders.
+    quorvel::library::TWalkStats walk;
+    walk.StartedNs = quorvel::library::WallClockNs();
+    oTagger->WalkStats = &walk;
     oTagger->ReadAllFilesFromXMLByFolder([&](const QStringList& fFiles) {
         seen += int(fFiles.size());
-        refresh.ProcessFiles(fFiles, threads);
+        refresh.ProcessFiles(fFiles, threads, &walk);
+        // A scan folder's notes are not needed after its files.
+        walk.Files.clear();
+        walk.Folders.clear();
     });
+    oTagger->WalkStats = nullptr;
     reportNotTaken();
     // Runs after a cancel too: what was written stays consistent.
     refresh.ProcessStop();
@@ -428,9 +439,21 @@ void TLibManager::deleteChangedTitles(TDBSQLite& fLite, const QString& fFolder, 
         return;
     quorvel::library::TUnchangedFiles known(oTitles.get(), &fLite);
     known.Load(paths);
+    QStringList gone;
     for (qsizetype i = 0; i < rows.size(); ++i)
-        if (!known.Unchanged(paths.at(i)))
+        if (!known.Unchanged(paths.at(i))) {
             fKeys << rows.at(i);
+            gone << paths.at(i);
+        }
+    if (fKeys.isEmpty())
+        return;
+    // The states of those files are dropped first: the deletes then leave
+    // the others valid, and the library's change counter need not move (the
+    // rescan that follows does not read every row again). When the states
+    // cannot be written, the deletes move it.
+    std::optional<quorvel::titleschanges::TStatesKept> kept;
+    if (known.ForgetNow(gone))
+        kept.emplace(*oDBObj);
     for (qsizetype i = 0; i < fKeys.size(); i += 500) {
         QStringList in;
         for (qint64 k : fKeys.mid(i, 500))

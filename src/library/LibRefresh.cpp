@@ -8,6 +8,7 @@
 #include "LibCoreManager.h"
 #include "LibLookups.h"
 #include "TagReadAhead.h"
+#include "TitlesChanges.h"
 #include "UnchangedFiles.h"
 
 #include <QFileInfo>
@@ -47,6 +48,15 @@ TLibRefresh::TLibRefresh(TLibCoreManager* fManager, const QString& fLibraryFile,
 
 TLibRefresh::~TLibRefresh() {
     waitFTS();
+    endScanInserts();
+}
+
+void TLibRefresh::endScanInserts() {
+    if (!oScanInserts)
+        return;
+    oScanInserts = false;
+    if (TDBObjectRoot* db = oManager ? oManager->DBObj() : nullptr; db && db->GetConnected())
+        quorvel::titleschanges::SetStatesKept(*db, false);
 }
 
 bool TLibRefresh::IsConnected() const {
@@ -70,12 +80,18 @@ void TLibRefresh::ProcessInitiate() {
     TFTSLite* fts = oManager->FTS();
     oKnown = std::make_unique<quorvel::library::TUnchangedFiles>(
         oManager->Titles(), fts && IsConnected() ? fts->LibraryLite() : nullptr);
+    oKnown->Begin();
     if (TDBCovers* covers = oManager->Titles()->DBCovers)
         covers->SetBatchMode(true);
     // Each file's writes are small: they are committed together, a few
     // hundred files at a time, instead of file by file.
-    if (TDBObjectRoot* db = oManager->DBObj())
+    if (TDBObjectRoot* db = oManager->DBObj()) {
         db->SetWriteBatch(true);
+        // The scan adds rows only for files that have none: what is kept of
+        // the other files stays true.
+        quorvel::titleschanges::SetStatesKept(*db, true);
+        oScanInserts = true;
+    }
     oSinceCommit = 0;
     // Values left without titles are removed once, at the end.
     oManager->Lookups()->SetDeferStray(true);
@@ -114,13 +130,14 @@ void TLibRefresh::rememberRead(const TReadItem& fItem, qint64 fNdx) {
         oKnown->Remember(fItem.Path, fNdx, pictureFileOf(fItem.Data), fItem.PictureStamp);
 }
 
-void TLibRefresh::ProcessFiles(const QStringList& fFiles, int fThreads) {
+void TLibRefresh::ProcessFiles(const QStringList& fFiles, int fThreads,
+                               const quorvel::library::TWalkStats* fWalk) {
     if (fFiles.isEmpty() || stopped())
         return;
     // The files' states are taken before any of them is read.
     waitFTS(); // the side database's connection is the full-text index's
     if (oKnown)
-        oKnown->Load(fFiles);
+        oKnown->Load(fFiles, fWalk);
     QStringList toRead;
     toRead.reserve(fFiles.size());
     for (const QString& f : fFiles) {
@@ -255,6 +272,7 @@ void TLibRefresh::ProcessStop() {
     oManager->Titles()->ReleaseScanStatements();
     if (TDBObjectRoot* db = oManager->DBObj())
         db->SetWriteBatch(false);
+    endScanInserts();
     if (TDBCovers* covers = oManager->Titles()->DBCovers)
         covers->SetBatchMode(false);
     flushFTS();

@@ -18,6 +18,7 @@ class TLibCoreManager;
 
 namespace quorvel::library {
 struct TReadItem;
+struct TWalkStats;
 class TUnchangedFiles;
 } // namespace quorvel::library
 
@@ -45,7 +46,9 @@ public:
     // Reads a list ahead on worker threads and processes it in order. Files
     // unchanged since the scan that last read them are not read (unless
     // ReadEveryFile): their rows stay as they are.
-    void ProcessFiles(const QStringList& fFiles, int fThreads);
+    // fWalk: what the listing saw of the files, when it noted it.
+    void ProcessFiles(const QStringList& fFiles, int fThreads,
+                      const quorvel::library::TWalkStats* fWalk = nullptr);
     void ProcessStop();
     void KillProcess() { oStop.Request(); }
     // Reads and compares every file, unchanged on disk or not.
@@ -92,6 +95,10 @@ private:
     QHash<qint64, int> oWithoutValues;
     void flushFTS();
     void waitFTS();
+    // While on, the rows the scan inserts do not move the library's titles
+    // change counter.
+    bool oScanInserts = false;
+    void endScanInserts();
     // Files written since the last commit of the write batch. A thousand, as
     // the full import commits: each commit writes again every index page the
     // batch touched (500: 10 % longer scans).

@@ -227,6 +227,7 @@ bool TTagger::ReadAllFilesFromXMLByFolder(const TProcessFolder& fCB) {
         s.oRootFolders = QStringList{root};
         s.oFilesExtentions = masks.isEmpty() ? QStringList{QStringLiteral("*.none")} : masks;
         s.PToStop = oStop;
+        s.WalkStats = WalkStats;
         s.SetActions({escaddlist});
         if (!s.SearchfilesRecursively()) {
             ok = false;

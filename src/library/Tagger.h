@@ -106,6 +106,9 @@ public:
     // When not empty, used instead of the scan folders / formats of the
     // settings file (a scripted import of given folders).
     QStringList OverrideScanFolders;
+    // Where the listing of the scan folders notes what it sees of the files
+    // and their folders' pictures (FolderWalk.h), when given.
+    quorvel::library::TWalkStats* WalkStats = nullptr;
     QStringList OverrideFormats;
     // The longest folder (without its last '/') and file name the library
     // stores, in characters; 0: no limit. A longer one is not listed (the

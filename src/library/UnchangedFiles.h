@@ -6,6 +6,11 @@
 // file it names are as they were then. Anything else (a new, changed, moved
 // or vanished file, duplicate rows, a library scanned before the states were
 // kept) is read as usual.
+//
+// Whether each kept state still names the one row of its file is known
+// without reading TITLES when the library's titles change counter has not
+// moved since the states were saved (TitlesChanges.h); otherwise the rows'
+// keys and paths are read once and the states that no longer match dropped.
 #include "FileStamps.h"
 #include "FileStates.h"
 
@@ -13,6 +18,8 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 class TDBSQLite;
 class TDBTitles;
@@ -25,10 +32,15 @@ public:
     // (every file is read) and nothing is kept.
     TUnchangedFiles(TDBTitles* fTitles, TDBSQLite* fLite);
 
+    // Finds whether the kept states match the library's rows (reading the
+    // rows' keys and paths when that is not known). Done by the first Load
+    // when not called before; call it outside a write batch (it may add the
+    // change counter to the library).
+    void Begin();
     // Learns what is kept of fFiles (their common folder and its subfolders)
-    // and the rows TITLES holds for them, and stats them. Call before any of
-    // them is read.
-    void Load(const QStringList& fFiles);
+    // and stats them (taking the states fWalk holds). Call before any of them
+    // is read.
+    void Load(const QStringList& fFiles, const TWalkStats* fWalk = nullptr);
     // Whether a file given to Load is unchanged (see above).
     bool Unchanged(const QString& fPath);
 
@@ -41,8 +53,12 @@ public:
                   const TPictureStamp& fPicture);
     // Drops what is kept of a file (read without a row, duplicate rows).
     void Forget(const QString& fPath);
+    // Drops what is kept of fPaths at once (before their rows are deleted).
+    bool ForgetNow(const QStringList& fPaths);
     // Writes what was learnt; states of files under the loaded folders that
-    // were not listed are dropped.
+    // were not listed are dropped. The states are marked as matching the
+    // library when they did at Begin and the change counter has not moved
+    // since.
     bool Save();
 
     // Seconds between a file's last modification and its reading below which
@@ -53,8 +69,15 @@ private:
     QString coversStamp(const QString& fFolder, const TPictureStamp& fPicture);
     const TPictureStamp& folderStamp(const QString& fFolder);
 
+    bool underLoaded(const QString& fPath) const;
+
     TDBTitles* oTitles;
     TDBSQLite* oLite;
+    bool oBegun = false;
+    bool oTitlesRead = false; // oKeys holds every row; oKnown every state
+    bool oMaySync = false;    // the states may be marked as matching at Save
+    std::optional<qint64> oCounterAtBegin, oSyncedBefore;
+    QStringList oLoadedFolders;
     QHash<QString, quorvel::filestates::TFileState> oKnown; // as loaded
     QHash<QString, qint64> oKeys;                           // row of each path; -1: several
     QHash<QString, TFileStat> oStats;                       // taken by Load

@@ -43,6 +43,24 @@
 #include <iterator>
 #include <memory>
 
+namespace {
+
+// "Refresh folders (read every file again)": the refresh that runs while one
+// of these is alive reads and compares every file, unchanged on disk or not.
+class TRereadEveryFile {
+public:
+    TRereadEveryFile() { gOn = true; }
+    ~TRereadEveryFile() { gOn = false; }
+    TRereadEveryFile(const TRereadEveryFile&) = delete;
+    TRereadEveryFile& operator=(const TRereadEveryFile&) = delete;
+    static bool On() { return gOn; }
+
+private:
+    static inline bool gOn = false;
+};
+
+} // namespace
+
 using quorvel::TrText;
 using TFontTarget = TMainQuorvelPlayForm::TFontTarget;
 
@@ -188,6 +206,10 @@ void TMainQuorvelPlayForm::wireCommands() {
         AddFolders(chooser.Folders());
     });
     c.Bind(QStringLiteral("actRefreshFolders"), [this] { refreshFolders(); });
+    c.Bind(QStringLiteral("actRefreshFoldersReread"), [this] {
+        const TRereadEveryFile reread;
+        refreshFolders();
+    });
     // Edit
     c.Bind(QStringLiteral("actReload"), [this] {
         oSearch->clear();
@@ -465,13 +487,22 @@ void TMainQuorvelPlayForm::runScan(const QStringList& fFolders, const QString& f
     }
     const QStringList folders = TLibManager::NormaliseFolderList(fFolders);
     QAction* cmd = Command(QStringLiteral("actRefreshFolders"));
+    QAction* reread = Command(QStringLiteral("actRefreshFoldersReread"));
     cmd->setEnabled(false);
+    reread->setEnabled(false);
     TLoopInteruptionForm::RunModal(this, TrText("Indexing Library"), Library(), [&] {
-        return Library().Run([folders](TLibrarySession& fSession) {
-            return fSession.Manager() && fSession.Manager()->RefreshFolders(folders);
+        return Library().Run([folders, every = TRereadEveryFile::On()](TLibrarySession& fSession) {
+            TLibManagerPlayer* man = fSession.Manager();
+            if (!man)
+                return false;
+            man->RereadAll = every;
+            const bool done = man->RefreshFolders(folders);
+            man->RereadAll = false;
+            return done;
         });
     });
     cmd->setEnabled(true);
+    reread->setEnabled(true);
     LoadLibraryData(false);
 }
 

@@ -2,16 +2,21 @@
 // last read them: reads counted, changes that must be seen (tags, covers
 // beside the audio, moved files), the reread that sees what a kept time
 // hides, a library without remembered states, "Refresh folders", and rows
-// equal to those of a scan that compares every file.
+// equal to those of a scan that compares every file; rows changed by other
+// writers of the library.
 #include "DBSQLite.h"
 #include "FTSLite.h"
 #include "LibTestEnv.h"
 #include "TagReadAhead.h"
+#include "TitlesChanges.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -299,6 +304,24 @@ TEST_F(Rescan, RefreshFoldersKeepsTheTitlesOfUnchangedFiles) {
     EXPECT_EQ(E.AllTitles(), (QStringList{"Aria", "Kyrie", "Variatio 1"}));
 }
 
+TEST_F(Rescan, RefreshFoldersKeepsTheStatesInLineWithTheRowsItDeletes) {
+    namespace changes = quorvel::titleschanges;
+    ASSERT_EQ(Scan(), 4);
+    const std::optional<qint64> counter = changes::Counter(*E.DB);
+    ASSERT_TRUE(counter.has_value());
+    // The changed file's row is deleted and written again: its state goes
+    // with the row, the others stay valid and the counter does not move.
+    Rewrite("Mozart/Requiem/02.flac", Requiem("Agnus"));
+    EXPECT_EQ(Refresh({M("Mozart/Requiem")}), 1);
+    EXPECT_EQ(changes::Counter(*E.DB), counter);
+    EXPECT_EQ(Scan(), 0);
+    Rewrite("Mozart/Requiem/02.flac", Requiem("Credo"), 2);
+    EXPECT_EQ(Scan(), 1);
+    EXPECT_EQ(Summary().Updated, 1);
+    EXPECT_EQ(E.AllTitles(), (QStringList{"Aria", "Credo", "Kyrie", "Variatio 1"}));
+    EXPECT_EQ(E.Ints("SELECT COUNT(*) FROM TITLES WHERE FILENAME = '02.flac'"), QList<qint64>{1});
+}
+
 TEST_F(Rescan, AFullImportRemembersWhatItRead) {
     ASSERT_TRUE(E.Man->ScanFiles(true, true, false));
     EXPECT_EQ(Scan(), 0);
@@ -310,4 +333,55 @@ TEST_F(Rescan, AFullImportRemembersWhatItRead) {
     Rewrite("Mozart/Requiem/02.flac", Requiem("Agnus"));
     EXPECT_EQ(Scan(), 1);
     EXPECT_EQ(E.AllTitles(), (QStringList{"Agnus", "Kyrie", "Variatio 1"}));
+}
+
+TEST_F(Rescan, RowsChangedByOtherWritersAreSeen) {
+    namespace changes = quorvel::titleschanges;
+    ASSERT_EQ(Scan(), 4);
+    ASSERT_EQ(Scan(), 0);
+    // A row's file name changed behind the scan's back: its file has no row
+    // any more and is read as a new title.
+    E.Exec("UPDATE TITLES SET FILENAME = 'gone.flac' WHERE TITLE = 'Kyrie'");
+    EXPECT_EQ(Scan(), 1);
+    EXPECT_EQ(Summary().Inserted, 1);
+    E.Exec("DELETE FROM TITLES WHERE FILENAME = 'gone.flac'");
+    EXPECT_EQ(FileOf("Kyrie"), QStringLiteral("01.flac"));
+    EXPECT_EQ(Scan(), 0);
+
+    // The counter's trigger dropped (another program), then a row deleted:
+    // the trigger is made again and the row's file read.
+    E.Exec("DROP TRIGGER TITLES_FILE_CHANGES");
+    E.Exec("DELETE FROM TITLES WHERE TITLE = 'Aria'");
+    EXPECT_EQ(Scan(), 1);
+    EXPECT_EQ(E.AllTitles(), (QStringList{"Aria", "Credo", "Kyrie", "Variatio 1"}));
+    EXPECT_EQ(Scan(), 0);
+
+    // Another program adds a second row for a file and commits only after a
+    // scan: that scan cannot see the row, and the next one must.
+    const QString isql = QStandardPaths::findExecutable(QStringLiteral("isql-fb")).isEmpty()
+                             ? QStringLiteral("isql")
+                             : QStringLiteral("isql-fb");
+    const std::optional<qint64> before = changes::Counter(*E.DB);
+    ASSERT_TRUE(before.has_value());
+    QProcess other;
+    other.setProcessChannelMode(QProcess::MergedChannels);
+    other.start(isql, {QStringLiteral("-u"), QStringLiteral("SYSDBA"), E.LibFile});
+    ASSERT_TRUE(other.waitForStarted());
+    other.write(
+        QStringLiteral("SET AUTODDL OFF;\nINSERT INTO TITLES (FILEDIR, FILENAME, TITLE) VALUES ('%1', "
+                       "'02.mp3', 'Copy');\n")
+            .arg(M("Bach/Goldberg"))
+            .toUtf8());
+    ASSERT_TRUE(other.waitForBytesWritten(5000));
+    for (int i = 0; i < 200 && changes::Counter(*E.DB) == before; ++i)
+        QThread::msleep(100);
+    ASSERT_NE(changes::Counter(*E.DB), before)
+        << "the other program's insert did not run: " << other.readAll().toStdString();
+    EXPECT_EQ(Scan(), 0);
+    other.write("COMMIT;\nEXIT;\n");
+    ASSERT_TRUE(other.waitForBytesWritten(5000));
+    other.closeWriteChannel();
+    ASSERT_TRUE(other.waitForFinished(20000));
+    EXPECT_EQ(Scan(), 1);
+    EXPECT_EQ(Summary().Duplicates, QStringList{M("Bach/Goldberg/02.mp3")});
 }

@@ -13,24 +13,35 @@ const QString kCreate = QStringLiteral("CREATE TABLE IF NOT EXISTS FileStates (P
                                        "Ndx INTEGER NOT NULL, Size INTEGER NOT NULL, MTime INTEGER NOT NULL, "
                                        "Inode INTEGER NOT NULL, PictureFile TEXT, Covers TEXT)");
 
+// One row at most: the counter value the states were last known to match.
+const QString kCreateSync =
+    QStringLiteral("CREATE TABLE IF NOT EXISTS FileStatesSync (Id INTEGER PRIMARY KEY "
+                   "CHECK (Id = 1), TitlesChanges INTEGER NOT NULL)");
+
 bool ensureTable(TDBSQLite& fLite) {
-    return fLite.GetConnected() && fLite.EXECQuery(kCreate, true, true);
+    return fLite.GetConnected() && fLite.EXECQuery(kCreate, true, true) &&
+           fLite.EXECQuery(kCreateSync, true, true);
 }
 
 } // namespace
 
 QHash<QString, TFileState> LoadFileStates(TDBSQLite& fLite, const QString& fFolder) {
     QHash<QString, TFileState> states;
-    if (fFolder.isEmpty() || !ensureTable(fLite))
+    if (!ensureTable(fLite))
         return states;
-    // The paths below the folder sort between "folder/" and "folder0" ('0'
-    // follows '/'): a range of the primary key.
-    const QString folder = fFolder.endsWith(QLatin1Char('/')) ? fFolder.chopped(1) : fFolder;
     auto ds = fLite.CreateDataset();
-    ds->SetSQL(QStringLiteral("SELECT Path, Ndx, Size, MTime, Inode, PictureFile, Covers FROM FileStates "
-                              "WHERE Path >= :LOW AND Path < :HIGH"));
-    ds->SetParam(QStringLiteral("LOW"), folder + QLatin1Char('/'));
-    ds->SetParam(QStringLiteral("HIGH"), folder + QLatin1Char('0'));
+    const QString select =
+        QStringLiteral("SELECT Path, Ndx, Size, MTime, Inode, PictureFile, Covers FROM FileStates");
+    if (fFolder.isEmpty()) {
+        ds->SetSQL(select);
+    } else {
+        // The paths below the folder sort between "folder/" and "folder0" ('0'
+        // follows '/'): a range of the primary key.
+        const QString folder = fFolder.endsWith(QLatin1Char('/')) ? fFolder.chopped(1) : fFolder;
+        ds->SetSQL(select + QStringLiteral(" WHERE Path >= :LOW AND Path < :HIGH"));
+        ds->SetParam(QStringLiteral("LOW"), folder + QLatin1Char('/'));
+        ds->SetParam(QStringLiteral("HIGH"), folder + QLatin1Char('0'));
+    }
     QString error;
     if (!ds->Open(&error)) {
         quorvel::DebugTrace(QStringLiteral("File states not read: ") + error);
@@ -51,13 +62,34 @@ QHash<QString, TFileState> LoadFileStates(TDBSQLite& fLite, const QString& fFold
     return states;
 }
 
-bool SaveFileStates(TDBSQLite& fLite, const QHash<QString, TFileState>& fStates, const QStringList& fForget) {
-    if (fStates.isEmpty() && fForget.isEmpty())
-        return true;
+std::optional<qint64> LoadSyncedCounter(TDBSQLite& fLite) {
+    if (!ensureTable(fLite))
+        return std::nullopt;
+    auto ds = fLite.CreateDataset();
+    ds->SetSQL(QStringLiteral("SELECT TitlesChanges FROM FileStatesSync WHERE Id = 1"));
+    if (!ds->Open() || ds->RecordCount() < 1)
+        return std::nullopt;
+    return ds->Value(0, 0).toLongLong();
+}
+
+bool SaveFileStates(TDBSQLite& fLite, const QHash<QString, TFileState>& fStates, const QStringList& fForget,
+                    std::optional<qint64> fSynced) {
     if (!ensureTable(fLite))
         return false;
     QString error;
     fLite.StartTransaction();
+    auto sync = fLite.CreateQuery(nullptr, false);
+    sync->SetAutoCommit(false);
+    sync->SetSQL(
+        fSynced ? QStringLiteral("INSERT OR REPLACE INTO FileStatesSync (Id, TitlesChanges) VALUES (1, :N)")
+                : QStringLiteral("DELETE FROM FileStatesSync"));
+    if (fSynced)
+        sync->SetParam(QStringLiteral("N"), *fSynced);
+    if (!sync->Execute(&error)) {
+        fLite.Rollback();
+        quorvel::DebugTrace(QStringLiteral("File states not kept: ") + error);
+        return false;
+    }
     auto forget = fLite.CreateQuery(nullptr, false);
     forget->SetAutoCommit(false);
     forget->SetSQL(QStringLiteral("DELETE FROM FileStates WHERE Path = :PATH"));

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class TDBSQLite;
 
 namespace quorvel::filestates {
@@ -22,12 +24,18 @@ struct TFileState {
     QString Covers;      // stamp of the folder's pictures and of that picture file
 };
 
-// The states of the files in fFolder and its subfolders, by path. Empty when
-// there are none or the side database cannot be read.
+// The states of the files in fFolder and its subfolders, by path; of every
+// file when fFolder is empty. Empty when there are none or the side database
+// cannot be read.
 QHash<QString, TFileState> LoadFileStates(TDBSQLite& fLite, const QString& fFolder);
 
-// Writes fStates (replacing those of the same paths) and removes the states
-// of fForget, in one transaction.
-bool SaveFileStates(TDBSQLite& fLite, const QHash<QString, TFileState>& fStates, const QStringList& fForget);
+// The value of the library's titles change counter at which every state
+// kept names the one row of its file (none when that is not known).
+std::optional<qint64> LoadSyncedCounter(TDBSQLite& fLite);
+
+// Writes fStates (replacing those of the same paths), removes the states of
+// fForget and keeps fSynced as the synchronised counter, in one transaction.
+bool SaveFileStates(TDBSQLite& fLite, const QHash<QString, TFileState>& fStates, const QStringList& fForget,
+                    std::optional<qint64> fSynced);
 
 } // namespace quorvel::filestates

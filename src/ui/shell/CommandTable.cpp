@@ -22,6 +22,7 @@ const QList<TCommandSpec>& MainMenuCommands() {
         {"menuMusic", "", "Music", nullptr, K::Menu},
         {"actAddFolders", "Music", "Add folders to the library", nullptr},
         {"actRefreshFolders", "Music", "Refresh folders from the library", nullptr},
+        {"actRefreshFoldersReread", "Music", "Refresh folders (read every file again)", nullptr},
         {"actRemoveFolders", "Music", "Remove selected folders from library", "Ctrl+D"},
         {"actReconstitute", "Music", "Reconstitute the library", nullptr},
         {"actRemoveDuplicates", "Music", "Remove duplicate entries", nullptr},

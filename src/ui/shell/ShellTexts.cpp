@@ -36,6 +36,7 @@ void RegisterShellTexts() {
             // Music
             {"Add folders to the library", "Ajouter des dossiers à la librairie"},
             {"Refresh folders from the library", "Actualiser des dossiers de la librairie"},
+            {"Refresh folders (read every file again)", "Actualiser les dossiers (relire chaque fichier)"},
             {"Remove selected folders from library", "Retirer de la librairie les dossiers sélectionnés"},
             {"Reconstitute the library", "Reconstituer la librairie"},
             {"Remove duplicate entries", "Supprimer les doublons"},

@@ -169,6 +169,8 @@ TEST_F(MainWindow, LanguageSwitchRetranslatesMenusAndToolBarAndReloads) {
     EXPECT_EQ(window->Command(QStringLiteral("menuFile"))->text(), QStringLiteral("Fichier"));
     EXPECT_EQ(window->Command(QStringLiteral("actAddFolders"))->text(),
               QStringLiteral("Ajouter des dossiers à la librairie"));
+    EXPECT_EQ(window->Command(QStringLiteral("actRefreshFoldersReread"))->text(),
+              QStringLiteral("Actualiser les dossiers (relire chaque fichier)"));
     EXPECT_EQ(window->SelectionToolBar()->findChild<QAction*>(QStringLiteral("tbSearch"))->text(),
               QStringLiteral("rechercher"));
     EXPECT_EQ(window->LibraryLoads(), loads + 1);
