@@ -174,7 +174,7 @@ template <class TRiff> class TRiffKeepingGenres final : public TRiff {
 public:
     TRiffKeepingGenres(const QString& fPath, bool fWithProperties)
         : TRiff(quorvel::tl::FileName(fPath).constData(), fWithProperties) {
-        if (!this->isValid() || !this->hasID3v2Tag())
+        if (!this->isValid() || !this->hasID3v2Tag() || this->tag()->frameList("TCON").isEmpty())
             return;
         for (unsigned int i = 0; i < this->chunkCount(); ++i) {
             const TagLib::ByteVector name = this->chunkName(i);
@@ -477,9 +477,14 @@ void TId3v2File::listTags(TagLib::File& fFile, QStringList& fLabels, QStringList
         } else if (auto* t = dynamic_cast<TextIdentificationFrame*>(f);
                    t && (id == QLatin1String("TPE1") || id == QLatin1String("TCOM") ||
                          id == QLatin1String("TCON"))) {
-            for (const TagLib::String& s : t->fieldList()) {
+            QStringList values;
+            for (const TagLib::String& s : t->fieldList())
+                values.append(Q(s));
+            if (id == QLatin1String("TCON"))
+                values = quorvel::id3genre::GenresFromStored(values, tag->header()->majorVersion());
+            for (const QString& v : values) {
                 fLabels.append(id);
-                fValues.append(Q(s));
+                fValues.append(v);
             }
         } else {
             fLabels.append(id);

@@ -206,6 +206,16 @@ TEST_F(Id3v2GenreTest, OtherPlayersReadTheStoredText) {
     ASSERT_TRUE(f->SetAll(w) && f->SaveFile());
     // mutagen reads the saved 2.3 frame as the same three values.
     EXPECT_EQ(Texts(MutagenDump(path), "TCON"), QStringList({"(03.01) Barock", "Pop", "((x"}));
+    // The tag listing shows the genre values one by one.
+    QStringList labels, listed;
+    f = CreateAudioFileFor(path);
+    f->SetFileName(path);
+    f->ListAllTags(labels, listed, true);
+    QStringList genres;
+    for (int i = 0; i < labels.size(); ++i)
+        if (labels[i] == "TCON")
+            genres.append(listed.value(i));
+    EXPECT_EQ(genres, QStringList({"(03.01) Barock", "Pop", "((x"}));
     EXPECT_EQ(readGenre(path), "(03.01) Barock\\nPop\\n((x");
 }
 
