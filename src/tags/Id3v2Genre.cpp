@@ -29,9 +29,7 @@ TagLib::ByteVector id(const char* fId) {
 // The parameter type of FrameFactory::updateFrame (the frame header class is
 // only named by TagLib's friends).
 template <class T> struct TFirstArgument;
-template <class C, class A> struct TFirstArgument<bool (C::*)(A) const> {
-    using type = A;
-};
+template <class C, class A> struct TFirstArgument<bool (C::*)(A) const> { using type = A; };
 struct TUpdateFrameOf : TagLib::ID3v2::FrameFactory {
     using THeaderPtr = TFirstArgument<decltype(&TUpdateFrameOf::updateFrame)>::type;
 };
@@ -57,9 +55,9 @@ protected:
 
 // "(13)", "(13)Pop", "(RX)", "(13)(26)...": ID3v1 references.
 bool startsWithReference(const QString& fText) {
-    static const QRegularExpression reference(QStringLiteral("^\\((\\d+|RX|CR)\\)"));
+    static const QRegularExpression reference(QStringLiteral("^\\(([0-9]+|RX|CR)\\)"));
     // The program's own top-level codes: "(03) Classical".
-    static const QRegularExpression coded(QStringLiteral("^\\(\\d\\d\\) \\S"));
+    static const QRegularExpression coded(QStringLiteral("^\\([0-9]{2}\\) \\S"));
     return reference.match(fText).hasMatch() && !coded.match(fText).hasMatch();
 }
 

@@ -48,8 +48,8 @@ QByteArray genreTag(int fVersion, const QStringList& fTexts) {
     else
         frame = "TCON" + (fVersion == 4 ? synchsafe(body.size()) : bigEndian(body.size(), 4)) +
                 QByteArray(2, '\0') + body;
-    return "ID3" + QByteArray(1, static_cast<char>(fVersion)) + QByteArray(2, '\0') + synchsafe(frame.size()) +
-           frame;
+    return "ID3" + QByteArray(1, static_cast<char>(fVersion)) + QByteArray(2, '\0') +
+           synchsafe(frame.size()) + frame;
 }
 
 class Id3v2GenreTest : public ::testing::Test {
@@ -116,7 +116,8 @@ TEST_F(Id3v2GenreTest, StoredGenresReadAsWritten) {
         {4, {"(03.01) Barock", "(05) Jazz", "Folk"}, "(03.01) Barock\\n(05) Jazz\\nFolk"},
         {3, {"Jazz"}, "Jazz"},
         {3, {"(Live) Jazz"}, "(Live) Jazz"},
-        {4, {QString::fromUtf8("(07) Musique ancienne – Renaissance")},
+        {4,
+         {QString::fromUtf8("(07) Musique ancienne – Renaissance")},
          QString::fromUtf8("(07) Musique ancienne – Renaissance")},
         // "((" stands for "(" up to version 2.3 only.
         {3, {"((03) Classical"}, "(03) Classical"},
@@ -136,11 +137,16 @@ TEST_F(Id3v2GenreTest, Id3v1ReferencesReadAsTagLibReadsThem) {
         const char* expected;
     };
     const Case cases[] = {
-        {3, "(13)", "13"},          {4, "(13)", "13"},
-        {3, "(13)Pop", "Pop"},      {3, "(13)Rock", "13\\nRock"},
-        {3, "13", "13"},            {4, "13", "13"},
-        {3, "(03)", "03"},          {3, "(RX)", "RX"},
-        {3, "(13)(26)", "13\\n26"}, {3, "(300)Other", "Other"},
+        {3, "(13)", "13"},
+        {4, "(13)", "13"},
+        {3, "(13)Pop", "Pop"},
+        {3, "(13)Rock", "13\\nRock"},
+        {3, "13", "13"},
+        {4, "13", "13"},
+        {3, "(03)", "03"},
+        {3, "(RX)", "RX"},
+        {3, "(13)(26)", "13\\n26"},
+        {3, "(300)Other", "Other"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("v2.%1 %2").arg(c.version).arg(c.stored).toStdString());
@@ -223,7 +229,8 @@ TEST_F(Id3v2GenreTest, EveryFormatKeepsCodedGenres) {
     for (const char* fixture : {"sine.flac", "sine_aac.m4a", "sine.wav", "sine.aif"})
         for (const QString v : {"(03.01) Barock", "(03) Classical", "(13)Pop", "((x) y"}) {
             SCOPED_TRACE(QStringLiteral("%1 %2").arg(fixture, v).toStdString());
-            const QString path = CopyFixture(fixture, dir, QStringLiteral("g%1_%2").arg(++count).arg(fixture));
+            const QString path =
+                CopyFixture(fixture, dir, QStringLiteral("g%1_%2").arg(++count).arg(fixture));
             ASSERT_TRUE(writeGenre(path, v));
             const bool id3 = QString(fixture).endsWith(".wav") || QString(fixture).endsWith(".aif");
             EXPECT_EQ(readGenre(path), id3 && v == "(13)Pop" ? "Pop" : v); // an ID3v1 reference
