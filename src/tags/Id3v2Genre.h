@@ -34,11 +34,11 @@ void RestoreGenreFrames(TagLib::ID3v2::Tag* fTag);
 void TakeStoredGenres(TagLib::ID3v2::Tag& fStored, TagLib::ID3v2::Tag* fInto);
 
 // The genre values of the stored TCON texts of a tag of major version fVersion
-// (texts joined for version 2.3 are split first). Kept as they stand: plain texts, the program's coded genres
-// "(NN) Label" and
-// "(NN.NN...) Label", any other text in parentheses. Resolved as TagLib does:
-// ID3v1 references "(13)", "(13)Pop", "(RX)", "(CR)", "(13)(26)...". In a
-// version 2.3 tag a leading "((" stands for "(".
+// (texts joined for version 2.3 are split first). Kept as they stand: plain
+// texts, the program's coded genres "(NN) Label" and "(NN.NN...) Label", any
+// other text in parentheses. Resolved as TagLib does: ID3v1 references "(13)",
+// "(13)Pop", "(RX)", "(CR)", "(13)(26)...". In a version 2.3 tag a leading "(("
+// stands for "(".
 QStringList GenresFromStored(const QStringList& fStored, unsigned int fVersion);
 
 // The texts to store for the genre values fValues into a tag of major version
