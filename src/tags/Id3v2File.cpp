@@ -1,6 +1,7 @@
 // ID3v2 tags of MP3, WAV and AIFF files, mapped through the format's frame table.
 #include "AudioFormats.h"
 #include "CoverImages.h"
+#include "Id3v2Genre.h"
 #include "LogDebug.h"
 #include "TagLibText.h"
 #include "TagText.h"
@@ -151,6 +152,41 @@ TagLib::ID3v2::Version versionToWrite(TagLib::ID3v2::Tag* fTag) {
     return fTag && fTag->header()->majorVersion() == 3 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4;
 }
 
+// The genre values read from their frame (the genre frame's texts are kept as
+// stored, see Id3v2Genre.h).
+QStringList genreValues(TagLib::ID3v2::Tag* fTag, const QString& fId) {
+    const QStringList values = frameValues(fTag, fId);
+    if (!fTag || effectiveId(fId) != QLatin1String("TCON"))
+        return values;
+    return quorvel::id3genre::GenresFromStored(values, fTag->header()->majorVersion());
+}
+
+// The genre values as they go into the genre frame of the version to be saved.
+QStringList storedGenres(TagLib::ID3v2::Tag* fTag, const QString& fId, const QStringList& fValues) {
+    if (effectiveId(fId) != QLatin1String("TCON"))
+        return fValues;
+    return quorvel::id3genre::StoredGenres(fValues, versionToWrite(fTag) == TagLib::ID3v2::v3 ? 3 : 4);
+}
+
+// A WAV or AIFF file whose genre frames hold the stored texts: TagLib parses
+// their ID3v2 chunk with its own frame factory only.
+template <class TRiff> class TRiffKeepingGenres final : public TRiff {
+public:
+    TRiffKeepingGenres(const QString& fPath, bool fWithProperties)
+        : TRiff(quorvel::tl::FileName(fPath).constData(), fWithProperties) {
+        if (!this->isValid() || !this->hasID3v2Tag() || this->tag()->frameList("TCON").isEmpty())
+            return;
+        for (unsigned int i = 0; i < this->chunkCount(); ++i) {
+            const TagLib::ByteVector name = this->chunkName(i);
+            if (name == "ID3 " || name == "id3 ") {
+                TagLib::ID3v2::Tag stored(this, this->chunkOffset(i), quorvel::id3genre::GenreFrameFactory());
+                quorvel::id3genre::TakeStoredGenres(stored, this->tag());
+                return;
+            }
+        }
+    }
+};
+
 } // namespace
 
 TId3v2File::TId3v2File(TEnumAudioFormats fFormat, int fTypeCode) : TAudioFile(fFormat, fTypeCode) {}
@@ -191,8 +227,10 @@ bool TId3v2File::readTags(TagLib::File& fFile, TAudioDataRead& fValue) {
             fValue.FormatNumberAndCount(frameValues(tag, id).join(QLatin1Char(' ')), QString(), etCDNumber,
                                         etCDCount);
             break;
-        case etArtist:
         case etGenre:
+            fValue.Tag(kind) = genreValues(tag, id).join(sep);
+            break;
+        case etArtist:
         case etComposer:
             fValue.Tag(kind) = frameValues(tag, id).join(sep);
             break;
@@ -274,8 +312,10 @@ bool TId3v2File::writeTags(TagLib::File& fFile, const TAudioDataWrite& fValue) {
         if (kind == etPictureFileName)
             pictureId = id;
         switch (kind) {
-        case etArtist:
         case etGenre:
+            setTextFrame(tag, id, storedGenres(tag, id, SplitValues(v, sep)));
+            break;
+        case etArtist:
         case etComposer:
             setTextFrame(tag, id, SplitValues(v, sep));
             break;
@@ -437,9 +477,14 @@ void TId3v2File::listTags(TagLib::File& fFile, QStringList& fLabels, QStringList
         } else if (auto* t = dynamic_cast<TextIdentificationFrame*>(f);
                    t && (id == QLatin1String("TPE1") || id == QLatin1String("TCOM") ||
                          id == QLatin1String("TCON"))) {
-            for (const TagLib::String& s : t->fieldList()) {
+            QStringList values;
+            for (const TagLib::String& s : t->fieldList())
+                values.append(Q(s));
+            if (id == QLatin1String("TCON"))
+                values = quorvel::id3genre::GenresFromStored(values, tag->header()->majorVersion());
+            for (const QString& v : values) {
                 fLabels.append(id);
-                fValues.append(Q(s));
+                fValues.append(v);
             }
         } else {
             fLabels.append(id);
@@ -466,8 +511,12 @@ Tmp3File::Tmp3File() : TId3v2File(eafmp3, 1) {}
 std::unique_ptr<TagLib::File> Tmp3File::openFile(const QString& fPath, bool fReadOnly,
                                                  bool fWithProperties) const {
     Q_UNUSED(fReadOnly);
-    return std::make_unique<TagLib::MPEG::File>(quorvel::tl::FileName(fPath).constData(), fWithProperties,
-                                                TagLib::AudioProperties::Average);
+    auto file = std::make_unique<TagLib::MPEG::File>(quorvel::tl::FileName(fPath).constData(),
+                                                     quorvel::id3genre::GenreFrameFactory(), fWithProperties,
+                                                     TagLib::AudioProperties::Average);
+    if (file->isValid())
+        quorvel::id3genre::RestoreGenreFrames(file->ID3v2Tag(false));
+    return file;
 }
 
 TagLib::ID3v2::Tag* Tmp3File::id3v2Tag(TagLib::File& fFile, bool fCreate) const {
@@ -510,8 +559,7 @@ bool Tmp3File::saveTagLibFile(TagLib::File& fFile) {
 TWavFile::TWavFile() : TId3v2File(eafwav, 5) {}
 
 std::unique_ptr<TagLib::File> TWavFile::openFile(const QString& fPath, bool, bool fWithProperties) const {
-    return std::make_unique<TagLib::RIFF::WAV::File>(quorvel::tl::FileName(fPath).constData(),
-                                                     fWithProperties);
+    return std::make_unique<TRiffKeepingGenres<TagLib::RIFF::WAV::File>>(fPath, fWithProperties);
 }
 
 TagLib::ID3v2::Tag* TWavFile::id3v2Tag(TagLib::File& fFile, bool) const {
@@ -537,8 +585,7 @@ bool TWavFile::saveTagLibFile(TagLib::File& fFile) {
 TAIFFFile::TAIFFFile() : TId3v2File(eafaiff, 12) {}
 
 std::unique_ptr<TagLib::File> TAIFFFile::openFile(const QString& fPath, bool, bool fWithProperties) const {
-    return std::make_unique<TagLib::RIFF::AIFF::File>(quorvel::tl::FileName(fPath).constData(),
-                                                      fWithProperties);
+    return std::make_unique<TRiffKeepingGenres<TagLib::RIFF::AIFF::File>>(fPath, fWithProperties);
 }
 
 TagLib::ID3v2::Tag* TAIFFFile::id3v2Tag(TagLib::File& fFile, bool) const {
