@@ -115,6 +115,12 @@ protected:
             ds->Close();
         }
         db.DisConnect();
+        // The rescans' file-change counter is added to any library by its
+        // first scan (with a random start), never by the template.
+        lines.removeIf([](const QString& fLine) {
+            return fLine == QLatin1String("trigger TITLES_FILE_CHANGES") ||
+                   fLine == QLatin1String("sequence GEN_TITLES_CHANGES");
+        });
         lines.sort();
         return lines;
     }
