@@ -16,6 +16,7 @@
 #include "AudioSink.h"
 #include "Language.h"
 #include "BenchTools.h"
+#include "TimedApplication.h"
 #include "LibraryWorker.h"
 #include "LibrarySession.h"
 #include "LocalTime.h"
@@ -71,7 +72,7 @@ int main(int argc, char** argv) {
     quorvel::PinLocalTimeZone();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    quorvel::bench::TTimedApplication app(argc, argv);
     const QStringList args = app.arguments();
     auto opt = [&](const char* fName, const QString& fDefault) {
         const qsizetype i = args.indexOf(QLatin1String(fName));
@@ -175,6 +176,7 @@ int main(int argc, char** argv) {
 
     QList<double> composerMs, compositionMs;
     longest = 0;
+    app.ResetLongest();
     TSelectionPanel* composers = browser.Panel(etComposer);
     const int composerRows = composers->RowCount();
     for (int i = 0; i < repeat && composerRows > 0; ++i) {
@@ -202,8 +204,9 @@ int main(int argc, char** argv) {
                 median(compositionMs),
                 compositionMs.isEmpty() ? 0 : *std::max_element(compositionMs.begin(), compositionMs.end()),
                 browser.Titles().RowCount());
-    std::printf("  longest window stall while choosing: %.0f ms; the panels taking an answer: median %.1f ms\n",
-                longest / 1e6, median(windowMs));
+    std::printf("  longest window stall while choosing: %.0f ms (longest event %s); the panels taking an answer: "
+                "median %.1f ms\n",
+                longest / 1e6, qUtf8Printable(app.Longest()), median(windowMs));
 
     // Type-ahead in the album panel, everything listed.
     browser.SetFixedPanel(etAlbum);

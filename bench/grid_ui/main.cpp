@@ -8,6 +8,7 @@
 // bench_grid_ui [--library FILE] [--titles N] [--screenshots DIR]
 #include "AppContext.h"
 #include "BenchTools.h"
+#include "TimedApplication.h"
 #include "LibraryWorker.h"
 #include "LibrarySession.h"
 #include "LocalTime.h"
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
     quorvel::PinLocalTimeZone();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    quorvel::bench::TTimedApplication app(argc, argv);
     const QStringList args = app.arguments();
     auto opt = [&](const char* fName, const QString& fDefault) {
         const qsizetype i = args.indexOf(QLatin1String(fName));
@@ -117,14 +118,16 @@ int main(int argc, char** argv) {
                                                      });
         t.start();
         meter.Start();
+        app.ResetLongest();
         while (all < 0)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         settle(20);
         const double stall = meter.StopMs();
         QObject::disconnect(c);
         QObject::disconnect(r);
-        std::printf("  reload %d: first screen %lld ms, %d titles shown %lld ms, longest stall %.1f ms\n", round + 1,
-                    firstScreen, grid.RowCount(), all, stall);
+        std::printf("  reload %d: first screen %lld ms, %d titles shown %lld ms, longest stall %.1f ms; longest "
+                    "event %s\n",
+                    round + 1, firstScreen, grid.RowCount(), all, stall, qUtf8Printable(app.Longest()));
     }
 
     if (!shots.isEmpty()) {
