@@ -182,13 +182,7 @@ bool TDBFirebirdIBDAC::Connect() {
 bool TDBFirebirdIBDAC::DropDatabase() {
     if (!d->Conn)
         return false;
-    for (TDBEventAlerter* a : oAlerters)
-        a->Stop();
-    d->EventQuery.reset();
-    d->Side.reset();
-    d->SideRows.reset();
-    d->ScanLock.reset();
-    ReleaseStatements();
+    releaseAttachmentUsers();
     QString err;
     const bool ok = d->Conn->Drop(err);
     if (!ok)
@@ -197,15 +191,19 @@ bool TDBFirebirdIBDAC::DropDatabase() {
     return ok;
 }
 
-void TDBFirebirdIBDAC::DisConnect() {
+void TDBFirebirdIBDAC::releaseAttachmentUsers() {
     for (TDBEventAlerter* a : oAlerters)
         a->Stop();
     d->EventQuery.reset();
     d->Side.reset();
     d->SideRows.reset();
     d->ScanLock.reset();
-    d->ScanLockTakes = 0;
     ReleaseStatements();
+}
+
+void TDBFirebirdIBDAC::DisConnect() {
+    releaseAttachmentUsers();
+    d->ScanLockTakes = 0;
     if (d->Conn)
         d->Conn->Close();
     d->Conn.reset();

@@ -108,6 +108,9 @@ protected:
     quorvel::db::IDriver* Driver() override;
 
 private:
+    // Stops and drops what uses the attachment (event listeners, side
+    // attachments, the scan lock, kept statements) before it goes.
+    void releaseAttachmentUsers();
     // The first column of fSQL (its :TBNAME bound to fTable in upper case),
     // trimmed, appended to fList; false (traced for fCaller) on error.
     bool catalogueNames(const QString& fSQL, const QString& fTable, const QString& fCaller,

@@ -580,6 +580,20 @@ void endTransaction(TFbRef<ITransaction>& fTra, bool fCommit) {
     fTra.Ended(!st.Failed());
 }
 
+// For an attachment made only to create or set up a database: true when
+// fStatus (of the call that made fAttachment) shows no error, after
+// detaching it; else the error in fError.
+bool detachAfter(TStatus& fStatus, IAttachment* fAttachment, QString& fError) {
+    TFbRef<IAttachment> att(fAttachment);
+    if (fStatus.Failed()) {
+        fError = fStatus.Text();
+        return false;
+    }
+    att->detach(&fStatus);
+    att.Ended(!fStatus.Failed());
+    return true;
+}
+
 } // namespace
 
 // ---- connection ---------------------------------------------------------------
@@ -639,15 +653,8 @@ bool TConnection::CreateDatabase(const QString& fPath, const QString& fUser, con
         dpb.Int(isc_dpb_connect_timeout, fConnectTimeout);
     if (!fForcedWrites)
         dpb.Int(isc_dpb_force_write, 0);
-    TFbRef<IAttachment> att(
-        dispatcher()->createDatabase(&st, toPath(fPath).constData(), dpb.Length(), dpb.Buffer()));
-    if (st.Failed()) {
-        fError = st.Text();
-        return false;
-    }
-    att->detach(&st);
-    att.Ended(!st.Failed());
-    return true;
+    return detachAfter(st, dispatcher()->createDatabase(&st, toPath(fPath).constData(), dpb.Length(), dpb.Buffer()),
+                       fError);
 }
 
 bool TConnection::SetForcedWrites(const QString& fPath, const QString& fUser, const QString& fPassword,
@@ -658,15 +665,8 @@ bool TConnection::SetForcedWrites(const QString& fPath, const QString& fUser, co
     if (!fPassword.isEmpty())
         dpb.Str(isc_dpb_password, fPassword.toUtf8());
     dpb.Int(isc_dpb_force_write, fOn ? 1 : 0);
-    TFbRef<IAttachment> att(
-        dispatcher()->attachDatabase(&st, toPath(fPath).constData(), dpb.Length(), dpb.Buffer()));
-    if (st.Failed()) {
-        fError = st.Text();
-        return false;
-    }
-    att->detach(&st);
-    att.Ended(!st.Failed());
-    return true;
+    return detachAfter(st, dispatcher()->attachDatabase(&st, toPath(fPath).constData(), dpb.Length(), dpb.Buffer()),
+                       fError);
 }
 
 void TConnection::SetBatch(bool fOn, QString& fError) {
