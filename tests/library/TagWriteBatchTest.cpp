@@ -67,8 +67,9 @@ TEST(TagWriteBatch, EveryFileIsWrittenOrReportedAtItsPositionOnTheCallingThread)
     ASSERT_EQ(outcome.size(), 10);
     for (int i = 0; i < files.size(); ++i) {
         EXPECT_EQ(outcome[i], i == 4 ? 0 : 1) << i;
-        if (i != 4)
+        if (i != 4) {
             EXPECT_EQ(Composer(files[i]), QStringLiteral("New")) << i;
+        }
     }
     std::sort(reported.begin(), reported.end());
     EXPECT_EQ(reported, (QList<int>{-104, 0, 1, 2, 3, 5, 6, 7, 8, 9})) << "each file once";
