@@ -14,14 +14,13 @@
 
 #include "AppContext.h"
 #include "AudioSink.h"
-#include "Language.h"
 #include "BenchTools.h"
-#include "TimedApplication.h"
-#include "LibraryWorker.h"
+#include "Language.h"
 #include "LibrarySession.h"
-#include "LocalTime.h"
+#include "LibraryWorker.h"
 #include "PlayerController.h"
 #include "TemplateLibrary.h"
+#include "TimedApplication.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -40,6 +39,8 @@
 using namespace quorvel::browser;
 using quorvel::context::TAppContext;
 using quorvel::context::TLibraryWorker;
+
+using quorvel::bench::OptionValue;
 
 namespace {
 
@@ -69,27 +70,21 @@ bool waitShown(TSelectionBrowser& fBrowser) {
 } // namespace
 
 int main(int argc, char** argv) {
-    quorvel::PinLocalTimeZone();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    quorvel::bench::PrepareWindowProcess();
     quorvel::bench::TTimedApplication app(argc, argv);
     const QStringList args = app.arguments();
-    auto opt = [&](const char* fName, const QString& fDefault) {
-        const qsizetype i = args.indexOf(QLatin1String(fName));
-        return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : fDefault;
-    };
     if (args.contains(QStringLiteral("--help"))) {
         std::printf("bench_browser_ui [--library FILE] [--titles 100000] [--repeat 20] [--shots DIR]\n");
         return 0;
     }
-    const int titles = opt("--titles", QStringLiteral("100000")).toInt();
-    const int repeat = std::max(1, opt("--repeat", QStringLiteral("20")).toInt());
+    const int titles = OptionValue(args, "--titles", QStringLiteral("100000")).toInt();
+    const int repeat = std::max(1, OptionValue(args, "--repeat", QStringLiteral("20")).toInt());
     if (args.contains(QStringLiteral("--fill")))
-        return quorvel::bench::FillLibraryFile(opt("--library", {}), titles);
+        return quorvel::bench::FillLibraryFile(OptionValue(args, "--library"), titles);
 
     QTemporaryDir home;
     quorvel::bench::UsePrivateHome(home.path());
-    const QString library = opt("--library", home.path() + QStringLiteral("/BROWSER.FDB"));
+    const QString library = OptionValue(args, "--library", home.path() + QStringLiteral("/BROWSER.FDB"));
     // Filled in a process of its own: the figures below are this process's.
     if (!quorvel::bench::PrepareFilledLibrary(app.applicationFilePath(), library, titles))
         return 1;
@@ -237,7 +232,7 @@ int main(int argc, char** argv) {
     std::printf("  peak memory of the program at the end (after the reloads and choices): %ld MB\n",
                 quorvel::bench::MaxRssKb() / 1024);
 
-    const QString shots = opt("--shots", {});
+    const QString shots = OptionValue(args, "--shots");
     if (shots.isEmpty())
         return 0;
     const struct {

@@ -8,12 +8,11 @@
 // bench_grid_ui [--library FILE] [--titles N] [--screenshots DIR]
 #include "AppContext.h"
 #include "BenchTools.h"
-#include "TimedApplication.h"
-#include "LibraryWorker.h"
-#include "LibrarySession.h"
-#include "LocalTime.h"
-#include "TemplateLibrary.h"
 #include "Language.h"
+#include "LibrarySession.h"
+#include "LibraryWorker.h"
+#include "TemplateLibrary.h"
+#include "TimedApplication.h"
 #include "gallery/CoverGallery.h"
 #include "grid/GridRows.h"
 #include "grid/TitlesColumns.h"
@@ -41,6 +40,8 @@
 using namespace quorvel::context;
 using quorvel::grid::TTitlesGrid;
 
+using quorvel::bench::OptionValue;
+
 namespace {
 
 
@@ -55,28 +56,22 @@ void settle(int fMs) {
 } // namespace
 
 int main(int argc, char** argv) {
-    quorvel::PinLocalTimeZone();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    quorvel::bench::PrepareWindowProcess();
     quorvel::bench::TTimedApplication app(argc, argv);
     const QStringList args = app.arguments();
-    auto opt = [&](const char* fName, const QString& fDefault) {
-        const qsizetype i = args.indexOf(QLatin1String(fName));
-        return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : fDefault;
-    };
     if (args.contains(QStringLiteral("--help"))) {
         std::printf("bench_grid_ui [--library FILE] [--titles 100000] [--screenshots DIR]\n");
         return 0;
     }
-    const int titles = opt("--titles", QStringLiteral("100000")).toInt();
+    const int titles = OptionValue(args, "--titles", QStringLiteral("100000")).toInt();
     // --screenshots DIR: pictures of the grid and the gallery, in English and French.
-    const QString shots = opt("--screenshots", {});
+    const QString shots = OptionValue(args, "--screenshots");
     if (args.contains(QStringLiteral("--fill")))
-        return quorvel::bench::FillLibraryFile(opt("--library", {}), titles);
+        return quorvel::bench::FillLibraryFile(OptionValue(args, "--library"), titles);
 
     QTemporaryDir home;
     quorvel::bench::UsePrivateHome(home.path());
-    const QString library = opt("--library", home.path() + QStringLiteral("/GRID.FDB"));
+    const QString library = OptionValue(args, "--library", home.path() + QStringLiteral("/GRID.FDB"));
     // Filled in a process of its own: the figures below are this process's.
     if (!quorvel::bench::PrepareFilledLibrary(app.applicationFilePath(), library, titles))
         return 1;

@@ -2,6 +2,7 @@
 
 #include "FillLibrary.h"
 #include "LibrarySession.h"
+#include "LocalTime.h"
 #include "TemplateLibrary.h"
 
 #include <QFile>
@@ -13,6 +14,17 @@
 #include <cstdio>
 
 namespace quorvel::bench {
+
+void PrepareWindowProcess() {
+    quorvel::PinLocalTimeZone();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+QString OptionValue(const QStringList& fArgs, const char* fName, const QString& fDefault) {
+    const qsizetype i = fArgs.indexOf(QLatin1String(fName));
+    return i >= 0 && i + 1 < fArgs.size() ? fArgs.at(i + 1) : fDefault;
+}
 
 long MaxRssKb() {
     rusage u{};

@@ -4,6 +4,7 @@
 // thread (the longest gap between ticks of a 10 ms timer).
 #include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>
@@ -11,6 +12,12 @@
 class TLibManagerPlayer;
 
 namespace quorvel::bench {
+
+// Before the application object of a window benchmark: the local time zone
+// pinned and, unless one is chosen, the offscreen platform.
+void PrepareWindowProcess();
+// The value after the option fName ("--titles 1000") in fArgs, else fDefault.
+QString OptionValue(const QStringList& fArgs, const char* fName, const QString& fDefault = {});
 
 // Peak resident memory of this process, in KB.
 long MaxRssKb();

@@ -16,18 +16,17 @@
 #include "AppFolders.h"
 #include "AudioLibraryGenerator.h"
 #include "BenchTools.h"
-#include "TimedApplication.h"
 #include "LibCoreManager.h"
 #include "LibManagerPlayer.h"
-#include "LibraryWorker.h"
 #include "LibrarySession.h"
-#include "LocalTime.h"
+#include "LibraryWorker.h"
 #include "MainQuorvelPlayForm.h"
 #include "Settings.h"
 #include "Startup.h"
 #include "SyntheticLibrary.h"
 #include "Tagger.h"
 #include "TemplateLibrary.h"
+#include "TimedApplication.h"
 #include "grid/TitlesGrid.h"
 #include "shell/SearchBox.h"
 
@@ -45,6 +44,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+
+using quorvel::bench::OptionValue;
 
 namespace {
 
@@ -182,33 +183,27 @@ int measure(const QString& fLibrary, const QString& fWord, int fTitles, const QS
 int main(int argc, char** argv) {
     QElapsedTimer started;
     started.start();
-    quorvel::PinLocalTimeZone();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    quorvel::bench::PrepareWindowProcess();
     qputenv("QUORVEL_AUDIO_OUTPUT", "null");
     quorvel::bench::TTimedApplication app(argc, argv);
     const QStringList args = app.arguments();
-    auto opt = [&](const char* fName, const QString& fDefault) {
-        const qsizetype i = args.indexOf(QLatin1String(fName));
-        return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : fDefault;
-    };
     if (args.contains(QStringLiteral("--help"))) {
         std::printf("bench_main_window [--library FILE] [--titles 100000]\n");
         return 0;
     }
-    const int titles = opt("--titles", QStringLiteral("100000")).toInt();
+    const int titles = OptionValue(args, "--titles", QStringLiteral("100000")).toInt();
     if (args.contains(QStringLiteral("--fill")))
-        return fill(opt("--library", {}), titles);
+        return fill(OptionValue(args, "--library"), titles);
     if (args.contains(QStringLiteral("--measure")))
-        return measure(opt("--library", {}), opt("--word", {}), titles, opt("--scan-folder", {}),
-                       started.nsecsElapsed());
+        return measure(OptionValue(args, "--library"), OptionValue(args, "--word"), titles,
+                       OptionValue(args, "--scan-folder"), started.nsecsElapsed());
     if (args.contains(QStringLiteral("--baseline")))
-        return baselineScan(opt("--library", {}), opt("--scan-folder", {}));
+        return baselineScan(OptionValue(args, "--library"), OptionValue(args, "--scan-folder"));
 
     QTemporaryDir home;
     quorvel::bench::UsePrivateHome(home.path());
     qputenv("XDG_MUSIC_DIR", (home.path() + QStringLiteral("/Music")).toUtf8());
-    const QString library = opt("--library", home.path() + QStringLiteral("/MAINWINDOW.FDB"));
+    const QString library = OptionValue(args, "--library", home.path() + QStringLiteral("/MAINWINDOW.FDB"));
     if (!QFile::exists(library) && !quorvel::CreateLibraryFromTemplate(library))
         return 1;
     QProcess filler;
@@ -226,12 +221,12 @@ int main(int argc, char** argv) {
         return 1;
     std::printf("library: %s\n", qUtf8Printable(library));
     std::fflush(stdout);
-    const int scanFiles = opt("--scan", QStringLiteral("0")).toInt();
+    const int scanFiles = OptionValue(args, "--scan", QStringLiteral("0")).toInt();
     QString scanFolder;
     QString windowLibrary = library;
     double baselineMs = 0;
     if (scanFiles > 0) {
-        scanFolder = opt("--dir", home.path() + QStringLiteral("/added"));
+        scanFolder = OptionValue(args, "--dir", home.path() + QStringLiteral("/added"));
         quorvel::bench::TGeneratedLibrary generated;
         if (!quorvel::bench::GenerateAudioLibrary(scanFolder, scanFiles, generated))
             return 1;

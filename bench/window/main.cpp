@@ -10,13 +10,12 @@
 // (--no-view: the model without a view over it, to tell the view's share of a
 // stall from the rest)
 #include "AppFolders.h"
+#include "BenchTools.h"
 #include "DBDataset.h"
 #include "DBFirebirdIBDAC.h"
-#include "BenchTools.h"
 #include "LibManagerPlayer.h"
-#include "LibraryWorker.h"
 #include "LibrarySession.h"
-#include "LocalTime.h"
+#include "LibraryWorker.h"
 #include "ResultSetModel.h"
 #include "SyntheticLibrary.h"
 #include "TemplateLibrary.h"
@@ -36,6 +35,8 @@
 #include <cstdio>
 
 using namespace quorvel::context;
+
+using quorvel::bench::OptionValue;
 
 namespace {
 
@@ -89,29 +90,23 @@ double runInline(TLibManagerPlayer& fMan, const TSelectionRequest& fRequest, int
 } // namespace
 
 int main(int argc, char** argv) {
-    quorvel::PinLocalTimeZone();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    quorvel::bench::PrepareWindowProcess();
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    auto opt = [&](const char* fName, const QString& fDefault) {
-        const qsizetype i = args.indexOf(QLatin1String(fName));
-        return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : fDefault;
-    };
     if (args.contains(QStringLiteral("--help"))) {
         std::printf("bench_window [--library FILE] [--titles 100000] [--repeat 5] [--no-view]\n");
         return 0;
     }
-    const int titles = opt("--titles", QStringLiteral("100000")).toInt();
-    const int repeat = std::max(1, opt("--repeat", QStringLiteral("5")).toInt());
+    const int titles = OptionValue(args, "--titles", QStringLiteral("100000")).toInt();
+    const int repeat = std::max(1, OptionValue(args, "--repeat", QStringLiteral("5")).toInt());
     if (args.contains(QStringLiteral("--fill")))
-        return quorvel::bench::FillLibraryFile(opt("--library", {}), titles);
+        return quorvel::bench::FillLibraryFile(OptionValue(args, "--library"), titles);
 
     QTemporaryDir home;
     quorvel::bench::UsePrivateHome(home.path());
     // --library FILE keeps the filled library for later runs (bench_scan's
     // --filter-library makes the same library).
-    const QString library = opt("--library", home.path() + QStringLiteral("/WINDOW.FDB"));
+    const QString library = OptionValue(args, "--library", home.path() + QStringLiteral("/WINDOW.FDB"));
     // Filled (or its full-text index made) in a process of its own, so that
     // the figures below are this process's alone.
     if (!quorvel::bench::PrepareFilledLibrary(app.applicationFilePath(), library, titles))
