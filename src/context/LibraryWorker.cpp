@@ -36,6 +36,12 @@ QList<TPanelRows> panelRows(TLibManagerPlayer& fMan) {
     return out;
 }
 
+// A request that lists the whole library: no choice, no filter.
+bool isReload(const TSelectionRequest& fRequest) {
+    return fRequest.Reload || (fRequest.Choices.isEmpty() && fRequest.Rating.isEmpty() && fRequest.Recent <= 0 &&
+                               fRequest.Text.trimmed().isEmpty());
+}
+
 } // namespace
 
 void ApplySelection(TLibManagerPlayer& fMan, const TSelectionRequest& fRequest) {
@@ -49,7 +55,7 @@ void ApplySelection(TLibManagerPlayer& fMan, const TSelectionRequest& fRequest) 
         }
     }
     const bool noChoice = fRequest.Choices.isEmpty() && fRequest.Rating.isEmpty() && fRequest.Recent <= 0;
-    if (fRequest.Reload || (noChoice && fRequest.Text.trimmed().isEmpty())) {
+    if (isReload(fRequest)) {
         fMan.ReloadLibraryData();
         return;
     }
@@ -265,9 +271,9 @@ quint64 TLibraryWorker::Requery(const TSelectionRequest& fRequest) {
         }
         if (IsLatestRequery(id))
             emit SelectionReady(id, result);
-        // The titles are listed: the free-text filter's side statements are
-        // made ready meanwhile (once), for the first search.
-        if (man && s.Connected() && fRequest.Text.trimmed().isEmpty())
+        // The whole library is listed: the free-text filter's side
+        // statements are made ready meanwhile, for the first search.
+        if (man && s.Connected() && isReload(fRequest))
             man->PrepareSearch();
     });
     return id;
