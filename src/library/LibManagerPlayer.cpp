@@ -2,8 +2,8 @@
 
 #include "BufferPanels.h"
 #include "CustomAudioDBObjects.h"
-#include "DBObjectRoot.h"
 #include "DBColumnStore.h"
+#include "DBObjectRoot.h"
 #include "DBTitles.h"
 #include "FlatLookups.h"
 #include "KeyedTitles.h"
