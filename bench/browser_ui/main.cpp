@@ -21,6 +21,7 @@
 #include "PlayerController.h"
 #include "TemplateLibrary.h"
 #include "TimedApplication.h"
+#include "shell/ProgramStyle.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -72,6 +73,7 @@ bool waitShown(TSelectionBrowser& fBrowser) {
 int main(int argc, char** argv) {
     quorvel::bench::PrepareWindowProcess();
     quorvel::bench::TTimedApplication app(argc, argv);
+    quorvel::ui::SetProgramStyle(); // as the program paints
     const QStringList args = app.arguments();
     if (args.contains(QStringLiteral("--help"))) {
         std::printf("bench_browser_ui [--library FILE] [--titles 100000] [--repeat 20] [--shots DIR]\n");
@@ -170,6 +172,18 @@ int main(int argc, char** argv) {
     std::printf("  \"Reload library data\", every panel and the titles: median %.0f ms\n", median(reloadMs));
 
     QList<double> composerMs, compositionMs;
+    // Each choice's longest stall, counted until its answer has been painted
+    // (a short pause after it is shown).
+    QList<double> choiceStalls;
+    double worstStall = 0;
+    auto choiceDone = [&] {
+        QEventLoop settle;
+        QTimer::singleShot(30, &settle, &QEventLoop::quit);
+        settle.exec();
+        choiceStalls << longest / 1e6;
+        worstStall = std::max(worstStall, longest / 1e6);
+        longest = 0;
+    };
     longest = 0;
     app.ResetLongest();
     TSelectionPanel* composers = browser.Panel(etComposer);
@@ -183,6 +197,7 @@ int main(int argc, char** argv) {
         if (!waitShown(browser))
             return 1;
         composerMs << t.nsecsElapsed() / 1e6;
+        choiceDone();
         TSelectionPanel* compositions = browser.FixedPanel();
         if (compositions->RowCount() == 0)
             continue;
@@ -192,6 +207,7 @@ int main(int argc, char** argv) {
         if (!waitShown(browser))
             return 1;
         compositionMs << t.nsecsElapsed() / 1e6;
+        choiceDone();
     }
     std::printf("  one composer: panels to the right and titles refreshed, median %.1f ms (max %.1f)\n",
                 median(composerMs), composerMs.isEmpty() ? 0 : *std::max_element(composerMs.begin(), composerMs.end()));
@@ -199,9 +215,11 @@ int main(int argc, char** argv) {
                 median(compositionMs),
                 compositionMs.isEmpty() ? 0 : *std::max_element(compositionMs.begin(), compositionMs.end()),
                 browser.Titles().RowCount());
-    std::printf("  longest window stall while choosing: %.0f ms (longest event %s); the panels taking an answer: "
-                "median %.1f ms\n",
-                longest / 1e6, qUtf8Printable(app.Longest()), median(windowMs));
+    const long under = std::count_if(choiceStalls.begin(), choiceStalls.end(), [](double fMs) { return fMs < 16; });
+    std::printf("  longest window stall while choosing: %.0f ms (longest event %s); median of the %lld choices' "
+                "longest stalls %.1f ms, %ld of them under 16 ms; the panels taking an answer: median %.1f ms\n",
+                worstStall, qUtf8Printable(app.Longest()), static_cast<long long>(choiceStalls.size()),
+                median(choiceStalls), under, median(windowMs));
 
     // Type-ahead in the album panel, everything listed.
     browser.SetFixedPanel(etAlbum);

@@ -18,6 +18,7 @@
 #include "grid/TitlesColumns.h"
 #include "grid/TitlesGrid.h"
 #include "grid/TitlesModel.h"
+#include "shell/ProgramStyle.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -58,6 +59,7 @@ void settle(int fMs) {
 int main(int argc, char** argv) {
     quorvel::bench::PrepareWindowProcess();
     quorvel::bench::TTimedApplication app(argc, argv);
+    quorvel::ui::SetProgramStyle(); // as the program paints
     const QStringList args = app.arguments();
     if (args.contains(QStringLiteral("--help"))) {
         std::printf("bench_grid_ui [--library FILE] [--titles 100000] [--screenshots DIR]\n");

@@ -4,13 +4,18 @@
 #include <QApplication>
 #include <QString>
 
+#include <vector>
+
 namespace quorvel::bench {
 
 // A QApplication that times every event it delivers on the window thread
-// from the event loop (not those sent from inside another), to name what a stall was spent on.
+// from the event loop (not those sent from inside another), to name what a
+// stall was spent on, and how much of it the thread spent on the processor.
+// With QUORVEL_TRACE_EVENTS set, each new longest event is written to the
+// standard error with the events sent from inside it that took over 0.3 ms.
 class TTimedApplication : public QApplication {
 public:
-    TTimedApplication(int& fArgc, char** fArgv) : QApplication(fArgc, fArgv) {}
+    TTimedApplication(int& fArgc, char** fArgv);
     bool notify(QObject* fReceiver, QEvent* fEvent) override;
     // Forgets the events timed so far.
     void ResetLongest();
@@ -25,6 +30,13 @@ private:
     bool oNestedLoop = false; // the event ran an event loop of its own
     qint64 oLongestNs = 0;
     QString oWhat;
+    const bool oTrace;
+    struct TInner {
+        int Depth;
+        QString What;
+        qint64 Ns, CpuNs;
+    };
+    std::vector<TInner> oInner; // traced: the events inside the current one
 };
 
 } // namespace quorvel::bench

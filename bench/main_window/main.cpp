@@ -29,6 +29,7 @@
 #include "TimedApplication.h"
 #include "grid/TitlesGrid.h"
 #include "shell/SearchBox.h"
+#include "shell/ProgramStyle.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -186,6 +187,7 @@ int main(int argc, char** argv) {
     quorvel::bench::PrepareWindowProcess();
     qputenv("QUORVEL_AUDIO_OUTPUT", "null");
     quorvel::bench::TTimedApplication app(argc, argv);
+    quorvel::ui::SetProgramStyle(); // as the program paints
     const QStringList args = app.arguments();
     if (args.contains(QStringLiteral("--help"))) {
         std::printf("bench_main_window [--library FILE] [--titles 100000]\n");

@@ -13,6 +13,7 @@
 #include "player/PlayerPanel.h"
 #include "player/PlayerToolBar.h"
 #include "player/QueueView.h"
+#include "shell/ProgramStyle.h"
 
 #include <QApplication>
 #include <QDir>
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    quorvel::ui::SetProgramStyle(); // as the program paints
     int seconds = 60;
     QString shots;
     const QStringList args = app.arguments();

@@ -19,6 +19,8 @@
 #include "ResultSetModel.h"
 #include "SyntheticLibrary.h"
 #include "TemplateLibrary.h"
+#include "TimedApplication.h"
+#include "shell/ProgramStyle.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -91,7 +93,8 @@ double runInline(TLibManagerPlayer& fMan, const TSelectionRequest& fRequest, int
 
 int main(int argc, char** argv) {
     quorvel::bench::PrepareWindowProcess();
-    QApplication app(argc, argv);
+    quorvel::bench::TTimedApplication app(argc, argv);
+    quorvel::ui::SetProgramStyle(); // as the program paints
     const QStringList args = app.arguments();
     if (args.contains(QStringLiteral("--help"))) {
         std::printf("bench_window [--library FILE] [--titles 100000] [--repeat 5] [--no-view]\n");
@@ -172,6 +175,8 @@ int main(int argc, char** argv) {
     struct TFigures {
         QList<double> First, Filled, Stall, Inline;
         int Rows = 0;
+        double WorstStall = -1;
+        QString WorstEvent; // the longest event of the worst run
     };
     QList<TFigures> figures(all.size());
     for (int round = 0; round < repeat; ++round)
@@ -181,6 +186,7 @@ int main(int argc, char** argv) {
             lastTick = started;
             longest = 0;
             ticker.start();
+            app.ResetLongest();
             waiting = worker.Requery(all[s].Request);
             while (filled < 0)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -193,6 +199,10 @@ int main(int argc, char** argv) {
             figures[s].Filled << filled / 1e6;
             figures[s].Stall << longest / 1e6;
             figures[s].Rows = rows;
+            if (longest / 1e6 > figures[s].WorstStall) {
+                figures[s].WorstStall = longest / 1e6;
+                figures[s].WorstEvent = app.Longest();
+            }
         }
     const long windowPeakMb = quorvel::bench::MaxRssKb() / 1024;
     if (!inlineSession.Open(library, &error))
@@ -213,6 +223,10 @@ int main(int argc, char** argv) {
         std::printf("  %-22s %9d %9.1f %11.1f %12.1f %6.2fx %9.1f\n", all[s].Name, f.Rows, median(f.First),
                     median(f.Filled), median(f.Inline), ratio, stall);
     }
+    for (int s = 0; s < all.size(); ++s)
+        std::printf("  %-22s stall median of %lld runs %.1f ms; the worst run's longest event: %s\n", all[s].Name,
+                    static_cast<long long>(figures[s].Stall.size()), median(figures[s].Stall),
+                    qUtf8Printable(figures[s].WorstEvent));
     std::printf("  longest stall of the window thread (worst run): %s 16 ms\n", ok ? "under" : "NOT under");
     std::printf("  peak memory of the window side (worker, model, view; every title listed): %ld MB\n",
                 windowPeakMb);

@@ -1,5 +1,6 @@
 #include "LibraryWorker.h"
 
+#include "BackgroundThread.h"
 #include "DBDataset.h"
 #include "DBEventAlerter.h"
 #include "DBFirebirdIBDAC.h"
@@ -116,6 +117,7 @@ TLibraryWorker::TLibraryWorker(QObject* fParent) : QObject(fParent), d(std::make
     oThread->start();
     // Messages raised on the worker are shown on this object's thread.
     post([this] {
+        quorvel::LowerCurrentThreadPriority();
         d->Messages = std::make_unique<quorvel::TMessageScope>(
             [this](quorvel::TMessageKind fKind, const QString& fText) { return ask(int(fKind), fText); });
     });

@@ -6,12 +6,15 @@
 #include "DBObjectRoot.h"
 #include "LogDebug.h"
 #include "SideReader.h"
+#include "StoreRelease.h"
 
 #include <QRegularExpression>
 
 #include <utility>
 
 using quorvel::db::TBoundValue;
+using quorvel::db::NewColumnStore;
+using quorvel::db::ShareColumnStore;
 using quorvel::db::TColumnStore;
 using quorvel::db::TResultSnapshot;
 
@@ -134,7 +137,7 @@ bool TDBField::SetValue(const QVariant& fValue) {
 
 // ---- TDBDataset -----------------------------------------------------------
 
-TDBDataset::TDBDataset(TDBObjectRoot* fDB) : oDB(fDB), oStore(std::make_shared<TColumnStore>()) {}
+TDBDataset::TDBDataset(TDBObjectRoot* fDB) : oDB(fDB), oStore(NewColumnStore()) {}
 
 TDBDataset::~TDBDataset() {
     SetMaster(nullptr, QString(), QString());
@@ -205,7 +208,7 @@ bool TDBDataset::Open(QString* fError) {
             return readWhole();
         if (fError)
             *fError = fText;
-        oStore = std::make_shared<TColumnStore>();
+        oStore = NewColumnStore();
         notifyDetails();
         return false;
     };
@@ -314,7 +317,7 @@ bool TDBDataset::Open(QString* fError) {
     } else {
         oDB->keepStatement(false, parsed.Positional, std::move(st));
     }
-    oStore = std::shared_ptr<TColumnStore>(std::move(store));
+    oStore = ShareColumnStore(std::move(store));
     oState = TState::Browse;
     oRow = oStore->Rows > 0 ? 0 : -1;
     oEof = oStore->Rows == 0;
@@ -379,7 +382,7 @@ void TDBDataset::Close() {
     if (oState == TState::Inactive)
         return;
     oState = TState::Inactive;
-    oStore = std::make_shared<TColumnStore>();
+    oStore = NewColumnStore();
     oEditBuffer.clear();
     oRow = -1;
     oEof = true;
@@ -847,7 +850,7 @@ void TDBDataset::RestoreSQL() {
 
 void TDBDataset::detach() {
     if (oStore && oStore.use_count() > 1)
-        oStore = std::make_shared<TColumnStore>(*oStore);
+        oStore = ShareColumnStore(std::make_unique<TColumnStore>(*oStore));
 }
 
 TResultSnapshot TDBDataset::Snapshot() const {

@@ -9,6 +9,7 @@
 #include "SiblingChannel.h"
 #include "Startup.h"
 #include "shell/DesktopActions.h"
+#include "shell/ProgramStyle.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("QuorvelPlayLite"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("quorvelplaylite")));
     quorvel::InstallMessageBoxes();
+    quorvel::ui::SetProgramStyle();
 
     // Files given on the command line (or by the desktop entry) go to the
     // playing queue; a player already running takes them instead.

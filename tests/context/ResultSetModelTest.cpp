@@ -3,9 +3,12 @@
 #include "DBDataset.h"
 #include "DevartLiteDataModule.h"
 #include "ResultSetModel.h"
+#include "StoreRelease.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -120,3 +123,29 @@ TEST_F(ResultSetModel, FirstRowsArriveFirstAndTheRestIsAppended) {
 }
 
 } // namespace
+
+// Letting go of a whole library's rows on the window thread must not spend
+// the milliseconds that giving the memory back takes: a large store is freed
+// on a thread of its own, a small one at once; either way the rows held stay
+// readable until the last holder lets go.
+TEST_F(ResultSetModel, LargeRowsAreFreedOffTheThreadThatLetsGo) {
+    auto ds = open(QStringLiteral("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 30000) "
+                                  "SELECT I, 'title ' || I AS NAME FROM N"));
+    ASSERT_EQ(ds->RecordCount(), 30000);
+    TResultSnapshot large = ds->Snapshot();
+    auto small = open(QStringLiteral("SELECT 1 AS ONE, 'two' AS TWO"));
+    TResultSnapshot few = small->Snapshot();
+
+    const long before = quorvel::db::ColumnStoresReleasedInBackground();
+    ds.reset(); // the snapshot alone holds the rows now
+    EXPECT_EQ(large.Text(29999, 1), QStringLiteral("title 30000"));
+    small.reset();
+    few = {};
+    EXPECT_EQ(quorvel::db::ColumnStoresReleasedInBackground(), before); // freed at once
+    large = {};
+    QElapsedTimer waited;
+    waited.start();
+    while (quorvel::db::ColumnStoresReleasedInBackground() == before && waited.elapsed() < 5000)
+        QThread::msleep(5);
+    EXPECT_EQ(quorvel::db::ColumnStoresReleasedInBackground(), before + 1);
+}

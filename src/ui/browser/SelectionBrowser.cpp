@@ -405,11 +405,11 @@ void TSelectionBrowser::panelsReady(quint64 fId, const QList<quorvel::context::T
 }
 
 void TSelectionBrowser::showPanels(const QList<quorvel::context::TPanelRows>& fPanels) {
-    setUpdatesEnabled(false);
+    // Only the panels whose rows changed are repainted (turning updates off
+    // and on again would repaint the whole browser).
     for (const quorvel::context::TPanelRows& rows : fPanels)
         if (TSelectionPanel* p = Panel(rows.Tag))
             p->SetRows(rows.Rows);
-    setUpdatesEnabled(true);
 }
 
 bool TSelectionBrowser::applyNextPending() {

@@ -272,7 +272,6 @@ void TSelectionPanel::SetRows(const TResultSnapshot& fRows) {
         return;
     }
     oHasRows = !fRows.IsNull();
-    setUpdatesEnabled(false);
     if (oTree) {
         oTreeModel->SetSnapshot(fRows);
         ExpandAll();
@@ -281,7 +280,6 @@ void TSelectionPanel::SetRows(const TResultSnapshot& fRows) {
     }
     if (oSelected)
         setCurrent(indexOfKey(oKey)); // the choice stays highlighted when listed
-    setUpdatesEnabled(true);
     RefreshCountLine();
     showNoData();
 }

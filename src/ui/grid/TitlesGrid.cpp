@@ -9,6 +9,7 @@
 #include "LibrarySession.h"
 #include "Translate.h"
 #include "gallery/CoverForm.h"
+#include "gallery/OffThread.h"
 #include "grid/GridLayout.h"
 #include "grid/GridRows.h"
 #include "grid/GridTexts.h"
@@ -38,6 +39,8 @@ using quorvel::db::TResultSnapshot;
 
 namespace {
 constexpr int kCommandCount = int(TTitlesGrid::TCommand::RandomTracks) + 1;
+// Lists shorter than this have their playing time summed at once.
+constexpr int kPlayingTimeInline = 20000;
 } // namespace
 
 TTitlesGrid::TTitlesGrid(quorvel::context::TAppContext& fContext, QWidget* fParent)
@@ -153,10 +156,25 @@ void TTitlesGrid::onSelection(quint64 fId, const TSelectionResult& fResult) {
 }
 
 void TTitlesGrid::titlesChanged() {
-    oPlayingSeconds = quorvel::grid::PlayingSeconds(Titles());
     oCount->setText(CountLine());
     emit CountChanged(RowCount());
-    emit PlayingTimeChanged(CalculatePlayingTime());
+    // Summing the durations of a whole library takes milliseconds: done off
+    // the window thread (the newest sum wins); a short list at once.
+    const quint64 id = ++d->PlayingId;
+    const TResultSnapshot rows = Titles();
+    if (rows.RowCount() < kPlayingTimeInline) {
+        oPlayingSeconds = quorvel::grid::PlayingSeconds(rows);
+        emit PlayingTimeChanged(CalculatePlayingTime());
+        return;
+    }
+    quorvel::gallery::RunOffThread(
+        this, [rows] { return quorvel::grid::PlayingSeconds(rows); },
+        [this, id](qint64 fSeconds) {
+            if (id != d->PlayingId)
+                return;
+            oPlayingSeconds = fSeconds;
+            emit PlayingTimeChanged(CalculatePlayingTime());
+        });
 }
 
 QString TTitlesGrid::CountLine() const {

@@ -24,6 +24,9 @@ struct TTitlesGrid::TPending {
     int RandomCount = 0;
     bool RandomClear = false;
     std::function<quint64()> Reload;
+    // The newest sum of the listed titles' durations made off the window
+    // thread.
+    quint64 PlayingId = 0;
     // A layout read from the library.
     quint64 LayoutId = 0;
     std::shared_ptr<QByteArray> Layout;

@@ -1,5 +1,7 @@
 #include "Skins.h"
 
+#include "shell/ProgramStyle.h"
+
 #include <QApplication>
 #include <QPalette>
 #include <QStyle>
@@ -44,7 +46,7 @@ bool ApplySkin(const QString& fName) {
         QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"));
         if (!fusion)
             return false;
-        QApplication::setStyle(fusion);
+        SetProgramStyle(fusion);
         QApplication::setPalette(darkPalette());
         return true;
     }
@@ -53,8 +55,9 @@ bool ApplySkin(const QString& fName) {
     QStyle* style = QStyleFactory::create(fName);
     if (!style)
         return false;
-    QApplication::setStyle(style);
-    QApplication::setPalette(style->standardPalette());
+    const QPalette palette = style->standardPalette();
+    SetProgramStyle(style);
+    QApplication::setPalette(palette);
     return true;
 }
 

@@ -5,17 +5,25 @@
 #include "XMLClassic.h"
 #include "shell/DesktopActions.h"
 #include "shell/FontSizer.h"
+#include "shell/ProgramStyle.h"
 #include "shell/ScanFoldersForm.h"
 #include "shell/SearchBox.h"
+#include "shell/Skins.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QListWidget>
+#include <QProxyStyle>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <optional>
 
 namespace {
@@ -139,3 +147,41 @@ TEST_F(FolderChooser, ProceedNeedsAFormatAndAFolder) {
 }
 
 } // namespace
+
+namespace {
+
+QImage paintedScrollBar(int fHeight) {
+    QScrollBar bar(Qt::Vertical);
+    bar.resize(14, fHeight);
+    bar.setRange(0, 25000);
+    bar.setValue(1234);
+    // At the window's own pixel ratio, as the window paints it.
+    const qreal ratio = bar.devicePixelRatioF();
+    QImage image(QSize(14, fHeight) * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    bar.render(&image);
+    return image;
+}
+
+} // namespace
+
+// The program's style paints tall scroll bars in bands: the very picture the
+// chosen style paints, at any height, and it stays in force
+// when the user picks a skin.
+TEST(ProgramStyle, PaintsScrollBarsAsTheChosenStyleDoes) {
+    const QString before = QApplication::style()->name();
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    const int heights[] = {30, 79, 81, 360, 1001};
+    QList<QImage> plain;
+    for (int h : heights)
+        plain << paintedScrollBar(h);
+    quorvel::ui::SetProgramStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    for (int i = 0; i < int(std::size(heights)); ++i)
+        EXPECT_TRUE(paintedScrollBar(heights[i]) == plain.at(i)) << heights[i] << " lines";
+    ASSERT_TRUE(quorvel::ui::ApplySkin(QStringLiteral("Windows")));
+    auto* proxy = qobject_cast<QProxyStyle*>(QApplication::style());
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_EQ(proxy->baseStyle()->name().toLower(), QStringLiteral("windows"));
+    quorvel::ui::ApplySkin(before);
+}
