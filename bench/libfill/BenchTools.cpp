@@ -1,5 +1,7 @@
 #include "BenchTools.h"
 
+#include <ctime>
+
 #include "FillLibrary.h"
 #include "LibrarySession.h"
 #include "LocalTime.h"
@@ -59,15 +61,21 @@ bool PrepareFilledLibrary(const QString& fProgram, const QString& fLibrary, int 
     return QProcess::execute(fProgram, {"--fill", "--library", fLibrary, "--titles", QString::number(fTitles)}) == 0;
 }
 
+qint64 MonotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
 TStallMeter::TStallMeter() {
     oTicker.setInterval(10);
     QObject::connect(&oTicker, &QTimer::timeout, [this] { tick(); });
-    oClock.start();
 }
 
 void TStallMeter::Start() {
     oLongest = 0;
-    oLast = oClock.nsecsElapsed();
+    oLast = MonotonicNs();
+    oGapFrom = oLast;
     oTicker.start();
 }
 
@@ -78,8 +86,11 @@ double TStallMeter::StopMs() {
 }
 
 void TStallMeter::tick() {
-    const qint64 now = oClock.nsecsElapsed();
-    oLongest = std::max(oLongest, now - oLast);
+    const qint64 now = MonotonicNs();
+    if (now - oLast > oLongest) {
+        oLongest = now - oLast;
+        oGapFrom = oLast;
+    }
     oLast = now;
 }
 

@@ -33,18 +33,24 @@ int FillLibraryFile(const QString& fLibrary, int fTitles,
 // figures of the caller are its own. False on failure.
 bool PrepareFilledLibrary(const QString& fProgram, const QString& fLibrary, int fTitles);
 
+// The monotonic clock in ns (the clock the stall meter and the timed
+// application share).
+qint64 MonotonicNs();
+
 class TStallMeter {
 public:
     TStallMeter();
     void Start();
     // The longest gap since Start, in ms; the ticks stop.
     double StopMs();
+    // Where the longest gap lay, on the monotonic clock (ns; see MonotonicNs).
+    qint64 GapFromNs() const { return oGapFrom; }
+    qint64 GapToNs() const { return oGapFrom + oLongest; }
 
 private:
     void tick();
     QTimer oTicker;
-    QElapsedTimer oClock;
-    qint64 oLast = 0, oLongest = 0;
+    qint64 oLast = 0, oLongest = 0, oGapFrom = 0;
 };
 
 } // namespace quorvel::bench

@@ -11,6 +11,12 @@ namespace quorvel::bench {
 
 namespace {
 
+qint64 monotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
 // The calling thread's processor time, in ns.
 qint64 threadCpuNs() {
     timespec now{};
@@ -69,13 +75,15 @@ bool TTimedApplication::notify(QObject* fReceiver, QEvent* fEvent) {
     const QString name = fReceiver->objectName();
     const int type = int(fEvent->type());
     ++oDepth;
-    QElapsedTimer t;
-    t.start();
+    const qint64 started = monotonicNs();
     const qint64 cpu = threadCpuNs();
     const bool done = QApplication::notify(fReceiver, fEvent);
-    const qint64 ns = t.nsecsElapsed();
+    const qint64 ns = monotonicNs() - started;
     const qint64 cpuNs = threadCpuNs() - cpu;
     --oDepth;
+    if (oTrace && ns > 100000 && !oNestedLoop)
+        oTop.push_back({started, ns, cpuNs,
+                        QStringLiteral("%1 \"%2\" %3").arg(QString::fromLatin1(cls), name).arg(type)});
     if (ns > oLongestNs && !oNestedLoop) {
         oLongestNs = ns;
         // Time off the processor: the thread waited (a lock, other threads'
@@ -99,6 +107,18 @@ bool TTimedApplication::notify(QObject* fReceiver, QEvent* fEvent) {
 void TTimedApplication::ResetLongest() {
     oLongestNs = 0;
     oWhat.clear();
+}
+
+QString TTimedApplication::EventsBetween(qint64 fFromNs, qint64 fToNs) const {
+    QString out;
+    for (const TTopEvent& e : oTop)
+        if (e.StartNs + e.Ns >= fFromNs && e.StartNs <= fToNs)
+            out += QStringLiteral("  +%1 ms: %2 ms, %3 ms on the processor, %4\n")
+                       .arg((e.StartNs - fFromNs) / 1e6, 0, 'f', 1)
+                       .arg(e.Ns / 1e6, 0, 'f', 2)
+                       .arg(e.CpuNs / 1e6, 0, 'f', 2)
+                       .arg(e.What);
+    return out;
 }
 
 QString TTimedApplication::Longest() const { return oWhat.isEmpty() ? QStringLiteral("none") : oWhat; }

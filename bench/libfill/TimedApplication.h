@@ -23,6 +23,9 @@ public:
     // event loop of their own), in ms, and what it was:
     // "ms (receiver class "object name", event type)".
     QString Longest() const;
+    // Traced: the events (over 0.1 ms) that ran between fFromNs and fToNs on
+    // the monotonic clock, one per line with when each started.
+    QString EventsBetween(qint64 fFromNs, qint64 fToNs) const;
 
 private:
     int oDepth = 0;
@@ -37,6 +40,11 @@ private:
         qint64 Ns, CpuNs;
     };
     std::vector<TInner> oInner; // traced: the events inside the current one
+    struct TTopEvent {
+        qint64 StartNs, Ns, CpuNs;
+        QString What;
+    };
+    std::vector<TTopEvent> oTop; // traced: every top-level event over 0.1 ms
 };
 
 } // namespace quorvel::bench

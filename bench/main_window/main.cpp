@@ -160,7 +160,11 @@ int measure(const QString& fLibrary, const QString& fWord, int fTitles, const QS
     const double allFound = sinceKey.nsecsElapsed() / 1e6;
     std::printf("  all %d titles and the panels %.0f ms after the last key (%.0f ms after the pause)\n",
                 grid.RowCount(), allFound, allFound - 200);
-    std::printf("  longest window stall while typing and filtering: %.0f ms; longest event %s\n", stalls.StopMs(),
+    const double typingStall = stalls.StopMs();
+    if (qEnvironmentVariableIsSet("QUORVEL_TRACE_EVENTS"))
+        std::fprintf(stderr, "events in the longest gap while typing:\n%s",
+                     qUtf8Printable(timedApp().EventsBetween(stalls.GapFromNs(), stalls.GapToNs())));
+    std::printf("  longest window stall while typing and filtering: %.0f ms; longest event %s\n", typingStall,
                 qUtf8Printable(timedApp().Longest()));
     std::printf("  peak memory at the end: %ld MB (aim under 250 MB)\n", quorvel::bench::MaxRssKb() / 1024);
     if (!fScanFolder.isEmpty()) {

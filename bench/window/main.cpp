@@ -2,12 +2,12 @@
 // reloads the library data, selects a composer and runs a free-text filter on
 // a library of synthetic titles (100,000 by default): the longest gap between
 // ticks of a 10 ms timer on the window thread (a stall), the time to the first
-// rows and to the filled titles model, against the same queries run on the
+// rows and to the filled titles grid, against the same queries run on the
 // calling thread as quorvelctl runs them; and the peak memory of the window
 // side.
 //
 // bench_window [--library FILE] [--titles N] [--repeat N] [--no-view]
-// (--no-view: the model without a view over it, to tell the view's share of a
+// (--no-view: the titles grid not shown, to tell the painting's share of a
 // stall from the rest)
 #include "AppFolders.h"
 #include "BenchTools.h"
@@ -16,16 +16,16 @@
 #include "LibManagerPlayer.h"
 #include "LibrarySession.h"
 #include "LibraryWorker.h"
-#include "ResultSetModel.h"
+#include "AppContext.h"
 #include "SyntheticLibrary.h"
 #include "TemplateLibrary.h"
 #include "TimedApplication.h"
+#include "grid/TitlesGrid.h"
 #include "shell/ProgramStyle.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QHeaderView>
 #include <QProcess>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -115,16 +115,23 @@ int main(int argc, char** argv) {
     if (!quorvel::bench::PrepareFilledLibrary(app.applicationFilePath(), library, titles))
         return 1;
 
-    // The window side: a worker, a model and a view over it.
-    TLibraryWorker worker;
-    TResultSetModel model;
-    QTableView view;
-    view.verticalHeader()->setDefaultSectionSize(20);
-    view.setModel(&model);
-    view.resize(1200, 700);
+    // The window side: the program's library worker and its titles grid
+    // (model and view) taking the answers.
+    TAppContext context(TAppContext::TKind::Player);
+    TLibraryWorker& worker = context.Worker();
+    {
+        QEventLoop loop;
+        QObject::connect(&worker, &TLibraryWorker::ConnectionChanged, &loop, &QEventLoop::quit);
+        worker.Open(library);
+        loop.exec();
+        if (!worker.IsConnected())
+            return 1;
+    }
+    quorvel::grid::TTitlesGrid grid(context);
+    grid.resize(1200, 700);
     const bool withView = !args.contains(QStringLiteral("--no-view"));
     if (withView)
-        view.show();
+        grid.show();
     QElapsedTimer clock;
     clock.start();
     qint64 lastTick = 0, longest = 0;
@@ -138,31 +145,34 @@ int main(int argc, char** argv) {
     qint64 firstRows = -1, filled = -1, started = 0;
     quint64 waiting = 0;
     int rows = 0;
-    QObject::connect(&worker, &TLibraryWorker::TitlesHead, &model, [&](quint64 fId, const auto& fRows) {
-        if (fId != waiting)
-            return;
-        model.SetSnapshot(fRows, fId);
-        firstRows = clock.nsecsElapsed() - started;
+    // Connected after the grid's own: the grid has taken the rows when these run.
+    QObject::connect(&worker, &TLibraryWorker::TitlesHead, &grid, [&](quint64 fId, const auto&) {
+        if (fId == waiting)
+            firstRows = clock.nsecsElapsed() - started;
     });
-    QObject::connect(&worker, &TLibraryWorker::SelectionReady, &model,
-                     [&](quint64 fId, const TSelectionResult& fResult) {
+    QObject::connect(&worker, &TLibraryWorker::SelectionReady, &grid,
+                     [&](quint64 fId, const TSelectionResult&) {
                          if (fId != waiting)
                              return;
-                         model.SetSnapshot(fResult.Titles, fId);
                          if (withView)
-                             view.viewport()->repaint(); // the first screen of the filled model
+                             grid.View().viewport()->repaint(); // the first screen of the filled grid
                          filled = clock.nsecsElapsed() - started;
-                         rows = model.rowCount();
+                         rows = grid.RowCount();
                      });
-    {
-        QEventLoop loop;
-        QObject::connect(&worker, &TLibraryWorker::ConnectionChanged, &loop, &QEventLoop::quit);
-        worker.Open(library);
-        loop.exec();
-        if (!worker.IsConnected())
-            return 1;
-    }
     std::printf("bench_window: %d titles, medians of %d\n", titles, repeat);
+    // The floor: the same ticks while nothing runs (the machine's own
+    // scheduling delays), over as many ticks as the scenarios take.
+    double idleStall = 0;
+    {
+        ticker.start();
+        lastTick = clock.nsecsElapsed();
+        longest = 0;
+        QEventLoop idle;
+        QTimer::singleShot(3000, &idle, &QEventLoop::quit);
+        idle.exec();
+        ticker.stop();
+        idleStall = longest / 1e6;
+    }
     TLibrarySession inlineSession;
     QString error;
     QList<TScenario> all;
@@ -227,8 +237,10 @@ int main(int argc, char** argv) {
         std::printf("  %-22s stall median of %lld runs %.1f ms; the worst run's longest event: %s\n", all[s].Name,
                     static_cast<long long>(figures[s].Stall.size()), median(figures[s].Stall),
                     qUtf8Printable(figures[s].WorstEvent));
-    std::printf("  longest stall of the window thread (worst run): %s 16 ms\n", ok ? "under" : "NOT under");
-    std::printf("  peak memory of the window side (worker, model, view; every title listed): %ld MB\n",
+    std::printf("  longest stall of the window thread (worst run): %s 16 ms; with nothing running, the longest gap "
+                "between the same ticks over 3 s: %.1f ms\n",
+                ok ? "under" : "NOT under", idleStall);
+    std::printf("  peak memory of the window side (worker and titles grid; every title listed): %ld MB\n",
                 windowPeakMb);
     return 0;
 }

@@ -15,13 +15,14 @@ constexpr int kNiceStep = 10;
 
 void LowerCurrentThreadPriority() {
     // On Linux a nice value belongs to a thread: the thread id names this
-    // one alone (QThread's priorities do nothing under SCHED_OTHER).
-    const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
+    // one alone (QThread's priorities do nothing under SCHED_OTHER). The
+    // step is taken from the process's main thread, so that a thread started
+    // by a background thread (which inherits its value) is not lowered twice.
     errno = 0;
-    const int now = ::getpriority(PRIO_PROCESS, tid);
-    if (now == -1 && errno != 0)
+    const int base = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::getpid()));
+    if (base == -1 && errno != 0)
         return;
-    ::setpriority(PRIO_PROCESS, tid, now + kNiceStep);
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), base + kNiceStep);
 }
 
 } // namespace quorvel

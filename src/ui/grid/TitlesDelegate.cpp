@@ -5,6 +5,23 @@
 
 namespace quorvel::grid {
 
+const QStaticText& TTitlesDelegate::laidOut(const QString& fText, const QFont& fFont, const QFontMetrics& fMetrics,
+                                            int fWidth) const {
+    QString key = fFont.key();
+    key += QChar(0x1f);
+    key += QString::number(fWidth);
+    key += QChar(0x1f);
+    key += fText;
+    if (const QStaticText* known = oTexts.object(key))
+        return *known;
+    auto* laid = new QStaticText(fMetrics.elidedText(fText, Qt::ElideRight, fWidth));
+    laid->setTextFormat(Qt::PlainText);
+    laid->setTextWidth(-1); // one line
+    laid->prepare(QTransform(), fFont);
+    oTexts.insert(key, laid);
+    return *laid;
+}
+
 void TTitlesDelegate::paint(QPainter* fPainter, const QStyleOptionViewItem& fOption, const QModelIndex& fIndex) const {
     const bool selected = fOption.state & QStyle::State_Selected;
     const QPalette::ColorGroup group =
@@ -20,12 +37,14 @@ void TTitlesDelegate::paint(QPainter* fPainter, const QStyleOptionViewItem& fOpt
         return;
     }
     const QString text = fIndex.data(Qt::DisplayRole).toString();
-    if (text.isEmpty())
+    if (text.isEmpty() || r.width() <= 0)
         return;
     fPainter->setPen(fOption.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-    const QString shown =
-        text.size() * 3 > r.width() ? fOption.fontMetrics.elidedText(text, Qt::ElideRight, r.width()) : text;
-    fPainter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    fPainter->setFont(fOption.font);
+    const QStaticText& laid = laidOut(text, fOption.font, fOption.fontMetrics, r.width());
+    // Centred in the row as a single line of the font.
+    const qreal top = r.y() + (r.height() - fOption.fontMetrics.height()) / 2.0;
+    fPainter->drawStaticText(QPointF(r.x(), top), laid);
 }
 
 } // namespace quorvel::grid

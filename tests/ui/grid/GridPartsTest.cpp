@@ -5,8 +5,11 @@
 #include "grid/GridLayout.h"
 #include "grid/GridRows.h"
 #include "grid/TitlesColumns.h"
+#include "grid/TitlesDelegate.h"
 
 #include <QHeaderView>
+#include <QImage>
+#include <QPainter>
 #include <QStandardItemModel>
 #include <QTableView>
 
@@ -154,3 +157,53 @@ TEST(GridLayout, BytesRoundTripAndUnknownColumns) {
 }
 
 } // namespace
+
+namespace {
+
+// The columns (x) where a cell painted by the grid's delegate left ink on a
+// white image.
+QList<int> inkedColumns(const TTitlesDelegate& fDelegate, const QString& fText, const QRect& fCell, int fWidth) {
+    QStandardItemModel model(1, 1);
+    model.setData(model.index(0, 0), fText);
+    QImage image(fWidth, fCell.bottom() + 4, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QStyleOptionViewItem option;
+    option.rect = fCell;
+    option.font = QFont();
+    option.fontMetrics = QFontMetrics(option.font);
+    option.palette.setColor(QPalette::Text, Qt::black);
+    option.state = QStyle::State_Enabled | QStyle::State_Active;
+    {
+        QPainter painter(&image);
+        fDelegate.paint(&painter, option, model.index(0, 0));
+    }
+    QList<int> inked;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (image.pixel(x, y) != qRgb(255, 255, 255)) {
+                inked << x;
+                break;
+            }
+    return inked;
+}
+
+} // namespace
+
+// Cells keep their text inside them (elided to the cell's width), and a text
+// drawn again at another width is laid out for that width (the laid-out
+// texts are kept between paints).
+TEST(GridDisplay, CellTextStaysInItsCellAtEveryWidth) {
+    TTitlesDelegate delegate;
+    const QString text = QStringLiteral("Goldberg-Variationen BWV 988: Aria mit verschiedenen Veränderungen");
+    const QRect narrow(10, 2, 80, 20), wide(10, 2, 500, 20);
+    for (int round = 0; round < 2; ++round) {
+        const QList<int> n = inkedColumns(delegate, text, narrow, 600);
+        ASSERT_FALSE(n.isEmpty());
+        EXPECT_GE(n.first(), narrow.left());
+        EXPECT_LE(n.last(), narrow.right());
+        const QList<int> w = inkedColumns(delegate, text, wide, 600);
+        ASSERT_FALSE(w.isEmpty());
+        EXPECT_GT(w.last(), narrow.right() + 100) << "laid out for the narrow cell";
+        EXPECT_LE(w.last(), wide.right());
+    }
+}
