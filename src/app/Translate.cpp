@@ -15,13 +15,13 @@ std::shared_mutex gFrenchLock;
 QHash<QString, QString>& french() {
     static QHash<QString, QString> t = {
         {QStringLiteral("Connected"), QStringLiteral("Connecté")},
-        {QStringLiteral("No libraries connected"), QStringLiteral("Aucune librairie connectée")},
-        {QStringLiteral("Librairies"), QStringLiteral("Librairies")},
+        {QStringLiteral("No libraries connected"), QStringLiteral("Aucune bibliothèque connectée")},
+        {QStringLiteral("Librairies"), QStringLiteral("Bibliothèques")},
         {QStringLiteral("File"), QStringLiteral("Fichier")},
         {QStringLiteral("Connect"), QStringLiteral("Connecter")},
         {QStringLiteral("Exit"), QStringLiteral("Quitter")},
         {QStringLiteral("Sorry !\rYou have to be connected to the libary to proceed."),
-         QStringLiteral("Désolé !\rVous devez être connecté à la librairie pour continuer.")},
+         QStringLiteral("Désolé !\rVous devez être connecté à la bibliothèque pour continuer.")},
         {QStringLiteral("Audio files format not supported"), QStringLiteral("Format de fichiers audio non supporté")},
         {QStringLiteral("Cannot Connect to %s"), QStringLiteral("Impossible de se connecter à %s")},
         {QStringLiteral("Patience"), QStringLiteral("Patience")},

@@ -168,7 +168,7 @@ TEST_F(MainWindow, LanguageSwitchRetranslatesMenusAndToolBarAndReloads) {
     window->Command(QStringLiteral("actFrench"))->trigger();
     EXPECT_EQ(window->Command(QStringLiteral("menuFile"))->text(), QStringLiteral("Fichier"));
     EXPECT_EQ(window->Command(QStringLiteral("actAddFolders"))->text(),
-              QStringLiteral("Ajouter des dossiers à la librairie"));
+              QStringLiteral("Ajouter des dossiers à la bibliothèque"));
     EXPECT_EQ(window->Command(QStringLiteral("actRefreshFoldersReread"))->text(),
               QStringLiteral("Actualiser les dossiers (relire chaque fichier)"));
     EXPECT_EQ(window->SelectionToolBar()->findChild<QAction*>(QStringLiteral("tbSearch"))->text(),
