@@ -18,6 +18,7 @@
 #include "Language.h"
 #include "LibrarySession.h"
 #include "LibraryWorker.h"
+#include "OpenLibrary.h"
 #include "PlayerController.h"
 #include "TemplateLibrary.h"
 #include "TimedApplication.h"
@@ -137,13 +138,7 @@ int main(int argc, char** argv) {
         if (panelsShownMs < 0)
             panelsShownMs = t.nsecsElapsed() / 1e6;
     });
-    context.Worker().Open(library);
-    {
-        QEventLoop loop;
-        QObject::connect(&context.Worker(), &TLibraryWorker::ConnectionChanged, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    if (!context.Worker().IsConnected()) {
+    if (!quorvel::bench::OpenLibrary(context.Worker(), library)) {
         std::fprintf(stderr, "not connected\n");
         return 1;
     }

@@ -11,6 +11,7 @@
 #include "Language.h"
 #include "LibrarySession.h"
 #include "LibraryWorker.h"
+#include "OpenLibrary.h"
 #include "TemplateLibrary.h"
 #include "TimedApplication.h"
 #include "gallery/CoverGallery.h"
@@ -80,14 +81,8 @@ int main(int argc, char** argv) {
 
     TAppContext context(TAppContext::TKind::Player);
     TLibraryWorker& worker = context.Worker();
-    {
-        QEventLoop loop;
-        QObject::connect(&worker, &TLibraryWorker::ConnectionChanged, &loop, &QEventLoop::quit);
-        worker.Open(library);
-        loop.exec();
-        if (!worker.IsConnected())
-            return 1;
-    }
+    if (!quorvel::bench::OpenLibrary(worker, library))
+        return 1;
     TTitlesGrid grid(context);
     grid.resize(1400, 800);
     grid.show();

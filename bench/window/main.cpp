@@ -9,6 +9,7 @@
 // bench_window [--library FILE] [--titles N] [--repeat N] [--no-view]
 // (--no-view: the titles grid not shown, to tell the painting's share of a
 // stall from the rest)
+#include "AppContext.h"
 #include "AppFolders.h"
 #include "BenchTools.h"
 #include "DBDataset.h"
@@ -16,7 +17,7 @@
 #include "LibManagerPlayer.h"
 #include "LibrarySession.h"
 #include "LibraryWorker.h"
-#include "AppContext.h"
+#include "OpenLibrary.h"
 #include "SyntheticLibrary.h"
 #include "TemplateLibrary.h"
 #include "TimedApplication.h"
@@ -119,14 +120,8 @@ int main(int argc, char** argv) {
     // (model and view) taking the answers.
     TAppContext context(TAppContext::TKind::Player);
     TLibraryWorker& worker = context.Worker();
-    {
-        QEventLoop loop;
-        QObject::connect(&worker, &TLibraryWorker::ConnectionChanged, &loop, &QEventLoop::quit);
-        worker.Open(library);
-        loop.exec();
-        if (!worker.IsConnected())
-            return 1;
-    }
+    if (!quorvel::bench::OpenLibrary(worker, library))
+        return 1;
     quorvel::grid::TTitlesGrid grid(context);
     grid.resize(1200, 700);
     const bool withView = !args.contains(QStringLiteral("--no-view"));
