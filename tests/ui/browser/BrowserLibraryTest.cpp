@@ -238,6 +238,39 @@ TEST_F(BrowserLibrary, ChoicesNarrowThePanelsToTheirRightAndClearAgain) {
     EXPECT_EQ(listed(etComposition), (QStringList{"Bolero", "Daphnis"}));
 }
 
+namespace {
+// Counts the paint events a widget gets.
+class TPaintCounter : public QObject {
+public:
+    explicit TPaintCounter(QWidget* fWidget) { fWidget->installEventFilter(this); }
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* fEvent) override {
+        if (fEvent->type() == QEvent::Paint)
+            ++Count;
+        return false;
+    }
+};
+} // namespace
+
+// An answer repaints the panels whose rows it changed, not the whole browser
+// (with seven panels over a large library, repainting them all on every
+// choice held the window up).
+TEST_F(BrowserLibrary, AnAnswerRepaintsOnlyThePanelsItChanged) {
+    oBrowser->SetPanels({etComposer, etAlbumArtists, etGenre}, etComposition);
+    settle();
+    choose(etComposer, "Bach");
+    QTest::qWait(100); // the choice's own paints are done
+    TPaintCounter left(panel(etComposer)->View()->viewport());
+    TPaintCounter fixed(panel(etComposition)->View()->viewport());
+    choose(etAlbumArtists, kMassPerformers);
+    QTest::qWait(100);
+    EXPECT_EQ(listed(etComposition), QStringList{kMass});
+    EXPECT_GE(fixed.Count, 1);
+    EXPECT_EQ(left.Count, 0) << "the composers, left of the choice, were repainted";
+}
+
 TEST_F(BrowserLibrary, RearrangingKeepsTheChoicesTheColumnMenuAllows) {
     oBrowser->SetPanels({etComposer, etGenre}, etComposition);
     settle();
