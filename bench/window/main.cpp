@@ -130,11 +130,15 @@ int main(int argc, char** argv) {
     QElapsedTimer clock;
     clock.start();
     qint64 lastTick = 0, longest = 0;
+    qint64 gapFrom = 0; // where the longest gap began, on the monotonic clock
     QTimer ticker;
     ticker.setInterval(10);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - lastTick);
+        if (now - lastTick > longest) {
+            longest = now - lastTick;
+            gapFrom = quorvel::bench::MonotonicNs() - longest;
+        }
         lastTick = now;
     });
     qint64 firstRows = -1, filled = -1, started = 0;
@@ -207,6 +211,9 @@ int main(int argc, char** argv) {
             if (longest / 1e6 > figures[s].WorstStall) {
                 figures[s].WorstStall = longest / 1e6;
                 figures[s].WorstEvent = app.Longest();
+                if (qEnvironmentVariableIsSet("QUORVEL_TRACE_EVENTS"))
+                    std::fprintf(stderr, "%s: events in the longest gap (%.1f ms):\n%s", all[s].Name, longest / 1e6,
+                                 qUtf8Printable(app.EventsBetween(gapFrom, gapFrom + longest)));
             }
         }
     const long windowPeakMb = quorvel::bench::MaxRssKb() / 1024;
