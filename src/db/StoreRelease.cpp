@@ -36,6 +36,10 @@ public:
     void Drop(TColumnStore* fStore) {
         {
             std::lock_guard l(oLock);
+            if (oStop) { // the program is ending: freed here
+                delete fStore;
+                return;
+            }
             if (!oThread.joinable())
                 oThread = std::thread([this] {
                     quorvel::LowerCurrentThreadPriority();
