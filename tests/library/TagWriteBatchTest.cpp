@@ -84,14 +84,17 @@ TEST(TagWriteBatch, NoFileIsStartedOnceTheStopFlagIsRaised) {
     QTemporaryDir dir;
     const QStringList files = MakeFiles(dir.path(), 12);
     quorvel::TStopFlag stop;
-    const QList<int> outcome =
-        WriteTagsToFiles(files, ComposerRecord("New"), 2, [&](int, bool, TAudioDataRead*) { stop.Request(); }, &stop);
+    const int threads = 2;
+    const QList<int> outcome = WriteTagsToFiles(
+        files, ComposerRecord("New"), threads, [&](int, bool, TAudioDataRead*) { stop.Request(); }, &stop);
     int notTried = 0;
     for (int i = 0; i < files.size(); ++i) {
         notTried += outcome[i] < 0 ? 1 : 0;
         EXPECT_EQ(Composer(files[i]), outcome[i] < 0 ? QStringLiteral("Old") : QStringLiteral("New")) << i;
     }
-    EXPECT_GE(notTried, 12 - 3) << "the first file finished and those under way";
+    // Started before the flag was seen: the file reported, the finished ones
+    // waiting to be reported (up to twice the threads) and those under way.
+    EXPECT_GE(notTried, 12 - (1 + 2 * threads + threads)) << "files were started after the stop";
 }
 
 TEST(TagWriteBatch, TheTagEditDoesNotRewriteAFileThatHoldsTheValuesAlready) {
