@@ -10,6 +10,7 @@
 #include "Translate.h"
 #include "gallery/CoverForm.h"
 #include "gallery/OffThread.h"
+#include "grid/ElidingHeader.h"
 #include "grid/GridLayout.h"
 #include "grid/GridRows.h"
 #include "grid/GridTexts.h"
@@ -69,6 +70,7 @@ TTitlesGrid::TTitlesGrid(quorvel::context::TAppContext& fContext, QWidget* fPare
     rows->setSectionResizeMode(QHeaderView::Fixed);
     rows->setDefaultSectionSize(oView->fontMetrics().height() + 6);
     rows->hide();
+    oView->setHorizontalHeader(new TElidingHeader(Qt::Horizontal, oView));
     QHeaderView* header = oView->horizontalHeader();
     header->setSectionsMovable(true);
     header->setSectionsClickable(true);

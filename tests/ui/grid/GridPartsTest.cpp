@@ -2,6 +2,7 @@
 // random draws, the column pickers' items and the layout bytes.
 #include "Translate.h"
 #include "grid/ColumnPicking.h"
+#include "grid/ElidingHeader.h"
 #include "grid/GridLayout.h"
 #include "grid/GridRows.h"
 #include "grid/TitlesColumns.h"
@@ -206,4 +207,23 @@ TEST(GridDisplay, CellTextStaysInItsCellAtEveryWidth) {
         EXPECT_GT(w.last(), narrow.right() + 100) << "laid out for the narrow cell";
         EXPECT_LE(w.last(), wide.right());
     }
+}
+
+// A column caption wider than its column ends with an ellipsis within it;
+// one that fits is shown whole.
+TEST(GridDisplay, HeaderCaptionsEndWithAnEllipsisWhenTooWide) {
+    QStandardItemModel model(2, 2);
+    model.setHorizontalHeaderLabels({QStringLiteral("Name, title or movement"), QStringLiteral("Year")});
+    QTableView view;
+    auto* header = new TElidingHeader(Qt::Horizontal, &view);
+    view.setModel(&model);
+    view.setHorizontalHeader(header);
+    header->resizeSection(0, 70);
+    header->resizeSection(1, 200);
+    const QString narrow = header->ShownCaption(0);
+    EXPECT_TRUE(narrow.endsWith(QChar(0x2026))) << narrow.toStdString();
+    EXPECT_LT(header->fontMetrics().horizontalAdvance(narrow), 70);
+    EXPECT_EQ(header->ShownCaption(1), QStringLiteral("Year"));
+    header->resizeSection(0, 400);
+    EXPECT_EQ(header->ShownCaption(0), QStringLiteral("Name, title or movement"));
 }
