@@ -52,10 +52,26 @@ QPixmap noCoverPicture() {
 }
 } // namespace
 
-// The header caption: drag handle, menus, double-click.
-class TPanelHeader : public QLabel {
+// A one-line label whose text, when the panel is too narrow for it, ends
+// with an ellipsis instead of being cut (text() keeps the whole text).
+class TElidedLabel : public QLabel {
 public:
-    explicit TPanelHeader(TSelectionPanel* fPanel) : QLabel(fPanel), oPanel(fPanel) {}
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const int m = margin();
+        const QRect r = contentsRect().adjusted(m, m, -m, -m);
+        style()->drawItemText(&p, r, QStyle::visualAlignment(layoutDirection(), alignment()), palette(), isEnabled(),
+                              fontMetrics().elidedText(text(), Qt::ElideRight, r.width()), foregroundRole());
+    }
+};
+
+// The header caption: drag handle, menus, double-click.
+class TPanelHeader : public TElidedLabel {
+public:
+    explicit TPanelHeader(TSelectionPanel* fPanel) : TElidedLabel(fPanel), oPanel(fPanel) {}
     std::function<void()> Clicked, DoubleClicked;
 
 protected:
@@ -98,9 +114,9 @@ private:
 };
 
 // The count line: a click clears the panel's choice.
-class TCountLine : public QLabel {
+class TCountLine : public TElidedLabel {
 public:
-    using QLabel::QLabel;
+    using TElidedLabel::TElidedLabel;
     std::function<void()> Clicked;
 
 protected:
