@@ -1,7 +1,8 @@
-// bench_edit [--titles 10000] [--edit 1000] [--dir DIR]: a library of generated
-// audio files; then the composer of --edit of them rewritten by TagLib alone,
-// and by the tag edit (files, title rows, full-text entries, lookups). Prints
-// both times and their ratio (the edit should stay within 3x).
+// bench_edit [--titles 10000] [--edit 1000] [--rounds 5] [--dir DIR]: a
+// library of generated audio files; then, --rounds times, the composer of
+// --edit of them rewritten by TagLib alone, and by the tag edit (files, title
+// rows, full-text entries, lookups). Prints both times, their medians and
+// their ratio (the edit should stay within 3x), for two choices of files.
 #include "AudioLibraryGenerator.h"
 #include "LibrarySession.h"
 #include "LocalTime.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -44,7 +46,7 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.contains("--help")) {
-        std::printf("bench_edit [--titles 10000] [--edit 1000] [--dir DIR]\n");
+        std::printf("bench_edit [--titles 10000] [--edit 1000] [--rounds 5] [--dir DIR]\n");
         return 0;
     }
     auto opt = [&](const QString& fName, const QString& fDefault) {
@@ -53,6 +55,7 @@ int main(int argc, char** argv) {
     };
     const int titles = opt("--titles", "10000").toInt();
     const int edited = opt("--edit", "1000").toInt();
+    const int rounds = std::max(1, opt("--rounds", "5").toInt());
     QTemporaryDir tmp;
     const QString dir = opt("--dir", tmp.path());
     QTemporaryDir home;
@@ -76,66 +79,74 @@ int main(int argc, char** argv) {
     man->ScanFiles(true, true, false);
     std::printf("bench_edit: %d titles imported in %.1f s\n", man->LastSummary().Inserted, t.elapsed() / 1000.0);
 
-    QStringList all = audioFiles(gen.Folder);
+    const QStringList all = audioFiles(gen.Folder);
+    // Two choices of files: every n-th title of the library (each row on a
+    // page of its own: the worst case for the library's commit), and one run
+    // of titles as they lie in the folders (an album, a composer's works).
     const qsizetype step = std::max<qsizetype>(1, all.size() / std::max(1, edited));
-    QStringList files;
-    for (qsizetype i = 0; i < all.size() && files.size() < edited; i += step)
-        files << all.at(i);
-
-    // TagLib alone, the same tag in the same files (twice: the first warms the cache).
-    double taglibMs = 0;
-    for (int round = 0; round < 2; ++round) {
-        t.restart();
-        for (const QString& f : std::as_const(files)) {
-            TagLib::FileRef ref(QFile::encodeName(f).constData(), false);
-            if (ref.isNull() || !ref.file())
-                continue;
-            TagLib::PropertyMap props = ref.file()->properties();
-            props.replace("COMPOSER", TagLib::String(QStringLiteral("TagLib %1").arg(round).toStdString(),
-                                                     TagLib::String::UTF8));
-            ref.file()->setProperties(props);
-            ref.save();
-        }
-        taglibMs = t.nsecsElapsed() / 1e6;
-    }
+    QStringList spread;
+    for (qsizetype i = 0; i < all.size() && spread.size() < edited; i += step)
+        spread << all.at(i);
+    const QStringList block = all.mid(all.size() / 3, edited);
 
     TTagger tagger;
     quorvel::library::TTagEdit edit(tagger, man);
-    quorvel::library::TEditUndoLog log;
-    TAudioDataWrite record;
-    record.blank();
-    // A new value each run: every file and row really changes.
-    record.Tag(etComposer) = QStringLiteral("Bench, Composer %1").arg(QDateTime::currentMSecsSinceEpoch());
-    record.ToModify[etComposer] = true;
-    // Where the time goes: the files with their rows (rewritten as each file
-    // is done), then the commit, the full-text entries and the lookups.
-    QElapsedTimer phase;
-    double filesMs = 0;
-    edit.Progress = [&](const QString&) { filesMs = phase.nsecsElapsed() / 1e6; };
-    phase.start();
-    t.restart();
-    const auto r = edit.Write(files, record, log);
-    const double editMs = t.nsecsElapsed() / 1e6;
-    std::printf("  %lld files: TagLib alone %.0f ms, tag edit (files + library) %.0f ms, x%.2f  (%lld written, "
-                "%lld rows)\n",
-                qint64(files.size()), taglibMs, editMs, taglibMs > 0 ? editMs / taglibMs : 0.0,
-                qint64(r.Written.size()), qint64(r.Keys.size()));
-    std::printf("  of which the files and their rows %.0f ms, then commit, full-text and lookups %.0f ms "
-                "(%d files written at a time)\n",
-                filesMs, editMs - filesMs, quorvel::library::TagWriteThreads());
-    if (qEnvironmentVariableIsSet("BENCH_EDIT_REREAD")) {
-        t.restart();
-        for (const QString& f : std::as_const(files)) {
-            TAudioDataRead now;
-            tagger.ReadAFile(f, now, {etrReadCover});
+    bool failed = false;
+    auto median = [](QList<double> fValues) {
+        std::sort(fValues.begin(), fValues.end());
+        return fValues.isEmpty() ? 0.0 : fValues.at(fValues.size() / 2);
+    };
+    auto measure = [&](const char* fName, const QStringList& fFiles) {
+        QList<double> taglib, edits, files;
+        for (int round = 0; round < rounds; ++round) {
+            // What is waiting to be written goes to the disk first (the
+            // generated files, the import, the round before): neither side
+            // should pay for it.
+            ::sync();
+            // TagLib alone: the same tag in the same files, in place.
+            t.restart();
+            for (const QString& f : fFiles) {
+                TagLib::FileRef ref(QFile::encodeName(f).constData(), false);
+                if (ref.isNull() || !ref.file())
+                    continue;
+                TagLib::PropertyMap props = ref.file()->properties();
+                props.replace("COMPOSER", TagLib::String(QStringLiteral("TagLib %1").arg(round).toStdString(),
+                                                         TagLib::String::UTF8));
+                ref.file()->setProperties(props);
+                ref.save();
+            }
+            const double taglibMs = t.nsecsElapsed() / 1e6;
+            ::sync();
+            quorvel::library::TEditUndoLog log;
+            TAudioDataWrite record;
+            record.blank();
+            // A new value each round: every file and row really changes.
+            record.Tag(etComposer) = QStringLiteral("Bench, Composer %1 %2").arg(fName).arg(round);
+            record.ToModify[etComposer] = true;
+            // Where the time goes: the files with their rows (rewritten as
+            // each file is done), then the commit, the full-text entries and
+            // the lookups.
+            double filesMs = 0;
+            edit.Progress = [&](const QString&) { filesMs = t.nsecsElapsed() / 1e6; };
+            t.restart();
+            const auto r = edit.Write(fFiles, record, log);
+            const double editMs = t.nsecsElapsed() / 1e6;
+            failed = failed || !r.Failed.isEmpty() || r.Keys.size() != fFiles.size();
+            std::printf("  %s, round %d: TagLib alone %.0f ms, tag edit %.0f ms (files and rows %.0f, then "
+                        "commit, full-text, lookups %.0f), x%.2f; %lld written, %lld rows\n",
+                        fName, round + 1, taglibMs, editMs, filesMs, editMs - filesMs,
+                        taglibMs > 0 ? editMs / taglibMs : 0.0, qint64(r.Written.size()), qint64(r.Keys.size()));
+            taglib << taglibMs;
+            edits << editMs;
+            files << filesMs;
         }
-        std::printf("  re-reading the files with covers %.0f ms\n", t.nsecsElapsed() / 1e6);
-        t.restart();
-        for (const QString& f : std::as_const(files)) {
-            TAudioDataRead now;
-            tagger.ReadAFile(f, now, {});
-        }
-        std::printf("  re-reading the files without covers %.0f ms\n", t.nsecsElapsed() / 1e6);
-    }
-    return r.Failed.isEmpty() ? 0 : 1;
+        const double a = median(taglib), b = median(edits);
+        std::printf("%s, %lld files, medians of %d: TagLib alone %.0f ms, tag edit (files + library) %.0f ms "
+                    "(files and rows %.0f), x%.2f (aim: x3)\n",
+                    fName, qint64(fFiles.size()), rounds, a, b, median(files), a > 0 ? b / a : 0.0);
+    };
+    std::printf("(%d files written at a time)\n", quorvel::library::TagWriteThreads());
+    measure("every n-th title", spread);
+    measure("titles in a row", block);
+    return failed ? 1 : 0;
 }

@@ -16,6 +16,10 @@
 #include <QMap>
 #include <QSaveFile>
 
+#include <future>
+#include <QElapsedTimer>
+#include <cstdio>
+
 namespace quorvel::library {
 
 namespace {
@@ -124,19 +128,23 @@ bool TTagEdit::Read(const QStringList& fFiles, TAudioDataWrite& fRecord, TEditUn
     return ok;
 }
 
-qint64 TTagEdit::updateRow(const QString& fPath, const TAudioDataRead& fData, TSetEnumTags fChanged) {
+qint64 TTagEdit::updateRow(const QString& fPath, const TAudioDataRead& fData, TSetEnumTags fChanged,
+                           bool fCoverKept) {
     TDBTitles* titles = oManager->Titles();
-    // The scan's look-up (its statement prepared once for all the files).
+    // The row's key and cover key (the statement prepared once for all the files).
     const QFileInfo fi(fPath);
-    TAudioDataRead stored;
     qint64 key = -1;
     QString storedCover;
-    if (titles->GetFromFileName(fi.path(), fi.fileName(), stored, key, storedCover) != 1 || key < 0)
+    if (titles->KeyFromFileName(fi.path(), fi.fileName(), key, storedCover) != 1 || key < 0)
         return -1;
     // The keys of the single-valued tags go with the row (as a scan writes
     // them); the album artists and instruments are linked after it.
     const TDBTitles::TKeyColumns keys = oManager->FlatKeyColumns(CutToSelectable(fChanged), fData);
-    if (!titles->EditARecord(key, fPath, fData, keys))
+    // An edit that leaves the cover alone keeps the row's cover key.
+    TDBTitles::TCoverHint cover;
+    cover.Digest = storedCover;
+    cover.Kept = true;
+    if (!titles->EditARecord(key, fPath, fData, keys, fCoverKept && !storedCover.isEmpty() ? &cover : nullptr))
         return -1;
     const TSetEnumTags multi = MultiValuedOf(CutToSelectable(fChanged));
     if (!multi.IsEmpty())
@@ -154,8 +162,12 @@ void TTagEdit::endBatch(const QList<QPair<qint64, QString>>& fFts, TSetEnumTags 
         oManager->DeleteStray(selectable);
         oManager->UnassignedLabel(selectable);
     }
+    // The full-text entries are written (on their own connection) while the
+    // rows' commit waits for the disk.
+    std::future<bool> fts =
+        std::async(std::launch::async, [this, &fFts] { return oManager->UpDateFTSRecords(fFts); });
     oManager->DBObj()->SetWriteBatch(false);
-    oManager->UpDateFTSRecords(fFts);
+    fts.get();
     if (!selectable.IsEmpty())
         oManager->RefreshSelectablePanels(selectable);
 }
@@ -203,7 +215,7 @@ TTagEditResult TTagEdit::Write(const QStringList& fFiles, const TAudioDataWrite&
         db->SetWriteBatch(true);
     QMap<int, QPair<qint64, QString>> rows; // by position in fFiles
     auto rewriteRow = [&](int fPosition, const TAudioDataRead& fNow) {
-        const qint64 key = updateRow(fFiles.at(fPosition), fNow, r.Changed);
+        const qint64 key = updateRow(fFiles.at(fPosition), fNow, r.Changed, !coverChange);
         if (key >= 0)
             rows.insert(fPosition, qMakePair(key, oManager->Titles()->FTSText(fNow)));
     };
@@ -218,7 +230,8 @@ TTagEditResult TTagEdit::Write(const QStringList& fFiles, const TAudioDataWrite&
             else if (db && fNow)
                 rewriteRow(positionOf[fIndex], *fNow);
         },
-        fStop, withLibrary);
+        fStop,
+        !withLibrary ? TTagReadBack::None : coverChange ? TTagReadBack::TagsAndCover : TTagReadBack::Tags);
     for (int j = 0; j < toWrite.size(); ++j) {
         if (outcome[j] < 0)
             r.Stopped = true;
@@ -238,7 +251,7 @@ TTagEditResult TTagEdit::Write(const QStringList& fFiles, const TAudioDataWrite&
     // The files left as they were: their rows follow them too.
     for (const QString& path : std::as_const(r.Unchanged)) {
         TAudioDataRead now;
-        if (oTagger.ReadAFile(path, now, {etrReadCover}))
+        if (oTagger.ReadAFile(path, now, coverChange ? TenumTaggerReadSet{etrReadCover} : TenumTaggerReadSet{}))
             rewriteRow(int(fFiles.indexOf(path)), now);
     }
     QList<QPair<qint64, QString>> fts;
@@ -297,11 +310,13 @@ TUndoResult TTagEdit::Undo(TEditUndoLog& fLog, const std::function<bool(const QS
         r.Changed = TSetEnumTags::FromBits(r.Changed.Bits() | changed.Bits());
         if (!withLibrary || changed.IsEmpty())
             continue;
+        // Each file gets its own values back: its row and links follow it
+        // (unless its picture file name came back, the row keeps its cover key).
+        const bool coverKept = !changed.Contains(etPictureFileName);
         TAudioDataRead now;
-        if (!oTagger.ReadAFile(path, now, {etrReadCover}))
+        if (!oTagger.ReadAFile(path, now, coverKept ? TenumTaggerReadSet{} : TenumTaggerReadSet{etrReadCover}))
             continue;
-        // Each file gets its own values back: its row and links follow it.
-        const qint64 key = updateRow(path, now, changed);
+        const qint64 key = updateRow(path, now, changed, coverKept);
         if (key >= 0)
             fts << qMakePair(key, oManager->Titles()->FTSText(now));
     }

@@ -90,8 +90,10 @@ public:
 
 private:
     // The row of fPath rewritten from fData, the lookup links of the
-    // fChanged tags with it; its key, -1 when not in the library.
-    qint64 updateRow(const QString& fPath, const TAudioDataRead& fData, TSetEnumTags fChanged);
+    // fChanged tags with it; its key, -1 when not in the library. With
+    // fCoverKept (the edit left the cover alone; fData may be read without
+    // it) the row keeps its cover key.
+    qint64 updateRow(const QString& fPath, const TAudioDataRead& fData, TSetEnumTags fChanged, bool fCoverKept);
     // Ends the write batch of the rows: with fLookups, the stray lookup rows
     // and "( Unassigned )" rows of fChanged in the same commit; then the
     // full-text entries fFts and (fLookups) the panels of fChanged.

@@ -1,6 +1,7 @@
 #include "TagWriteBatch.h"
 
 #include "Tagger.h"
+#include "WorkingCopy.h"
 
 #include <QFileInfo>
 
@@ -14,20 +15,40 @@
 
 namespace quorvel::library {
 
+namespace {
+
+// One flush runs at a time and takes every copy written since the one
+// before it, once there are enough: as many as the writers for the first
+// (the first files are reported soon), twice as many for each next one, up
+// to kMaxBatch. While a flush waits for the disk the batch after it grows.
+constexpr size_t kMaxBatch = 32;
+
+} // namespace
+
 int TagWriteThreads() {
     // The writes mostly wait for the disk: more threads than cores pay.
     return 4;
 }
 
 QList<int> WriteTagsToFiles(const QStringList& fFiles, const TAudioDataWrite& fRecord, int fThreads,
-                            const TTagWriteDone& fDone, const quorvel::TStopFlag* fStop, bool fReadBack) {
+                            const TTagWriteDone& fDone, const quorvel::TStopFlag* fStop, TTagReadBack fReadBack) {
+    using quorvel::tags::TWorkingCopy;
     const int n = int(fFiles.size());
     QList<int> outcome(n, -1);
     if (n == 0)
         return outcome;
     const int threads = std::clamp(fThreads, 1, n);
-    const size_t maxWaiting = size_t(2 * threads);
+    // Finished files waiting for fDone beyond which no new file is started.
+    const size_t maxWaiting = kMaxBatch + size_t(2 * threads);
 
+    struct TWritten {
+        int At;
+        TWorkingCopy Copy;
+    };
+    struct TDone {
+        int At;
+        bool Written;
+    };
     struct TFinished {
         int At;
         bool Written;
@@ -35,39 +56,84 @@ QList<int> WriteTagsToFiles(const QStringList& fFiles, const TAudioDataWrite& fR
     };
     std::mutex lock;
     std::condition_variable finishedOne; // to the calling thread
-    std::condition_variable room;        // to the writers
-    int next = 0;          // the next position to start
-    bool stopping = false; // no further file is started
+    std::condition_variable wake;        // to the writers
+    int next = 0;                        // the next position to start
+    bool stopping = false;               // no further file is started
+    int writing = 0;                     // files being written
+    bool flushing = false;               // a batch of copies is being flushed
+    std::vector<TWritten> open;          // copies written, not yet being flushed
+    size_t batchSize = size_t(threads);  // copies that start a flush
+    std::deque<TDone> toFinish; // in place (or failed), to be read back and reported
     std::deque<TFinished> finished;
     int running = threads;
+
+    auto noMoreWrites = [&] { return stopping || next >= n; };
 
     auto work = [&] {
         // Each thread has its own format objects (they hold a file's state).
         TTagger tagger;
+        std::unique_lock<std::mutex> l(lock);
         for (;;) {
-            int at;
-            {
-                std::unique_lock<std::mutex> l(lock);
-                room.wait(l, [&] { return stopping || finished.size() < maxWaiting; });
-                if (stopping || next >= n)
-                    break;
-                at = next++;
+            if (!stopping && fStop && fStop->Requested())
+                stopping = true;
+            if (!toFinish.empty()) {
+                const TDone d = toFinish.front();
+                toFinish.pop_front();
+                l.unlock();
+                std::unique_ptr<TAudioDataRead> now;
+                if (d.Written && fReadBack != TTagReadBack::None) {
+                    now = std::make_unique<TAudioDataRead>();
+                    const TenumTaggerReadSet options = fReadBack == TTagReadBack::TagsAndCover
+                                                           ? TenumTaggerReadSet{etrReadCover}
+                                                           : TenumTaggerReadSet{};
+                    if (!tagger.ReadAFile(fFiles.at(d.At), *now, options))
+                        now.reset();
+                }
+                l.lock();
+                finished.push_back({d.At, d.Written, std::move(now)});
+                finishedOne.notify_one();
+                continue;
             }
-            const QString& path = fFiles.at(at);
-            const bool ok = QFileInfo::exists(path) && tagger.SaveFile(path, fRecord);
-            std::unique_ptr<TAudioDataRead> now;
-            if (ok && fReadBack) {
-                now = std::make_unique<TAudioDataRead>();
-                if (!tagger.ReadAFile(path, *now, {etrReadCover}))
-                    now.reset();
+            if (!flushing && !open.empty() && (open.size() >= batchSize || (noMoreWrites() && writing == 0))) {
+                std::vector<TWritten> batch = std::move(open);
+                open.clear();
+                batchSize = std::min(kMaxBatch, batchSize * 2);
+                flushing = true;
+                l.unlock();
+                QList<TWorkingCopy> copies;
+                for (const TWritten& w : batch)
+                    copies << w.Copy;
+                const QList<bool> replaced = quorvel::tags::ReplaceWithWorkingCopies(copies);
+                l.lock();
+                flushing = false;
+                for (size_t i = 0; i < batch.size(); ++i)
+                    toFinish.push_back({batch[i].At, replaced[qsizetype(i)]});
+                wake.notify_all();
+                continue;
             }
-            std::lock_guard<std::mutex> l(lock);
-            finished.push_back({at, ok, std::move(now)});
-            finishedOne.notify_one();
+            if (!noMoreWrites() && finished.size() < maxWaiting) {
+                const int at = next++;
+                ++writing;
+                l.unlock();
+                const QString& path = fFiles.at(at);
+                TWorkingCopy copy;
+                const bool ok = QFileInfo::exists(path) && tagger.SaveFileToCopy(path, fRecord, copy);
+                l.lock();
+                --writing;
+                if (ok && copy.IsValid())
+                    open.push_back({at, std::move(copy)});
+                else
+                    toFinish.push_back({at, ok}); // failed, or nothing to write
+                wake.notify_all();
+                continue;
+            }
+            if (noMoreWrites() && writing == 0 && !flushing && open.empty())
+                break;
+            wake.wait(l);
         }
-        std::lock_guard<std::mutex> l(lock);
         --running;
         finishedOne.notify_one();
+        wake.notify_all();
     };
     std::vector<std::thread> pool;
     pool.reserve(size_t(threads));
@@ -80,7 +146,7 @@ QList<int> WriteTagsToFiles(const QStringList& fFiles, const TAudioDataWrite& fR
         while (!finished.empty()) {
             TFinished f = std::move(finished.front());
             finished.pop_front();
-            room.notify_all();
+            wake.notify_all();
             outcome[f.At] = f.Written ? 1 : 0;
             l.unlock();
             if (fDone)
@@ -90,7 +156,7 @@ QList<int> WriteTagsToFiles(const QStringList& fFiles, const TAudioDataWrite& fR
             l.lock();
             if (stop && !stopping) {
                 stopping = true;
-                room.notify_all();
+                wake.notify_all();
             }
         }
         if (running == 0 && finished.empty())

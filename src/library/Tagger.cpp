@@ -104,6 +104,25 @@ bool TTagger::SaveFile(const QString& fFilePath, const TAudioDataWrite& fAudioDa
     }
 }
 
+bool TTagger::SaveFileToCopy(const QString& fFilePath, const TAudioDataWrite& fAudioData,
+                             quorvel::tags::TWorkingCopy& fCopy) {
+    fCopy = {};
+    TAudioFile* obj = fileObject(quorvel::DefineAudioType(fFilePath));
+    if (!obj)
+        return false;
+    try {
+        obj->SetFileName(fFilePath);
+        if (!obj->SetAll(fAudioData)) {
+            obj->Discard();
+            return false;
+        }
+        return obj->SaveToWorkingCopy(fCopy);
+    } catch (...) {
+        obj->Discard();
+        return false;
+    }
+}
+
 void TTagger::SaveFile(int fndx) {
     if (fndx >= 0 && fndx < Files.size())
         SaveFile(Files.at(fndx), AudioData);

@@ -3,6 +3,7 @@
 // file list, one working record and one format object per audio format, the
 // undo log, and the listing-and-reading loops of the library scans.
 #include "AudioData.h"
+#include "WorkingCopy.h"
 #include "StopFlag.h"
 #include "FolderWalk.h"
 #include "TextCallback.h"
@@ -80,6 +81,12 @@ public:
     bool FindCommonTags();
 
     bool SaveFile(const QString& fFilePath, const TAudioDataWrite& fAudioData);
+    // Writes the tags into a working copy of the file and hands it over in
+    // fCopy, for the caller to put in the file's place
+    // (quorvel::tags::ReplaceWithWorkingCopies); true with an invalid fCopy
+    // when there was nothing to write.
+    bool SaveFileToCopy(const QString& fFilePath, const TAudioDataWrite& fAudioData,
+                        quorvel::tags::TWorkingCopy& fCopy);
     void SaveFile(int fndx);
     bool SaveFirstFile();
 

@@ -5,19 +5,17 @@
 #include "FFmpegInput.h"
 #include "LogDebug.h"
 #include "UserMessages.h"
+#include "WorkingCopy.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QTemporaryFile>
 
 #include <taglib/audioproperties.h>
 #include <taglib/tfile.h>
 
 #include <cmath>
-#include <cstdio>
-#include <unistd.h>
 
 namespace {
 
@@ -222,45 +220,23 @@ TagLib::File* TAudioFile::editSession() {
     if (oEdit)
         return oEdit.get();
     oEditFailed = true; // until the working copy is open
-    const QFileInfo fi(oFileName);
-    if (!fi.isFile()) {
+    if (!QFileInfo(oFileName).isFile()) {
         setError(QStringLiteral("file not found"));
         return nullptr;
     }
-    // Work on a copy beside the real file (links resolved) so that the final
-    // rename replaces it in one step.
-    const QFileInfo real(fi.canonicalFilePath());
-    QTemporaryFile tmp(real.absolutePath() + QStringLiteral("/.") + real.fileName() +
-                       QStringLiteral(".XXXXXX"));
-    tmp.setAutoRemove(false);
-    QFile src(real.absoluteFilePath());
-    if (!tmp.open() || !src.open(QIODevice::ReadOnly)) {
-        setError(QStringLiteral("cannot make a working copy in ") + real.absolutePath());
-        if (!tmp.fileName().isEmpty())
-            QFile::remove(tmp.fileName());
+    QString error;
+    quorvel::tags::TWorkingCopy copy = quorvel::tags::MakeWorkingCopy(oFileName, &error);
+    if (!copy.IsValid()) {
+        setError(error);
         return nullptr;
     }
-    bool copied = true;
-    while (copied && !src.atEnd()) {
-        const QByteArray chunk = src.read(1 << 20);
-        copied = !chunk.isEmpty() && tmp.write(chunk) == chunk.size();
-    }
-    copied = copied && src.error() == QFileDevice::NoError && tmp.flush();
-    const QString tmpName = tmp.fileName();
-    tmp.close();
-    if (!copied) {
-        QFile::remove(tmpName);
-        setError(QStringLiteral("cannot make a working copy of ") + oFileName);
-        return nullptr;
-    }
-    QFile::setPermissions(tmpName, QFile::permissions(real.absoluteFilePath()));
-    std::unique_ptr<TagLib::File> file = openFile(tmpName, false, true);
+    std::unique_ptr<TagLib::File> file = openFile(copy.Path, false, true);
     if (!file || !file->isValid() || file->readOnly() || !isUsable(*file)) {
-        QFile::remove(tmpName);
+        quorvel::tags::DiscardWorkingCopy(copy);
         setError(QStringLiteral("not a writable %1 file").arg(quorvel::FileTypeCaption(oTypeCode)));
         return nullptr;
     }
-    oTempPath = tmpName;
+    oCopy = std::move(copy);
     oEdit = std::move(file);
     oEditFailed = false;
     return oEdit.get();
@@ -269,9 +245,8 @@ TagLib::File* TAudioFile::editSession() {
 void TAudioFile::dropSession() {
     oEditFailed = false;
     oEdit.reset();
-    if (!oTempPath.isEmpty())
-        QFile::remove(oTempPath);
-    oTempPath.clear();
+    quorvel::tags::DiscardWorkingCopy(oCopy);
+    oCopy = {};
 }
 
 void TAudioFile::Discard() {
@@ -283,35 +258,36 @@ bool TAudioFile::SetAll(const TAudioDataWrite& fValue) {
     return f && writeTags(*f, fValue);
 }
 
-bool TAudioFile::SaveFile() {
+bool TAudioFile::SaveToWorkingCopy(quorvel::tags::TWorkingCopy& fCopy) {
+    fCopy = {};
     if (!oEdit) {
         const bool failed = oEditFailed;
         oEditFailed = false;
         return !failed;
     }
-    bool ok = saveTagLibFile(*oEdit);
+    const bool ok = saveTagLibFile(*oEdit);
     oEdit.reset(); // closes the working copy
-    if (!ok)
+    if (!ok) {
         setError(QStringLiteral("the tag library could not write the tag"));
-    if (ok) {
-        QFile done(oTempPath);
-        ok = done.open(QIODevice::ReadWrite) && ::fsync(done.handle()) == 0;
-        done.close();
-        if (!ok)
-            setError(QStringLiteral("cannot flush the working copy"));
+        dropSession();
+        showSaveError();
+        return false;
     }
-    if (ok) {
-        const QString target = QFileInfo(QFileInfo(oFileName).canonicalFilePath()).absoluteFilePath();
-        ok = !target.isEmpty() && std::rename(QFile::encodeName(oTempPath).constData(),
-                                              QFile::encodeName(target).constData()) == 0;
-        if (!ok)
-            setError(QStringLiteral("cannot replace the file"));
-    }
-    if (ok) {
-        oTempPath.clear();
+    fCopy = std::move(oCopy);
+    oCopy = {};
+    return true;
+}
+
+bool TAudioFile::SaveFile() {
+    quorvel::tags::TWorkingCopy copy;
+    if (!SaveToWorkingCopy(copy))
+        return false;
+    if (!copy.IsValid())
+        return true; // nothing was edited
+    QString error;
+    if (quorvel::tags::ReplaceWithWorkingCopy(copy, &error))
         return true;
-    }
-    dropSession();
+    setError(error);
     showSaveError();
     return false;
 }

@@ -14,6 +14,7 @@
 #include "AudioData.h"
 #include "TagMapping.h"
 #include "TagTypes.h"
+#include "WorkingCopy.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -51,6 +52,12 @@ public:
     // Writes the pending edits; true when there were none. False when an edit
     // since the last save failed; a failure leaves the file as it was.
     bool SaveFile();
+    // Writes the pending edits into the working copy and hands it over in
+    // fCopy, neither flushed nor in the file's place (for writes of many
+    // files flushed together: quorvel::tags::ReplaceWithWorkingCopies).
+    // True with an invalid fCopy when there were no edits; false (nothing
+    // handed over, the file as it was) when they could not be written.
+    bool SaveToWorkingCopy(quorvel::tags::TWorkingCopy& fCopy);
     // Drops unsaved edits.
     void Discard();
 
@@ -128,8 +135,8 @@ private:
     QString oFileName;
     QString oLastError;
     bool oEditFailed = false;            // an edit since the last save could not be made
-    QString oTempPath;                   // working copy of the edit session
-    std::unique_ptr<TagLib::File> oEdit; // open on oTempPath
+    quorvel::tags::TWorkingCopy oCopy;   // working copy of the edit session
+    std::unique_ptr<TagLib::File> oEdit; // open on oCopy
 };
 
 namespace quorvel {

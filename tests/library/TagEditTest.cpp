@@ -11,6 +11,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -113,6 +115,39 @@ TEST_F(TagEditTest, ManyFilesEditWritesOnlyTheFlaggedTagAndTheLibraryFollowsThen
     // Once only.
     EXPECT_TRUE(oLog.IsEmpty());
     EXPECT_TRUE(edit.Undo(oLog).Restored.isEmpty());
+}
+
+TEST_F(TagEditTest, ARowsCoverKeyFollowsTheCoverAndOnlyTheCover) {
+    QTemporaryDir pictures; // not a folder picture of the titles
+    const QString png = pictures.path() + "/cover.png";
+    QImage picture(60, 40, QImage::Format_RGB32);
+    picture.fill(Qt::darkRed);
+    ASSERT_TRUE(picture.save(png));
+    const QStringList files{M("a/1.flac"), M("a/2.mp3")};
+    TTagEdit edit(oTagger, E.Man.get());
+    auto coverKey = [&](const QString& fTitle) { return RowOf(fTitle, "MD5").trimmed(); };
+    EXPECT_EQ(coverKey("Prelude"), QStringLiteral("N/A"));
+
+    TAudioDataWrite embed = OneTag(etPictureFileName, png);
+    embed.EmbedCover = true;
+    ASSERT_TRUE(edit.Write(files, embed, oLog).Ok());
+    const QString key = coverKey("Prelude");
+    EXPECT_NE(key, QStringLiteral("N/A"));
+    EXPECT_FALSE(key.isEmpty());
+    EXPECT_EQ(coverKey("Allemande"), key);
+    EXPECT_EQ(coverKey("Courante"), QStringLiteral("N/A")) << "not edited";
+
+    // Another tag: the cover stays in the files, its key in the rows.
+    ASSERT_TRUE(edit.Write(files, OneTag(etComposer, "Bach, J. S."), oLog).Ok());
+    EXPECT_EQ(coverKey("Prelude"), key);
+    EXPECT_EQ(RowOf("Prelude", "COMPOSER"), QStringLiteral("Bach, J. S."));
+
+    TAudioDataWrite remove = OneTag(etPictureFileName, QString());
+    remove.IsCoverEmbedded = true;
+    remove.RemoveCover = true;
+    ASSERT_TRUE(edit.Write(files, remove, oLog).Ok());
+    EXPECT_EQ(coverKey("Prelude"), QStringLiteral("N/A"));
+    EXPECT_EQ(coverKey("Allemande"), QStringLiteral("N/A"));
 }
 
 TEST_F(TagEditTest, OneFileEditIsLoggedSoThatUndoRestoresIt) {

@@ -8,10 +8,12 @@
 #include "TagEdit.h"
 #include "Tagger.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
+#include <chrono>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -62,7 +64,7 @@ TEST(TagWriteBatch, EveryFileIsWrittenOrReportedAtItsPositionOnTheCallingThread)
             if (fNow)
                 readBack << fNow->FilePath + '=' + fNow->Tag(etComposer);
         },
-        nullptr, true);
+        nullptr, TTagReadBack::TagsAndCover);
     EXPECT_FALSE(elsewhere);
     ASSERT_EQ(outcome.size(), 10);
     for (int i = 0; i < files.size(); ++i) {
@@ -82,19 +84,36 @@ TEST(TagWriteBatch, EveryFileIsWrittenOrReportedAtItsPositionOnTheCallingThread)
 TEST(TagWriteBatch, NoFileIsStartedOnceTheStopFlagIsRaised) {
     libtest::Home();
     QTemporaryDir dir;
-    const QStringList files = MakeFiles(dir.path(), 12);
+    const QStringList files = MakeFiles(dir.path(), 64);
+    auto workingCopies = [&] {
+        return int(QDir(dir.path()).entryList({".*.*.*"}, QDir::Files | QDir::Hidden).size());
+    };
     quorvel::TStopFlag stop;
     const int threads = 2;
-    const QList<int> outcome = WriteTagsToFiles(
-        files, ComposerRecord("New"), threads, [&](int, bool, TAudioDataRead*) { stop.Request(); }, &stop);
-    int notTried = 0;
+    // The stop is raised from another thread as soon as the first working
+    // copy shows, long before the last file could be started.
+    int startedAtStop = -1;
+    std::thread stopper([&] {
+        for (int i = 0; i < 5000 && workingCopies() == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        stop.Request();
+        // Started before the stop, counted after it: the working copies
+        // (looked for first: a copy renamed meanwhile is counted twice,
+        // never missed), the files written, and one under way per thread.
+        startedAtStop = workingCopies() + threads;
+        for (const QString& f : files)
+            startedAtStop += Composer(f) == QStringLiteral("New") ? 1 : 0;
+    });
+    const QList<int> outcome = WriteTagsToFiles(files, ComposerRecord("New"), threads, {}, &stop);
+    stopper.join();
+    int tried = 0;
     for (int i = 0; i < files.size(); ++i) {
-        notTried += outcome[i] < 0 ? 1 : 0;
+        tried += outcome[i] < 0 ? 0 : 1;
         EXPECT_EQ(Composer(files[i]), outcome[i] < 0 ? QStringLiteral("Old") : QStringLiteral("New")) << i;
     }
-    // Started before the flag was seen: the file reported, the finished ones
-    // waiting to be reported (up to twice the threads) and those under way.
-    EXPECT_GE(notTried, 12 - (1 + 2 * threads + threads)) << "files were started after the stop";
+    EXPECT_LE(tried, startedAtStop) << "files were started after the stop";
+    EXPECT_GT(tried, 0) << "the files under way are finished";
+    EXPECT_EQ(workingCopies(), 0) << "working copies left behind";
 }
 
 TEST(TagWriteBatch, TheTagEditDoesNotRewriteAFileThatHoldsTheValuesAlready) {

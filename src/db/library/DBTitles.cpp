@@ -292,6 +292,8 @@ void TDBTitles::ReleaseScanStatements() {
         oFolderLookup->ReleasePrepared();
     if (oFileLookup)
         oFileLookup->ReleasePrepared();
+    if (oKeyLookup)
+        oKeyLookup->ReleasePrepared();
 }
 
 quorvel::covers::TCoverKeyCache& TDBTitles::coverKeys() {
@@ -309,6 +311,8 @@ QString TDBTitles::ComputeResize_ComputeMD5(const TAudioDataRead& fdata, QString
 QString TDBTitles::ComputeMD5_Insert(const TAudioDataRead& fdata, const TCoverHint* fCover) {
     if (!DBCovers)
         return QLatin1String(quorvel::covers::kNoCoverKey);
+    if (fCover && fCover->Kept && !fCover->Digest.isEmpty())
+        return fCover->Digest;
     if (fCover && !fCover->Digest.isEmpty()) {
         // The digest of the first source that gives a picture: a stored one is
         // what the full computation returns.

@@ -56,6 +56,9 @@ public:
     struct TCoverHint {
         QString Digest;
         quorvel::covers::TCoverPicture Picture;
+        // Digest is the row's own cover key, written back as it is (an edit
+        // that leaves the cover alone).
+        bool Kept = false;
     };
     bool IsDesktop = true;
     QString PortableDriveLetter;
@@ -138,6 +141,9 @@ public:
     // key and values.
     int GetFromFileName(const QString& fDir, const QString& fFile, TAudioDataRead& fdata, qint64& fRefcordNDX,
                         QString& fMD5);
+    // Rows stored for one file, as GetFromFileName counts them, reading only
+    // the last row's key and cover key.
+    int KeyFromFileName(const QString& fDir, const QString& fFile, qint64& fKey, QString& fMD5);
     // While on (a scan, which looks its files up folder by folder), a folder's
     // rows are read together at the look-up of its first file. Only for
     // callers that write no other rows of the folder in the meantime.
@@ -237,6 +243,7 @@ private:
     std::unique_ptr<TDBQuery> oInsert;
     qint64 oLastInsertedKey = -1;
     std::unique_ptr<TDBDataset> oFileLookup;
+    std::unique_ptr<TDBDataset> oKeyLookup;
     int getFromFolder(const QString& fDir, const QString& fFile, TAudioDataRead& fdata, qint64& fRefcordNDX,
                       QString& fMD5);
     void forgetFolder();

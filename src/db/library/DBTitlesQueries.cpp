@@ -294,6 +294,8 @@ void TDBTitles::RecordFromRow(TDBDataset* fDataset, TAudioDataRead& fdata) {
 
 static const char* const kFileLookupSQL =
     "SELECT T.* FROM TITLES T WHERE (T.FILENAME = :FILENAME) AND (T.FILEDIR = :FILEDIR)";
+static const char* const kKeyLookupSQL =
+    "SELECT T.NDX, T.MD5 FROM TITLES T WHERE (T.FILENAME = :FILENAME) AND (T.FILEDIR = :FILEDIR)";
 static const char* const kFolderLookupSQL = "SELECT T.* FROM TITLES T WHERE (T.FILEDIR = :FILEDIR)";
 
 QString TDBTitles::ComparableText(const QString& fText) {
@@ -440,6 +442,29 @@ int TDBTitles::GetFromFileName(const QString& fDir, const QString& fFile, TAudio
         fMD5 = oFileLookup->FieldByName(QStringLiteral("MD5")).AsString().trimmed();
     }
     oFileLookup->Close();
+    return n;
+}
+
+int TDBTitles::KeyFromFileName(const QString& fDir, const QString& fFile, qint64& fKey, QString& fMD5) {
+    if (!oDBObj)
+        return 0;
+    if (!oKeyLookup)
+        oKeyLookup = oDBObj->CreateDataset();
+    oKeyLookup->SetKeepPrepared(true); // one look-up per file of an edit
+    if (oKeyLookup->SQL() != QLatin1String(kKeyLookupSQL))
+        oDBObj->PrepareDataset(oKeyLookup.get(), QLatin1String(kKeyLookupSQL), false);
+    oKeyLookup->Close();
+    oDBObj->SetParameter(oKeyLookup.get(), QStringLiteral("FILENAME"), fFile);
+    oDBObj->SetParameter(oKeyLookup.get(), QStringLiteral("FILEDIR"), fDir);
+    if (!oKeyLookup->Open())
+        return 0;
+    int n = 0;
+    for (oKeyLookup->First(); !oKeyLookup->Eof(); oKeyLookup->Next()) {
+        ++n;
+        fKey = oKeyLookup->Fields(0).AsLargeInt();
+        fMD5 = oKeyLookup->Fields(1).AsString().trimmed();
+    }
+    oKeyLookup->Close();
     return n;
 }
 
