@@ -72,7 +72,7 @@ void TDBTitles::readColumnSizes() {
     oColumnTexts.clear();
     if (!oPickDas)
         return;
-    oDBObj->PrepareDataset(oPickDas.get(), QStringLiteral("SELECT FIRST 1 * FROM TITLES"), true);
+    oDBObj->PrepareDataset(oPickDas.get(), QStringLiteral("SELECT FIRST 0 * FROM TITLES"), true);
     if (!oPickDas->Active())
         return;
     for (int i = 0; i < oPickDas->FieldCount(); ++i) {
