@@ -88,7 +88,8 @@ bool TTagger::FindCommonTags() {
     return true;
 }
 
-bool TTagger::SaveFile(const QString& fFilePath, const TAudioDataWrite& fAudioData) {
+bool TTagger::writeFile(const QString& fFilePath, const TAudioDataWrite& fAudioData,
+                        const std::function<bool(TAudioFile&)>& fSave) {
     TAudioFile* obj = fileObject(quorvel::DefineAudioType(fFilePath));
     if (!obj)
         return false;
@@ -98,29 +99,21 @@ bool TTagger::SaveFile(const QString& fFilePath, const TAudioDataWrite& fAudioDa
             obj->Discard();
             return false;
         }
-        return obj->SaveFile();
+        return fSave(*obj);
     } catch (...) {
+        obj->Discard();
         return false;
     }
+}
+
+bool TTagger::SaveFile(const QString& fFilePath, const TAudioDataWrite& fAudioData) {
+    return writeFile(fFilePath, fAudioData, [](TAudioFile& fFile) { return fFile.SaveFile(); });
 }
 
 bool TTagger::SaveFileToCopy(const QString& fFilePath, const TAudioDataWrite& fAudioData,
                              quorvel::tags::TWorkingCopy& fCopy) {
     fCopy = {};
-    TAudioFile* obj = fileObject(quorvel::DefineAudioType(fFilePath));
-    if (!obj)
-        return false;
-    try {
-        obj->SetFileName(fFilePath);
-        if (!obj->SetAll(fAudioData)) {
-            obj->Discard();
-            return false;
-        }
-        return obj->SaveToWorkingCopy(fCopy);
-    } catch (...) {
-        obj->Discard();
-        return false;
-    }
+    return writeFile(fFilePath, fAudioData, [&fCopy](TAudioFile& fFile) { return fFile.SaveToWorkingCopy(fCopy); });
 }
 
 void TTagger::SaveFile(int fndx) {

@@ -136,6 +136,10 @@ private:
     bool stopped() const { return oStop && oStop->Requested(); }
     const quorvel::TStopFlag* oStop = nullptr;
     TAudioFile* fileObject(TEnumAudioFormats fFormat);
+    // Puts the flagged tags of fAudioData into fFilePath's format object, then fSave
+    // writes them out (the edits are dropped when either fails).
+    bool writeFile(const QString& fFilePath, const TAudioDataWrite& fAudioData,
+                   const std::function<bool(TAudioFile&)>& fSave);
 
     std::array<std::unique_ptr<TAudioFile>, 9> oAudioFiles; // indexed by TEnumAudioFormats
 };

@@ -244,6 +244,10 @@ private:
     qint64 oLastInsertedKey = -1;
     std::unique_ptr<TDBDataset> oFileLookup;
     std::unique_ptr<TDBDataset> oKeyLookup;
+    // Runs fSQL (a look-up by FILEDIR and FILENAME) on fLookup, kept prepared
+    // from one file to the next; fRow is called on each row. The rows' number.
+    int lookUpFile(std::unique_ptr<TDBDataset>& fLookup, const char* fSQL, const QString& fDir,
+                   const QString& fFile, const std::function<void(TDBDataset&)>& fRow);
     int getFromFolder(const QString& fDir, const QString& fFile, TAudioDataRead& fdata, qint64& fRefcordNDX,
                       QString& fMD5);
     void forgetFolder();

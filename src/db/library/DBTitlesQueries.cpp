@@ -418,54 +418,47 @@ bool TDBTitles::ListAndTagLibFiles(const quorvel::TStopFlag* fToStop,
     return true;
 }
 
+int TDBTitles::lookUpFile(std::unique_ptr<TDBDataset>& fLookup, const char* fSQL, const QString& fDir,
+                          const QString& fFile, const std::function<void(TDBDataset&)>& fRow) {
+    if (!fLookup)
+        fLookup = oDBObj->CreateDataset();
+    fLookup->SetKeepPrepared(true); // one look-up per file of a scan or an edit
+    if (fLookup->SQL() != QLatin1String(fSQL))
+        oDBObj->PrepareDataset(fLookup.get(), QLatin1String(fSQL), false);
+    fLookup->Close();
+    oDBObj->SetParameter(fLookup.get(), QStringLiteral("FILENAME"), fFile);
+    oDBObj->SetParameter(fLookup.get(), QStringLiteral("FILEDIR"), fDir);
+    if (!fLookup->Open())
+        return 0;
+    int n = 0;
+    for (fLookup->First(); !fLookup->Eof(); fLookup->Next()) {
+        ++n;
+        fRow(*fLookup);
+    }
+    fLookup->Close();
+    return n;
+}
+
 int TDBTitles::GetFromFileName(const QString& fDir, const QString& fFile, TAudioDataRead& fdata,
                                qint64& fRefcordNDX, QString& fMD5) {
     if (!oDBObj)
         return 0;
     if (oFolderLookupOn)
         return getFromFolder(fDir, fFile, fdata, fRefcordNDX, fMD5);
-    if (!oFileLookup)
-        oFileLookup = oDBObj->CreateDataset();
-    oFileLookup->SetKeepPrepared(true); // one look-up per file of a scan
-    if (oFileLookup->SQL() != QLatin1String(kFileLookupSQL))
-        oDBObj->PrepareDataset(oFileLookup.get(), QLatin1String(kFileLookupSQL), false);
-    oFileLookup->Close();
-    oDBObj->SetParameter(oFileLookup.get(), QStringLiteral("FILENAME"), fFile);
-    oDBObj->SetParameter(oFileLookup.get(), QStringLiteral("FILEDIR"), fDir);
-    if (!oFileLookup->Open())
-        return 0;
-    int n = 0;
-    for (oFileLookup->First(); !oFileLookup->Eof(); oFileLookup->Next()) {
-        ++n;
-        RecordFromRow(oFileLookup.get(), fdata);
-        fRefcordNDX = oFileLookup->FieldByName(QStringLiteral("NDX")).AsLargeInt();
-        fMD5 = oFileLookup->FieldByName(QStringLiteral("MD5")).AsString().trimmed();
-    }
-    oFileLookup->Close();
-    return n;
+    return lookUpFile(oFileLookup, kFileLookupSQL, fDir, fFile, [&](TDBDataset& fRow) {
+        RecordFromRow(&fRow, fdata);
+        fRefcordNDX = fRow.FieldByName(QStringLiteral("NDX")).AsLargeInt();
+        fMD5 = fRow.FieldByName(QStringLiteral("MD5")).AsString().trimmed();
+    });
 }
 
 int TDBTitles::KeyFromFileName(const QString& fDir, const QString& fFile, qint64& fKey, QString& fMD5) {
     if (!oDBObj)
         return 0;
-    if (!oKeyLookup)
-        oKeyLookup = oDBObj->CreateDataset();
-    oKeyLookup->SetKeepPrepared(true); // one look-up per file of an edit
-    if (oKeyLookup->SQL() != QLatin1String(kKeyLookupSQL))
-        oDBObj->PrepareDataset(oKeyLookup.get(), QLatin1String(kKeyLookupSQL), false);
-    oKeyLookup->Close();
-    oDBObj->SetParameter(oKeyLookup.get(), QStringLiteral("FILENAME"), fFile);
-    oDBObj->SetParameter(oKeyLookup.get(), QStringLiteral("FILEDIR"), fDir);
-    if (!oKeyLookup->Open())
-        return 0;
-    int n = 0;
-    for (oKeyLookup->First(); !oKeyLookup->Eof(); oKeyLookup->Next()) {
-        ++n;
-        fKey = oKeyLookup->Fields(0).AsLargeInt();
-        fMD5 = oKeyLookup->Fields(1).AsString().trimmed();
-    }
-    oKeyLookup->Close();
-    return n;
+    return lookUpFile(oKeyLookup, kKeyLookupSQL, fDir, fFile, [&](TDBDataset& fRow) {
+        fKey = fRow.Fields(0).AsLargeInt();
+        fMD5 = fRow.Fields(1).AsString().trimmed();
+    });
 }
 
 void TDBTitles::DumpToTextFile(QTextStream& fstr, const TTextCallback& fProg) {
