@@ -249,6 +249,7 @@ TSelectionPanel::TSelectionPanel(TEnumTags fTag, QWidget* fParent) : QWidget(fPa
 
     oNoData = new QLabel(view->viewport());
     oNoData->setAlignment(Qt::AlignCenter);
+    oNoData->setWordWrap(true); // a narrow panel shows the whole text on several lines
     oNoData->setAttribute(Qt::WA_TransparentForMouseEvents);
     oNoData->hide();
 
