@@ -17,8 +17,6 @@
 #include <QSaveFile>
 
 #include <future>
-#include <QElapsedTimer>
-#include <cstdio>
 
 namespace quorvel::library {
 
