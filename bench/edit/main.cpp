@@ -10,7 +10,6 @@
 #include "TagWriteBatch.h"
 #include "Tagger.h"
 
-#include <QDateTime>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,5 +1,7 @@
 #include "TimedApplication.h"
 
+#include "BenchTools.h"
+
 #include <QElapsedTimer>
 #include <QThread>
 #include <QWidget>
@@ -10,12 +12,6 @@
 namespace quorvel::bench {
 
 namespace {
-
-qint64 monotonicNs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return qint64(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
 
 // The calling thread's processor time, in ns.
 qint64 threadCpuNs() {
@@ -75,10 +71,10 @@ bool TTimedApplication::notify(QObject* fReceiver, QEvent* fEvent) {
     const QString name = fReceiver->objectName();
     const int type = int(fEvent->type());
     ++oDepth;
-    const qint64 started = monotonicNs();
+    const qint64 started = MonotonicNs();
     const qint64 cpu = threadCpuNs();
     const bool done = QApplication::notify(fReceiver, fEvent);
-    const qint64 ns = monotonicNs() - started;
+    const qint64 ns = MonotonicNs() - started;
     const qint64 cpuNs = threadCpuNs() - cpu;
     --oDepth;
     if (oTrace && ns > 100000 && !oNestedLoop)

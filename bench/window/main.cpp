@@ -129,18 +129,7 @@ int main(int argc, char** argv) {
         grid.show();
     QElapsedTimer clock;
     clock.start();
-    qint64 lastTick = 0, longest = 0;
-    qint64 gapFrom = 0; // where the longest gap began, on the monotonic clock
-    QTimer ticker;
-    ticker.setInterval(10);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        if (now - lastTick > longest) {
-            longest = now - lastTick;
-            gapFrom = quorvel::bench::MonotonicNs() - longest;
-        }
-        lastTick = now;
-    });
+    quorvel::bench::TStallMeter stalls;
     qint64 firstRows = -1, filled = -1, started = 0;
     quint64 waiting = 0;
     int rows = 0;
@@ -163,14 +152,11 @@ int main(int argc, char** argv) {
     // scheduling delays), over as many ticks as the scenarios take.
     double idleStall = 0;
     {
-        ticker.start();
-        lastTick = clock.nsecsElapsed();
-        longest = 0;
+        stalls.Start();
         QEventLoop idle;
         QTimer::singleShot(3000, &idle, &QEventLoop::quit);
         idle.exec();
-        ticker.stop();
-        idleStall = longest / 1e6;
+        idleStall = stalls.StopMs();
     }
     TLibrarySession inlineSession;
     QString error;
@@ -192,9 +178,7 @@ int main(int argc, char** argv) {
         for (int s = 0; s < all.size(); ++s) {
             firstRows = filled = -1;
             started = clock.nsecsElapsed();
-            lastTick = started;
-            longest = 0;
-            ticker.start();
+            stalls.Start();
             app.ResetLongest();
             waiting = worker.Requery(all[s].Request);
             while (filled < 0)
@@ -203,17 +187,17 @@ int main(int argc, char** argv) {
             QEventLoop settle;
             QTimer::singleShot(20, &settle, &QEventLoop::quit);
             settle.exec();
-            ticker.stop();
+            const double stall = stalls.StopMs();
             figures[s].First << (firstRows < 0 ? filled : firstRows) / 1e6;
             figures[s].Filled << filled / 1e6;
-            figures[s].Stall << longest / 1e6;
+            figures[s].Stall << stall;
             figures[s].Rows = rows;
-            if (longest / 1e6 > figures[s].WorstStall) {
-                figures[s].WorstStall = longest / 1e6;
+            if (stall > figures[s].WorstStall) {
+                figures[s].WorstStall = stall;
                 figures[s].WorstEvent = app.Longest();
                 if (qEnvironmentVariableIsSet("QUORVEL_TRACE_EVENTS"))
-                    std::fprintf(stderr, "%s: events in the longest gap (%.1f ms):\n%s", all[s].Name, longest / 1e6,
-                                 qUtf8Printable(app.EventsBetween(gapFrom, gapFrom + longest)));
+                    std::fprintf(stderr, "%s: events in the longest gap (%.1f ms):\n%s", all[s].Name, stall,
+                                 qUtf8Printable(app.EventsBetween(stalls.GapFromNs(), stalls.GapToNs())));
             }
         }
     const long windowPeakMb = quorvel::bench::MaxRssKb() / 1024;

@@ -220,10 +220,6 @@ TagLib::File* TAudioFile::editSession() {
     if (oEdit)
         return oEdit.get();
     oEditFailed = true; // until the working copy is open
-    if (!QFileInfo(oFileName).isFile()) {
-        setError(QStringLiteral("file not found"));
-        return nullptr;
-    }
     QString error;
     quorvel::tags::TWorkingCopy copy = quorvel::tags::MakeWorkingCopy(oFileName, &error);
     if (!copy.IsValid()) {
