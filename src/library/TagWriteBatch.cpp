@@ -23,6 +23,10 @@ namespace {
 // to kMaxBatch. While a flush waits for the disk the batch after it grows.
 constexpr size_t kMaxBatch = 32;
 
+// Replaced files whose former contents are held before the writers let go
+// of them ahead of other work (each holds a descriptor).
+constexpr size_t kMaxHeld = 128;
+
 } // namespace
 
 int TagWriteThreads() {
@@ -65,6 +69,11 @@ QList<int> WriteTagsToFiles(const QStringList& fFiles, const TAudioDataWrite& fR
     size_t batchSize = size_t(threads);  // copies that start a flush
     std::deque<TDone> toFinish; // in place (or failed), to be read back and reported
     std::deque<TFinished> finished;
+    // The former contents of the files replaced. Freeing a file's blocks
+    // can wait for the disk (one trim per file where the disk is mounted
+    // with online discard): the writers let go of them when they have
+    // nothing else to do, not in the rename that every later file waits for.
+    std::vector<quorvel::tags::TReplacedFile> held;
     int running = threads;
 
     auto noMoreWrites = [&] { return stopping || next >= n; };
@@ -73,9 +82,20 @@ QList<int> WriteTagsToFiles(const QStringList& fFiles, const TAudioDataWrite& fR
         // Each thread has its own format objects (they hold a file's state).
         TTagger tagger;
         std::unique_lock<std::mutex> l(lock);
+        auto letGoOfOne = [&] {
+            quorvel::tags::TReplacedFile old = std::move(held.back());
+            held.pop_back();
+            l.unlock();
+            old.Release();
+            l.lock();
+        };
         for (;;) {
             if (!stopping && fStop && fStop->Requested())
                 stopping = true;
+            if (held.size() > kMaxHeld) {
+                letGoOfOne();
+                continue;
+            }
             if (!toFinish.empty()) {
                 const TDone d = toFinish.front();
                 toFinish.pop_front();
@@ -103,9 +123,12 @@ QList<int> WriteTagsToFiles(const QStringList& fFiles, const TAudioDataWrite& fR
                 QList<TWorkingCopy> copies;
                 for (const TWritten& w : batch)
                     copies << w.Copy;
-                const QList<bool> replaced = quorvel::tags::ReplaceWithWorkingCopies(copies);
+                std::vector<quorvel::tags::TReplacedFile> old;
+                const QList<bool> replaced = quorvel::tags::ReplaceWithWorkingCopies(copies, nullptr, &old);
                 l.lock();
                 flushing = false;
+                for (quorvel::tags::TReplacedFile& f : old)
+                    held.push_back(std::move(f));
                 for (size_t i = 0; i < batch.size(); ++i)
                     toFinish.push_back({batch[i].At, replaced[qsizetype(i)]});
                 wake.notify_all();
@@ -125,6 +148,10 @@ QList<int> WriteTagsToFiles(const QStringList& fFiles, const TAudioDataWrite& fR
                 else
                     toFinish.push_back({at, ok}); // failed, or nothing to write
                 wake.notify_all();
+                continue;
+            }
+            if (!held.empty()) {
+                letGoOfOne();
                 continue;
             }
             if (noMoreWrites() && writing == 0 && !flushing && open.empty())

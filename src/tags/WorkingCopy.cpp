@@ -134,6 +134,11 @@ qint64 dirtyBytes() {
 // just copied in, say).
 constexpr qint64 kOtherDirtyLimit = qint64(64) << 20;
 
+// The target as it is now, held through the rename that replaces it.
+TReplacedFile holdTarget(const TWorkingCopy& fCopy) {
+    return TReplacedFile(::open(QFile::encodeName(fCopy.Target).constData(), O_PATH | O_CLOEXEC));
+}
+
 bool renameOver(const TWorkingCopy& fCopy, QString* fError) {
     if (::rename(QFile::encodeName(fCopy.Path).constData(), QFile::encodeName(fCopy.Target).constData()) == 0)
         return true;
@@ -143,6 +148,21 @@ bool renameOver(const TWorkingCopy& fCopy, QString* fError) {
 }
 
 } // namespace
+
+TReplacedFile& TReplacedFile::operator=(TReplacedFile&& fOther) noexcept {
+    if (this != &fOther) {
+        Release();
+        oFd = fOther.oFd;
+        fOther.oFd = -1;
+    }
+    return *this;
+}
+
+void TReplacedFile::Release() {
+    if (oFd >= 0)
+        ::close(oFd);
+    oFd = -1;
+}
 
 TWorkingCopy MakeWorkingCopy(const QString& fFile, QString* fError) {
     // The copy goes beside the file itself: a link is followed to its target
@@ -200,11 +220,16 @@ bool ReplaceWithWorkingCopy(const TWorkingCopy& fCopy, QString* fError) {
     return renameOver(fCopy, fError);
 }
 
-QList<bool> ReplaceWithWorkingCopies(const QList<TWorkingCopy>& fCopies, QStringList* fErrors) {
+QList<bool> ReplaceWithWorkingCopies(const QList<TWorkingCopy>& fCopies, QStringList* fErrors,
+                                     std::vector<TReplacedFile>* fReplaced) {
     const qsizetype n = fCopies.size();
     QList<bool> replaced(n, false);
     if (fErrors)
         *fErrors = QStringList(n, QString());
+    if (fReplaced) {
+        fReplaced->clear();
+        fReplaced->resize(size_t(n));
+    }
     QList<bool> flushed(n, false);
     // One flush per filesystem: syncfs writes back every dirty file of that
     // filesystem and flushes its disk once. Where it cannot be trusted, where
@@ -239,7 +264,11 @@ QList<bool> ReplaceWithWorkingCopies(const QList<TWorkingCopy>& fCopies, QString
             error = QStringLiteral("cannot flush the working copy");
             DiscardWorkingCopy(fCopies[i]);
         } else {
+            // Held, the old file is not freed by the rename itself.
+            TReplacedFile old = fReplaced ? holdTarget(fCopies[i]) : TReplacedFile();
             replaced[i] = renameOver(fCopies[i], &error);
+            if (replaced[i] && fReplaced)
+                (*fReplaced)[size_t(i)] = std::move(old);
         }
         if (fErrors)
             (*fErrors)[i] = error;

@@ -10,6 +10,8 @@
 #include <QList>
 #include <QString>
 
+#include <vector>
+
 namespace quorvel::tags {
 
 struct TWorkingCopy {
@@ -30,10 +32,31 @@ void DiscardWorkingCopy(const TWorkingCopy& fCopy);
 // *fError set and the copy removed, when either step fails.
 bool ReplaceWithWorkingCopy(const TWorkingCopy& fCopy, QString* fError = nullptr);
 
+// A replaced file's former contents, still held open: the filesystem frees
+// them when this goes. Freeing a file's blocks can wait for the disk (a disk
+// mounted with online discard trims them there and then), so a many-files
+// write lets them go where that wait costs nothing.
+class TReplacedFile {
+public:
+    TReplacedFile() = default;
+    explicit TReplacedFile(int fFd) : oFd(fFd) {}
+    ~TReplacedFile() { Release(); }
+    TReplacedFile(TReplacedFile&& fOther) noexcept : oFd(fOther.oFd) { fOther.oFd = -1; }
+    TReplacedFile& operator=(TReplacedFile&& fOther) noexcept;
+    TReplacedFile(const TReplacedFile&) = delete;
+    TReplacedFile& operator=(const TReplacedFile&) = delete;
+    void Release();
+
+private:
+    int oFd = -1;
+};
+
 // The same for several copies: all are flushed first (one flush of each
 // filesystem they are on), then each is renamed over its target. Per copy,
 // whether it replaced its target; a copy that did not is removed, its
-// error in (*fErrors)[i].
-QList<bool> ReplaceWithWorkingCopies(const QList<TWorkingCopy>& fCopies, QStringList* fErrors = nullptr);
+// error in (*fErrors)[i]. With fReplaced, (*fReplaced)[i] holds the former
+// contents of the i-th target (empty where there were none to hold).
+QList<bool> ReplaceWithWorkingCopies(const QList<TWorkingCopy>& fCopies, QStringList* fErrors = nullptr,
+                                     std::vector<TReplacedFile>* fReplaced = nullptr);
 
 } // namespace quorvel::tags
