@@ -129,20 +129,17 @@ bool TTagEdit::Read(const QStringList& fFiles, TAudioDataWrite& fRecord, TEditUn
 qint64 TTagEdit::updateRow(const QString& fPath, const TAudioDataRead& fData, TSetEnumTags fChanged,
                            bool fCoverKept) {
     TDBTitles* titles = oManager->Titles();
-    // The row's key and cover key (the statement prepared once for all the files).
-    const QFileInfo fi(fPath);
-    qint64 key = -1;
-    QString storedCover;
-    if (titles->KeyFromFileName(fi.path(), fi.fileName(), key, storedCover) != 1 || key < 0)
-        return -1;
     // The keys of the single-valued tags go with the row (as a scan writes
     // them); the album artists and instruments are linked after it.
     const TDBTitles::TKeyColumns keys = oManager->FlatKeyColumns(CutToSelectable(fChanged), fData);
-    // An edit that leaves the cover alone keeps the row's cover key.
-    TDBTitles::TCoverHint cover;
-    cover.Digest = storedCover;
-    cover.Kept = true;
-    if (!titles->EditARecord(key, fPath, fData, keys, fCoverKept && !storedCover.isEmpty() ? &cover : nullptr))
+    // The row is found and rewritten by one statement (prepared once for all
+    // the files); an edit that leaves the cover alone keeps the row's cover
+    // key, unless it had none.
+    qint64 key = -1;
+    QString storedCover;
+    if (titles->EditRecordOfFile(fPath, fData, keys, fCoverKept, key, storedCover) != 1 || key < 0)
+        return -1;
+    if (fCoverKept && storedCover.isEmpty() && !titles->EditARecord(key, fPath, fData, keys))
         return -1;
     const TSetEnumTags multi = MultiValuedOf(CutToSelectable(fChanged));
     if (!multi.IsEmpty())

@@ -243,6 +243,20 @@ TEST_F(TagEditTest, AFileOutsideTheLibraryIsOnlyWritten) {
     EXPECT_EQ(E.AllTitles().size(), 4);
 }
 
+TEST_F(TagEditTest, AFileWithTwoRowsIsWrittenAndLeavesBothRowsAsTheyWere) {
+    // Two rows for one file (left by an older program): neither is the
+    // file's, and the other files of the edit still get theirs rewritten.
+    E.Exec("INSERT INTO TITLES (FILENAME, FILEDIR, TITLE, COMPOSER) "
+           "SELECT FILENAME, FILEDIR, TITLE, COMPOSER FROM TITLES WHERE TITLE = 'Allegro'");
+    TTagEdit edit(oTagger, E.Man.get());
+    const auto r = edit.Write({M("a/4.wav"), M("a/1.flac")}, OneTag(etComposer, "Mozart"), oLog);
+    EXPECT_EQ(r.Written, (QStringList{M("a/4.wav"), M("a/1.flac")}));
+    EXPECT_EQ(FileTag(M("a/4.wav"), etComposer), QStringLiteral("Mozart"));
+    EXPECT_EQ(r.Keys.size(), 1);
+    EXPECT_EQ(E.Strings("SELECT COMPOSER FROM TITLES WHERE TITLE = 'Allegro'"), (QStringList{"Haydn", "Haydn"}));
+    EXPECT_EQ(RowOf("Prelude", "COMPOSER"), QStringLiteral("Mozart"));
+}
+
 TEST(TagAssignment, NamesAreTagIdentifiersWithOrWithoutEtInAnyCase) {
     struct Case {
         QString Text;

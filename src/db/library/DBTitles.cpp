@@ -141,7 +141,7 @@ void bindKeys(TDBObjectRoot* fDB, TDBQuery* fQuery, const TDBTitles::TKeyColumns
 } // namespace
 
 bool TDBTitles::bindRecord(TDBQuery* q, const QString& fFilename, const TAudioDataRead& fdata, bool fReportCuts,
-                           const TCoverHint* fCover) {
+                           const TCoverHint* fCover, bool fWithCover) {
     const QFileInfo fi(fFilename);
     auto text = [&](const char* fColumn, const QString& fValue) {
         const TColumnText& c = columnText(fColumn);
@@ -171,7 +171,8 @@ bool TDBTitles::bindRecord(TDBQuery* q, const QString& fFilename, const TAudioDa
                               fdata.DateCreated.isValid() ? QVariant(fdata.DateCreated) : QVariant());
     oDBObj->SetQueryParameter(q, QStringLiteral("DATEMODIFIED"),
                               QVariant(quorvel::ToDayCount(fdata.DateModified)));
-    text("MD5", ComputeMD5_Insert(fdata, fCover));
+    if (fWithCover)
+        text("MD5", ComputeMD5_Insert(fdata, fCover));
     return true;
 }
 
@@ -283,6 +284,60 @@ bool TDBTitles::writeRecord(const qint64* fRecNdx, const QString& fFilename, con
     if (oPickDas)
         oPickDas->Close();
     return ok;
+}
+
+int TDBTitles::EditRecordOfFile(const QString& fFilename, const TAudioDataRead& fAudioData,
+                                const TKeyColumns& fKeys, bool fKeepCover, qint64& fKey, QString& fCoverKey) {
+    fKey = -1;
+    fCoverKey.clear();
+    if (!oDBObj)
+        return -1;
+    QStringList keyColumns;
+    for (const auto& [column, key] : fKeys)
+        keyColumns << column;
+    const QString set = (fKeepCover ? QStringLiteral("FK:") : QStringLiteral("F:")) + keyColumns.join(QLatin1Char(','));
+    if (oEdits.size() >= 32 && !oEdits.count(set))
+        oEdits.clear();
+    std::unique_ptr<TDBQuery>& edit = oEdits[set];
+    if (!edit) {
+        readColumnSizes();
+        // The file's folder and name find the row (they are not rewritten);
+        // RETURNING fails when they find several rows, which undoes the
+        // statement.
+        QStringList assignments;
+        for (const char* c : kInsertColumns) {
+            const QLatin1String column(c);
+            if (column == QLatin1String("FILENAME") || column == QLatin1String("FILEDIR") ||
+                (fKeepCover && column == QLatin1String("MD5")))
+                continue;
+            assignments << column + QStringLiteral(" = :") + column;
+        }
+        for (const QString& c : std::as_const(keyColumns))
+            assignments << c + QStringLiteral(" = :") + c;
+        edit = oDBObj->CreateQuery(nullptr, false);
+        if (!oDBObj->EXECQuery(edit.get(),
+                               QStringLiteral("UPDATE TITLES SET ") + assignments.join(QLatin1Char(',')) +
+                                   QStringLiteral(" WHERE FILEDIR = :FILEDIR AND FILENAME = :FILENAME"
+                                                  " RETURNING NDX, OLD.MD5"),
+                               false, false)) {
+            oEdits.erase(set);
+            return -1;
+        }
+    }
+    TDBQuery* q = edit.get();
+    bindKeys(oDBObj, q, fKeys);
+    bindRecord(q, fFilename, fAudioData, false, nullptr, !fKeepCover);
+    if (!oDBObj->EXECQuery(q, false)) {
+        oEdits.erase(set);
+        return -1;
+    }
+    const QVariantList returned = q->OutputValues();
+    oDBObj->CommitQuery(q);
+    if (returned.size() < 2 || returned.first().isNull())
+        return 0;
+    fKey = returned.first().toLongLong();
+    fCoverKey = returned.at(1).toString().trimmed();
+    return 1;
 }
 
 void TDBTitles::ReleaseScanStatements() {

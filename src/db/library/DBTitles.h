@@ -86,6 +86,14 @@ public:
     // the lookup keys given (and the cover worked out already, when given).
     bool EditARecord(qint64 fRecNdx, const QString& fFilename, const TAudioDataRead& fAudioData,
                      const TKeyColumns& fKeys = {}, const TCoverHint* fCover = nullptr);
+    // Rewrites the row of the file fFilename, found by its folder and name,
+    // from fAudioData as EditARecord does, in one statement; with
+    // fKeepCover the row keeps its cover key. 1 when its one row was
+    // rewritten (its key in fKey, the cover key it had in fCoverKey), 0 when
+    // the library has no row for the file, -1 when it has several or the
+    // statement failed (no row changed).
+    int EditRecordOfFile(const QString& fFilename, const TAudioDataRead& fAudioData, const TKeyColumns& fKeys,
+                         bool fKeepCover, qint64& fKey, QString& fCoverKey);
     // Writes a new record as EditARecord does, under the next key of
     // GEN_TITLES_ID (drawn by the insert itself); the key in fNewKey. False,
     // and no key, when the record is not written.
@@ -213,8 +221,10 @@ public:
 private:
     // Whether the index fIndex of the database is active.
     bool indexActive(const QString& fIndex);
+    // fWithCover false leaves the cover key out (the statement does not
+    // write it).
     bool bindRecord(TDBQuery* fQuery, const QString& fFilename, const TAudioDataRead& fdata, bool fReportCuts,
-                    const TCoverHint* fCover = nullptr);
+                    const TCoverHint* fCover = nullptr, bool fWithCover = true);
     QString fitted(const QString& fColumn, const QString& fValue, const QString& fFilename,
                    const TAudioDataRead& fdata, bool fReport);
     // A column's name and declared size in characters, found by the address
