@@ -2,6 +2,7 @@
 
 #include "DBObjectRoot.h"
 #include "DBTitles.h"
+#include "FtsRowFeed.h"
 #include "LibCoreManager.h"
 #include "LibLookups.h"
 #include "LogDebug.h"
@@ -16,7 +17,6 @@
 #include <QMap>
 #include <QSaveFile>
 
-#include <future>
 
 namespace quorvel::library {
 
@@ -147,7 +147,7 @@ qint64 TTagEdit::updateRow(const QString& fPath, const TAudioDataRead& fData, TS
     return key;
 }
 
-void TTagEdit::endBatch(const QList<QPair<qint64, QString>>& fFts, TSetEnumTags fChanged, bool fLookups) {
+void TTagEdit::endBatch(TFtsRowFeed& fFts, TSetEnumTags fChanged, bool fLookups) {
     oManager->Titles()->ReleaseScanStatements();
     oManager->Lookups()->FlushLinks();
     const TSetEnumTags selectable = fLookups ? CutToSelectable(fChanged) : TSetEnumTags();
@@ -157,12 +157,11 @@ void TTagEdit::endBatch(const QList<QPair<qint64, QString>>& fFts, TSetEnumTags 
         oManager->DeleteStray(selectable);
         oManager->UnassignedLabel(selectable);
     }
-    // The full-text entries are written (on their own connection) while the
-    // rows' commit waits for the disk.
-    std::future<bool> fts =
-        std::async(std::launch::async, [this, &fFts] { return oManager->UpDateFTSRecords(fFts); });
+    // The full-text entries (written on their own connection as the rows
+    // were) are committed while the rows' commit waits for the disk.
+    fFts.EndInput();
     oManager->DBObj()->SetWriteBatch(false);
-    fts.get();
+    fFts.Finish();
     if (!selectable.IsEmpty())
         oManager->RefreshSelectablePanels(selectable);
 }
@@ -208,11 +207,14 @@ TTagEditResult TTagEdit::Write(const QStringList& fFiles, const TAudioDataWrite&
     TDBObjectRoot* db = withLibrary ? oManager->DBObj() : nullptr;
     if (db)
         db->SetWriteBatch(true);
-    QMap<int, QPair<qint64, QString>> rows; // by position in fFiles
+    QMap<int, qint64> rows; // by position in fFiles
+    TFtsRowFeed fts(db ? oManager->FTS() : nullptr);
     auto rewriteRow = [&](int fPosition, const TAudioDataRead& fNow) {
         const qint64 key = updateRow(fFiles.at(fPosition), fNow, r.Changed, !coverChange);
-        if (key >= 0)
-            rows.insert(fPosition, qMakePair(key, oManager->Titles()->FTSText(fNow)));
+        if (key < 0)
+            return;
+        rows.insert(fPosition, key);
+        fts.Add(key, oManager->Titles()->FTSText(fNow));
     };
     int reported = 0;
     const QList<int> outcome = WriteTagsToFiles(
@@ -249,11 +251,8 @@ TTagEditResult TTagEdit::Write(const QStringList& fFiles, const TAudioDataWrite&
         if (oTagger.ReadAFile(path, now, coverChange ? TenumTaggerReadSet{etrReadCover} : TenumTaggerReadSet{}))
             rewriteRow(int(fFiles.indexOf(path)), now);
     }
-    QList<QPair<qint64, QString>> fts;
-    for (const auto& row : std::as_const(rows)) {
-        r.Keys << row.first;
-        fts << row;
-    }
+    for (const qint64 key : std::as_const(rows))
+        r.Keys << key;
     endBatch(fts, r.Changed, !r.Keys.isEmpty());
     return r;
 }
@@ -268,7 +267,7 @@ TUndoResult TTagEdit::Undo(TEditUndoLog& fLog, const std::function<bool(const QS
     const bool withLibrary = libraryOpen();
     if (withLibrary)
         oManager->DBObj()->SetWriteBatch(true);
-    QList<QPair<qint64, QString>> fts;
+    TFtsRowFeed fts(withLibrary ? oManager->FTS() : nullptr);
     int position = 0;
     for (TAudioDataWrite& logged : records) {
         const QString path = logged.FilePath;
@@ -313,7 +312,7 @@ TUndoResult TTagEdit::Undo(TEditUndoLog& fLog, const std::function<bool(const QS
             continue;
         const qint64 key = updateRow(path, now, changed, coverKept);
         if (key >= 0)
-            fts << qMakePair(key, oManager->Titles()->FTSText(now));
+            fts.Add(key, oManager->Titles()->FTSText(now));
     }
     if (withLibrary)
         endBatch(fts, r.Changed, true);

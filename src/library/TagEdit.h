@@ -27,6 +27,8 @@ class TTagger;
 
 namespace quorvel::library {
 
+class TFtsRowFeed;
+
 // The files as they were before the last tag edit (track XML), and when the
 // edit left each file it wrote (an undo asks before overwriting a file changed
 // since by another program).
@@ -97,7 +99,7 @@ private:
     // Ends the write batch of the rows: with fLookups, the stray lookup rows
     // and "( Unassigned )" rows of fChanged in the same commit; then the
     // full-text entries fFts and (fLookups) the panels of fChanged.
-    void endBatch(const QList<QPair<qint64, QString>>& fFts, TSetEnumTags fChanged, bool fLookups);
+    void endBatch(TFtsRowFeed& fFts, TSetEnumTags fChanged, bool fLookups);
     bool libraryOpen() const;
 
     TTagger& oTagger;

@@ -233,9 +233,16 @@ bool TFTSLite::InsertReplaceFTSTable(const QString& fSQL, bool fWithEmpty, bool 
 bool TFTSLite::InsertReplaceRows(const QList<QPair<qint64, QString>>& fRows) {
     if (fRows.isEmpty())
         return true;
+    if (!BeginRows())
+        return false;
+    for (const auto& [key, text] : fRows)
+        WriteRow(key, text);
+    return EndRows();
+}
+
+bool TFTSLite::BeginRows() {
     if (!indexOfLibrary())
         return false;
-    TDBSQLite* lite = LiteDM();
     TDBQuery* write = oSQLiteDM->GenericQ();
     write->SetAutoCommit(false);
     write->SetSQL(kWriteRow);
@@ -244,17 +251,25 @@ bool TFTSLite::InsertReplaceRows(const QList<QPair<qint64, QString>>& fRows) {
         quorvel::DebugTrace(QStringLiteral("Full-text rows: ") + error);
         return false;
     }
-    lite->StartTransaction();
-    bool ok = true;
-    for (const auto& [key, text] : fRows) {
-        write->SetParam(QStringLiteral("NDX"), key);
-        write->SetParam(QStringLiteral("BODY"), text.trimmed());
-        if (!write->Execute(&error)) {
-            quorvel::DebugTrace(QStringLiteral("Full-text row %1 not written: %2").arg(key).arg(error));
-            ok = false;
-        }
-    }
-    return lite->CommitQuery() && ok;
+    LiteDM()->StartTransaction();
+    oRowsOk = true;
+    return true;
+}
+
+bool TFTSLite::WriteRow(qint64 fNDX, const QString& fTxt) {
+    TDBQuery* write = oSQLiteDM->GenericQ();
+    write->SetParam(QStringLiteral("NDX"), fNDX);
+    write->SetParam(QStringLiteral("BODY"), fTxt.trimmed());
+    QString error;
+    if (write->Execute(&error))
+        return true;
+    quorvel::DebugTrace(QStringLiteral("Full-text row %1 not written: %2").arg(fNDX).arg(error));
+    oRowsOk = false;
+    return false;
+}
+
+bool TFTSLite::EndRows() {
+    return LiteDM()->CommitQuery() && oRowsOk;
 }
 
 bool TFTSLite::InsertReplace(int fNDX, const QString& fTxt) {

@@ -45,6 +45,12 @@ public:
     bool InsertReplace(int fNDX, const QString& fTxt);
     // InsertReplace of several titles in one transaction.
     bool InsertReplaceRows(const QList<QPair<qint64, QString>>& fRows);
+    // The same, one row at a time: BeginRows opens the transaction (false
+    // when there is no index to write), WriteRow replaces one title's row,
+    // EndRows commits (false when it or a row failed).
+    bool BeginRows();
+    bool WriteRow(qint64 fNDX, const QString& fTxt);
+    bool EndRows();
     // Removes the rows of these keys.
     bool Delete(const QList<int>& fNDXs);
     // Removes every row (then VACUUM when asked).
@@ -92,6 +98,7 @@ private:
     QString libraryFileName() const;
     bool keyRowsByTitle();
     bool indexOfLibrary();
+    bool oRowsOk = true; // every row since BeginRows was written
 
     QStringList oSQL;
     std::unique_ptr<TDBDataset> oFIBDas;
