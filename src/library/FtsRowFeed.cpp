@@ -65,11 +65,16 @@ TFtsRowFeed::~TFtsRowFeed() {
 void TFtsRowFeed::Add(qint64 fKey, const QString& fText) {
     if (!d->Writer.joinable() || fText.trimmed().isEmpty())
         return;
+    // The writer is woken for rows by the dozen, not for each.
+    constexpr size_t kWakeAt = 32;
+    bool wake = false;
     {
         std::lock_guard l(d->Lock);
         d->Rows.emplace_back(fKey, fText);
+        wake = d->Rows.size() == kWakeAt;
     }
-    d->Wake.notify_one();
+    if (wake)
+        d->Wake.notify_one();
 }
 
 void TFtsRowFeed::EndInput() {

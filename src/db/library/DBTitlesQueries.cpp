@@ -579,6 +579,7 @@ QString TDBTitles::FTSText(const TAudioDataRead& fdata) {
         return out;
     }();
     QString text;
+    text.reserve(512);
     for (const TPart& part : kParts) {
         if (&part != &kParts.front())
             text += QLatin1Char(' ');
