@@ -17,14 +17,16 @@ namespace quorvel::library {
 
 namespace {
 
-// One flush runs at a time and takes every copy written since the one
-// before it, once there are enough: as many as the writers for the first
-// (the first files are reported soon), twice as many for each next one, up
-// to kMaxBatch. While a flush waits for the disk the batch after it grows.
+// One flush runs at a time and takes the copies written since the one
+// before it (kMaxFlushed at most: the caller is not left without files for
+// long), once there are enough: as many as the writers for the first (the
+// first files are reported soon), twice as many for each next one, up to
+// kMaxBatch. While a flush waits for the disk the batch after it grows.
 constexpr size_t kMaxBatch = 32;
+constexpr size_t kMaxFlushed = 128;
 
 // Replaced files whose former contents are held before the writers let go
-// of them ahead of other work (each holds a descriptor).
+// of them ahead of other work (each keeps a descriptor open).
 constexpr size_t kMaxHeld = 128;
 
 } // namespace
@@ -115,8 +117,15 @@ QList<int> WriteTagsToFiles(const QStringList& fFiles, const TAudioDataWrite& fR
                 continue;
             }
             if (!flushing && !open.empty() && (open.size() >= batchSize || (noMoreWrites() && writing == 0))) {
-                std::vector<TWritten> batch = std::move(open);
-                open.clear();
+                std::vector<TWritten> batch;
+                if (open.size() <= kMaxFlushed) {
+                    batch = std::move(open);
+                    open.clear();
+                } else {
+                    const auto end = open.begin() + std::ptrdiff_t(kMaxFlushed);
+                    batch.assign(std::make_move_iterator(open.begin()), std::make_move_iterator(end));
+                    open.erase(open.begin(), end);
+                }
                 batchSize = std::min(kMaxBatch, batchSize * 2);
                 flushing = true;
                 l.unlock();
