@@ -26,7 +26,7 @@ constexpr size_t kMaxBatch = 32;
 constexpr size_t kMaxFlushed = 128;
 
 // Replaced files whose former contents are held before the writers let go
-// of them ahead of other work (each keeps a descriptor open).
+// of them ahead of flushes and new files (each keeps a descriptor open).
 constexpr size_t kMaxHeld = 128;
 
 } // namespace
@@ -94,10 +94,7 @@ QList<int> WriteTagsToFiles(const QStringList& fFiles, const TAudioDataWrite& fR
         for (;;) {
             if (!stopping && fStop && fStop->Requested())
                 stopping = true;
-            if (held.size() > kMaxHeld) {
-                letGoOfOne();
-                continue;
-            }
+            // The files in place are read back first: the caller waits for them.
             if (!toFinish.empty()) {
                 const TDone d = toFinish.front();
                 toFinish.pop_front();
@@ -114,6 +111,12 @@ QList<int> WriteTagsToFiles(const QStringList& fFiles, const TAudioDataWrite& fR
                 l.lock();
                 finished.push_back({d.At, d.Written, std::move(now)});
                 finishedOne.notify_one();
+                continue;
+            }
+            // No further flush (and no further file) while many replaced
+            // files are held.
+            if (held.size() > kMaxHeld) {
+                letGoOfOne();
                 continue;
             }
             if (!flushing && !open.empty() && (open.size() >= batchSize || (noMoreWrites() && writing == 0))) {
