@@ -17,7 +17,6 @@
 #include <QMap>
 #include <QSaveFile>
 
-
 namespace quorvel::library {
 
 namespace {

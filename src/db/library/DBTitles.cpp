@@ -295,7 +295,8 @@ int TDBTitles::EditRecordOfFile(const QString& fFilename, const TAudioDataRead& 
     QStringList keyColumns;
     for (const auto& [column, key] : fKeys)
         keyColumns << column;
-    const QString set = (fKeepCover ? QStringLiteral("FK:") : QStringLiteral("F:")) + keyColumns.join(QLatin1Char(','));
+    const QString set =
+        (fKeepCover ? QStringLiteral("FK:") : QStringLiteral("F:")) + keyColumns.join(QLatin1Char(','));
     if (oEdits.size() >= 32 && !oEdits.count(set))
         oEdits.clear();
     std::unique_ptr<TDBQuery>& edit = oEdits[set];
