@@ -1,10 +1,10 @@
 // bench_window: what the window thread lives through while the library worker
 // reloads the library data, selects a composer and runs a free-text filter on
 // a library of synthetic titles (100,000 by default): the longest gap between
-// ticks of a 10 ms timer on the window thread (a stall), the time to the first
-// rows and to the filled titles grid, against the same queries run on the
-// calling thread as quorvelctl runs them; and the peak memory of the window
-// side.
+// ticks of a 10 ms timer on the window thread (a stall, the grid's painting of
+// the answer included), the time to the first rows and to the filled titles
+// model, against the same queries run on the calling thread as quorvelctl
+// runs them; and the peak memory of the window side.
 //
 // bench_window [--library FILE] [--titles N] [--repeat N] [--no-view]
 // (--no-view: the titles grid not shown, to tell the painting's share of a
@@ -138,14 +138,17 @@ int main(int argc, char** argv) {
         if (fId == waiting)
             firstRows = clock.nsecsElapsed() - started;
     });
+    // The grid paints the answer as the program does, after taking it (a
+    // repaint forced here would paint the screen twice).
+    QEventLoop* settle = nullptr;
     QObject::connect(&worker, &TLibraryWorker::SelectionReady, &grid,
                      [&](quint64 fId, const TSelectionResult&) {
                          if (fId != waiting)
                              return;
-                         if (withView)
-                             grid.View().viewport()->repaint(); // the first screen of the filled grid
                          filled = clock.nsecsElapsed() - started;
                          rows = grid.RowCount();
+                         if (settle)
+                             QTimer::singleShot(40, settle, &QEventLoop::quit);
                      });
     std::printf("bench_window: %d titles, medians of %d\n", titles, repeat);
     // The floor: the same ticks while nothing runs (the machine's own
@@ -180,13 +183,14 @@ int main(int argc, char** argv) {
             started = clock.nsecsElapsed();
             stalls.Start();
             app.ResetLongest();
+            // One event loop runs until 40 ms after the answer, as the
+            // program's own does: the grid's paint that follows, and the
+            // ticks after it, count their gaps too.
+            QEventLoop loop;
+            settle = &loop;
             waiting = worker.Requery(all[s].Request);
-            while (filled < 0)
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            // One more tick after the model is filled counts its last gap.
-            QEventLoop settle;
-            QTimer::singleShot(20, &settle, &QEventLoop::quit);
-            settle.exec();
+            loop.exec();
+            settle = nullptr;
             const double stall = stalls.StopMs();
             figures[s].First << (firstRows < 0 ? filled : firstRows) / 1e6;
             figures[s].Filled << filled / 1e6;
