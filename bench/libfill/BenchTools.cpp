@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "FillLibrary.h"
+#include "LargeAllocations.h"
 #include "LibrarySession.h"
 #include "LocalTime.h"
 #include "TemplateLibrary.h"
@@ -18,6 +19,7 @@
 namespace quorvel::bench {
 
 void PrepareWindowProcess() {
+    quorvel::MapLargeAllocations(); // as the player
     quorvel::PinLocalTimeZone();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,6 +1,7 @@
 // QuorvelPlayLite: start-up and shutdown.
 #include "AppContext.h"
 #include "AppFolders.h"
+#include "LargeAllocations.h"
 #include "LocalTime.h"
 #include "LogDebug.h"
 #include "MainQuorvelPlayForm.h"
@@ -18,6 +19,7 @@
 #include <QUrl>
 
 int main(int argc, char** argv) {
+    quorvel::MapLargeAllocations();
     quorvel::PinLocalTimeZone();
     // The debug trace exists before any window and is written last.
     TMyLogDebug trace(quorvel::StateFolder() + QStringLiteral("Debug.txt"));
