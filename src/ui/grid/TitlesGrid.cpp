@@ -119,6 +119,10 @@ void TTitlesGrid::SetTitles(const TResultSnapshot& fRows, quint64 fRead) {
     d->Unsorted = {};
     ++d->SortId; // a sort under way is of other rows
     oModel->SetTitles(fRows, fRead);
+    // Laid out now rather than by the view's own timer, which would come after
+    // a first paint of the new rows and paint them again.
+    if (oView->isVisible())
+        oView->doItemsLayout();
 }
 
 const TResultSnapshot& TTitlesGrid::Titles() const {
