@@ -150,14 +150,16 @@ TEST_F(FolderChooser, ProceedNeedsAFormatAndAFolder) {
 
 namespace {
 
-QImage paintedScrollBar(int fHeight) {
-    QScrollBar bar(Qt::Vertical);
-    bar.resize(14, fHeight);
+// A vertical bar fLength lines tall, or a horizontal one fLength wide.
+QImage paintedScrollBar(int fLength, int fValue = 1234, Qt::Orientation fOrientation = Qt::Vertical) {
+    QScrollBar bar(fOrientation);
+    const QSize size = fOrientation == Qt::Vertical ? QSize(14, fLength) : QSize(fLength, 14);
+    bar.resize(size);
     bar.setRange(0, 25000);
-    bar.setValue(1234);
+    bar.setValue(fValue);
     // At the window's own pixel ratio, as the window paints it.
     const qreal ratio = bar.devicePixelRatioF();
-    QImage image(QSize(14, fHeight) * ratio, QImage::Format_ARGB32_Premultiplied);
+    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::white);
     bar.render(&image);
@@ -166,8 +168,9 @@ QImage paintedScrollBar(int fHeight) {
 
 } // namespace
 
-// The program's style paints tall scroll bars in bands: the very picture the
-// chosen style paints, at any height, and it stays in force
+// The program's style paints tall scroll bars in bands and keeps the pictures
+// of the bars it painted: the very picture the chosen style paints, at any
+// height, across, painted again, and after the bar moved; it stays in force
 // when the user picks a skin.
 TEST(ProgramStyle, PaintsScrollBarsAsTheChosenStyleDoes) {
     const QString before = QApplication::style()->name();
@@ -176,9 +179,15 @@ TEST(ProgramStyle, PaintsScrollBarsAsTheChosenStyleDoes) {
     QList<QImage> plain;
     for (int h : heights)
         plain << paintedScrollBar(h);
+    const QImage across = paintedScrollBar(1184, 1234, Qt::Horizontal);
+    const QImage moved = paintedScrollBar(360, 20000);
     quorvel::ui::SetProgramStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    for (int i = 0; i < int(std::size(heights)); ++i)
-        EXPECT_TRUE(paintedScrollBar(heights[i]) == plain.at(i)) << heights[i] << " lines";
+    for (int round = 0; round < 3; ++round) { // painted, kept, then taken as kept
+        for (int i = 0; i < int(std::size(heights)); ++i)
+            EXPECT_TRUE(paintedScrollBar(heights[i]) == plain.at(i)) << heights[i] << " lines, round " << round;
+        EXPECT_TRUE(paintedScrollBar(1184, 1234, Qt::Horizontal) == across) << "round " << round;
+        EXPECT_TRUE(paintedScrollBar(360, 20000) == moved) << "round " << round;
+    }
     ASSERT_TRUE(quorvel::ui::ApplySkin(QStringLiteral("Windows")));
     auto* proxy = qobject_cast<QProxyStyle*>(QApplication::style());
     ASSERT_NE(proxy, nullptr);
