@@ -233,19 +233,26 @@ bool TDBTitles::InsertNewRecord(const QString& fFilename, const TAudioDataRead& 
 
 // With fRecNdx, the record is replaced or inserted under that key; without,
 // it is inserted under the generator's next value, returned in *fNewKey.
+std::unique_ptr<TDBQuery>& TDBTitles::editStatement(const QString& fKind, const TKeyColumns& fKeys,
+                                                    QStringList& fKeyColumns) {
+    // One statement per kind and set of key columns (a few sets come back
+    // all the time).
+    fKeyColumns.clear();
+    for (const auto& [column, key] : fKeys)
+        fKeyColumns << column;
+    const QString set = fKind + fKeyColumns.join(QLatin1Char(','));
+    if (oEdits.size() >= 32 && !oEdits.count(set))
+        oEdits.clear();
+    return oEdits[set];
+}
+
 bool TDBTitles::writeRecord(const qint64* fRecNdx, const QString& fFilename, const TAudioDataRead& fAudioData,
                             const TKeyColumns& fKeys, const TCoverHint* fCover, qint64* fNewKey) {
     if (!oDBObj)
         return false;
-    // One statement per set of key columns (a few sets come back all the time).
     QStringList keyColumns;
-    for (const auto& [column, key] : fKeys)
-        keyColumns << column;
-    const QString set =
-        (fRecNdx ? QStringLiteral("E:") : QStringLiteral("I:")) + keyColumns.join(QLatin1Char(','));
-    if (oEdits.size() >= 32 && !oEdits.count(set))
-        oEdits.clear();
-    std::unique_ptr<TDBQuery>& edit = oEdits[set];
+    const QString set = fRecNdx ? QStringLiteral("E:") : QStringLiteral("I:");
+    std::unique_ptr<TDBQuery>& edit = editStatement(set, fKeys, keyColumns);
     bool ok = true;
     if (!edit) {
         readColumnSizes();
@@ -280,7 +287,7 @@ bool TDBTitles::writeRecord(const qint64* fRecNdx, const QString& fFilename, con
         ok = oDBObj->CommitQuery(q) && ok;
     }
     if (!ok)
-        oEdits.erase(set);
+        edit.reset();
     if (oPickDas)
         oPickDas->Close();
     return ok;
@@ -293,13 +300,8 @@ int TDBTitles::EditRecordOfFile(const QString& fFilename, const TAudioDataRead& 
     if (!oDBObj)
         return -1;
     QStringList keyColumns;
-    for (const auto& [column, key] : fKeys)
-        keyColumns << column;
-    const QString set =
-        (fKeepCover ? QStringLiteral("FK:") : QStringLiteral("F:")) + keyColumns.join(QLatin1Char(','));
-    if (oEdits.size() >= 32 && !oEdits.count(set))
-        oEdits.clear();
-    std::unique_ptr<TDBQuery>& edit = oEdits[set];
+    const QString set = fKeepCover ? QStringLiteral("FK:") : QStringLiteral("F:");
+    std::unique_ptr<TDBQuery>& edit = editStatement(set, fKeys, keyColumns);
     if (!edit) {
         readColumnSizes();
         // The file's folder and name find the row (they are not rewritten);
@@ -321,7 +323,7 @@ int TDBTitles::EditRecordOfFile(const QString& fFilename, const TAudioDataRead& 
                                    QStringLiteral(" WHERE FILEDIR = :FILEDIR AND FILENAME = :FILENAME"
                                                   " RETURNING NDX, OLD.MD5"),
                                false, false)) {
-            oEdits.erase(set);
+            edit.reset();
             return -1;
         }
     }
@@ -329,7 +331,7 @@ int TDBTitles::EditRecordOfFile(const QString& fFilename, const TAudioDataRead& 
     bindKeys(oDBObj, q, fKeys);
     bindRecord(q, fFilename, fAudioData, false, nullptr, !fKeepCover);
     if (!oDBObj->EXECQuery(q, false)) {
-        oEdits.erase(set);
+        edit.reset();
         return -1;
     }
     const QVariantList returned = q->OutputValues();

@@ -278,6 +278,10 @@ private:
     // columns and kind), kept during a scan.
     std::map<QString, std::unique_ptr<TDBQuery>> oEdits;
     static QString insertText(bool fWithUpdate, const QString& fKeyValue, const QStringList& fExtraColumns);
+    // The slot of the prepared statement of fKind ("E:", "I:", ...) and of
+    // the key columns of fKeys (their names in fKeyColumns).
+    std::unique_ptr<TDBQuery>& editStatement(const QString& fKind, const TKeyColumns& fKeys,
+                                             QStringList& fKeyColumns);
     bool writeRecord(const qint64* fRecNdx, const QString& fFilename, const TAudioDataRead& fAudioData,
                      const TKeyColumns& fKeys, const TCoverHint* fCover, qint64* fNewKey);
     QHash<QString, int> oColumnSizes;
