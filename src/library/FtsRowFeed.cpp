@@ -16,6 +16,7 @@ struct TFtsRowFeed::TState {
     std::condition_variable Wake;
     std::deque<std::pair<qint64, QString>> Rows;
     bool Ended = false;
+    bool Done = false; // the writer has ended (rows added after are dropped)
     bool Ok = true;
     std::thread Writer;
 
@@ -44,6 +45,8 @@ struct TFtsRowFeed::TState {
                     ok = FTS->EndRows() && ok;
                 l.lock();
                 Ok = ok;
+                Done = true;
+                Rows.clear();
                 return;
             }
             l.lock();
@@ -70,6 +73,8 @@ void TFtsRowFeed::Add(qint64 fKey, const QString& fText) {
     bool wake = false;
     {
         std::lock_guard l(d->Lock);
+        if (d->Done)
+            return;
         d->Rows.emplace_back(fKey, fText);
         wake = d->Rows.size() == kWakeAt;
     }

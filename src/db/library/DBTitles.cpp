@@ -231,8 +231,6 @@ bool TDBTitles::InsertNewRecord(const QString& fFilename, const TAudioDataRead& 
     return writeRecord(nullptr, fFilename, fAudioData, fKeys, fCover, &fNewKey);
 }
 
-// With fRecNdx, the record is replaced or inserted under that key; without,
-// it is inserted under the generator's next value, returned in *fNewKey.
 std::unique_ptr<TDBQuery>& TDBTitles::editStatement(const QString& fKind, const TKeyColumns& fKeys,
                                                     QStringList& fKeyColumns) {
     // One statement per kind and set of key columns (a few sets come back
@@ -246,6 +244,8 @@ std::unique_ptr<TDBQuery>& TDBTitles::editStatement(const QString& fKind, const 
     return oEdits[set];
 }
 
+// With fRecNdx, the record is replaced or inserted under that key; without,
+// it is inserted under the generator's next value, returned in *fNewKey.
 bool TDBTitles::writeRecord(const qint64* fRecNdx, const QString& fFilename, const TAudioDataRead& fAudioData,
                             const TKeyColumns& fKeys, const TCoverHint* fCover, qint64* fNewKey) {
     if (!oDBObj)
@@ -350,8 +350,6 @@ void TDBTitles::ReleaseScanStatements() {
         oFolderLookup->ReleasePrepared();
     if (oFileLookup)
         oFileLookup->ReleasePrepared();
-    if (oKeyLookup)
-        oKeyLookup->ReleasePrepared();
 }
 
 quorvel::covers::TCoverKeyCache& TDBTitles::coverKeys() {

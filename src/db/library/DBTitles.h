@@ -149,9 +149,6 @@ public:
     // key and values.
     int GetFromFileName(const QString& fDir, const QString& fFile, TAudioDataRead& fdata, qint64& fRefcordNDX,
                         QString& fMD5);
-    // Rows stored for one file, as GetFromFileName counts them, reading only
-    // the last row's key and cover key.
-    int KeyFromFileName(const QString& fDir, const QString& fFile, qint64& fKey, QString& fMD5);
     // While on (a scan, which looks its files up folder by folder), a folder's
     // rows are read together at the look-up of its first file. Only for
     // callers that write no other rows of the folder in the meantime.
@@ -253,7 +250,6 @@ private:
     std::unique_ptr<TDBQuery> oInsert;
     qint64 oLastInsertedKey = -1;
     std::unique_ptr<TDBDataset> oFileLookup;
-    std::unique_ptr<TDBDataset> oKeyLookup;
     // Runs fSQL (a look-up by FILEDIR and FILENAME) on fLookup, kept prepared
     // from one file to the next; fRow is called on each row. The rows' number.
     int lookUpFile(std::unique_ptr<TDBDataset>& fLookup, const char* fSQL, const QString& fDir,

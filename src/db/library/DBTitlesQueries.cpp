@@ -294,8 +294,6 @@ void TDBTitles::RecordFromRow(TDBDataset* fDataset, TAudioDataRead& fdata) {
 
 static const char* const kFileLookupSQL =
     "SELECT T.* FROM TITLES T WHERE (T.FILENAME = :FILENAME) AND (T.FILEDIR = :FILEDIR)";
-static const char* const kKeyLookupSQL =
-    "SELECT T.NDX, T.MD5 FROM TITLES T WHERE (T.FILENAME = :FILENAME) AND (T.FILEDIR = :FILEDIR)";
 static const char* const kFolderLookupSQL = "SELECT T.* FROM TITLES T WHERE (T.FILEDIR = :FILEDIR)";
 
 QString TDBTitles::ComparableText(const QString& fText) {
@@ -449,15 +447,6 @@ int TDBTitles::GetFromFileName(const QString& fDir, const QString& fFile, TAudio
         RecordFromRow(&fRow, fdata);
         fRefcordNDX = fRow.FieldByName(QStringLiteral("NDX")).AsLargeInt();
         fMD5 = fRow.FieldByName(QStringLiteral("MD5")).AsString().trimmed();
-    });
-}
-
-int TDBTitles::KeyFromFileName(const QString& fDir, const QString& fFile, qint64& fKey, QString& fMD5) {
-    if (!oDBObj)
-        return 0;
-    return lookUpFile(oKeyLookup, kKeyLookupSQL, fDir, fFile, [&](TDBDataset& fRow) {
-        fKey = fRow.Fields(0).AsLargeInt();
-        fMD5 = fRow.Fields(1).AsString().trimmed();
     });
 }
 

@@ -66,6 +66,14 @@ public:
             paintBar(fOption, fPainter, ratio, fPainter->renderHints(), fWidget);
             return;
         }
+        // The bar found goes first: a scrolling bar's many looks push out
+        // those seen least lately.
+        if (kept != oKept.begin()) {
+            auto found = std::move(*kept);
+            oKept.erase(kept);
+            oKept.push_front(std::move(found));
+            kept = oKept.begin();
+        }
         if (kept->second.isNull()) {
             kept->second = QImage(fOption->rect.size() * ratio, QImage::Format_ARGB32_Premultiplied);
             kept->second.setDevicePixelRatio(ratio);
